@@ -1,0 +1,68 @@
+/* The engine interface between the program and the application library (data/app.so).
+ * The library exports one symbol, pelomar_engine_api, returning a table of plain functions.
+ * Sizes are in the window platform's logical units. Nothing here throws. */
+#ifndef PELOMAR_ENGINE_H
+#define PELOMAR_ENGINE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32)
+#  if defined(PELOMAR_ENGINE_BUILD)
+#    define PELOMAR_ENGINE_EXPORT __declspec(dllexport)
+#  else
+#    define PELOMAR_ENGINE_EXPORT __declspec(dllimport)
+#  endif
+#else
+#  define PELOMAR_ENGINE_EXPORT __attribute__((visibility("default")))
+#endif
+
+#define PELOMAR_ENGINE_API_VERSION 1
+#define PELOMAR_ENGINE_API_SYMBOL "pelomar_engine_api"
+
+typedef struct PelomarEngine PelomarEngine;
+typedef struct PelomarView PelomarView;
+typedef struct PelomarPluginRegistrar PelomarPluginRegistrar;
+typedef void (*PelomarCallback)(void *user_data);
+
+typedef struct PelomarEngineSettings {
+    const char *assets_path;       /* the engine's asset folder */
+    const char *icu_data_path;     /* ICU data file; may be absent when the system's ICU serves */
+    const char *app_library_path;  /* the application library itself */
+    int argc;                      /* entry-point arguments, UTF-8 */
+    const char *const *argv;
+} PelomarEngineSettings;
+
+typedef struct PelomarEngineApi {
+    int version; /* PELOMAR_ENGINE_API_VERSION */
+    /* Process set-up that must happen before the program creates its application object. */
+    void (*process_init)(void);
+    /* Creates a running engine; NULL (with a line on standard error) on failure. */
+    PelomarEngine *(*engine_create)(const PelomarEngineSettings *settings);
+    /* Creates the engine's view of the given size; NULL on failure. One view per engine. */
+    PelomarView *(*view_create)(PelomarEngine *engine, int width, int height);
+    /* The view's native window (a QWindow* on Qt platforms). */
+    void *(*view_native_window)(PelomarView *view);
+    /* Runs callback once after the view's next frame; for a view that is not shown, once its scene is loaded. */
+    void (*view_on_next_frame)(PelomarView *view, PelomarCallback callback, void *user_data);
+    void (*view_force_redraw)(PelomarView *view);
+    /* The registrar of a plugin's native half; NULL when the engine is not running. */
+    PelomarPluginRegistrar *(*plugin_registrar)(PelomarEngine *engine, const char *plugin_name);
+    /* Lets a plugin's native half answer messages on a channel named after the plugin. */
+    void (*registrar_set_handler)(PelomarPluginRegistrar *registrar,
+                                  const char *(*handler)(void *user_data, const char *message),
+                                  void *user_data);
+    void (*view_destroy)(PelomarView *view);
+    void (*engine_destroy)(PelomarEngine *engine);
+} PelomarEngineApi;
+
+typedef const PelomarEngineApi *(*PelomarEngineApiFunction)(void);
+
+PELOMAR_ENGINE_EXPORT const PelomarEngineApi *pelomar_engine_api(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

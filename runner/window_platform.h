@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct WindowPoint
+{
+    int x = 0;
+    int y = 0;
+};
+
+struct WindowSize
+{
+    int width = 0;
+    int height = 0;
+};
+
+struct WindowRect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Origin and size in logical units scaled by dpi / 96, each truncated toward zero.
+WindowRect scaledWindowRect(WindowPoint origin, WindowSize size, double dpi);
+
+// A top-level window of the platform.
+class PlatformWindow
+{
+public:
+    virtual ~PlatformWindow() = default;
+    // Creates the window hidden; false when it cannot be made.
+    virtual bool create(const std::string &title, const WindowRect &rect) = 0;
+    virtual WindowSize clientSize() const = 0;
+    // Puts the engine's view window over the whole client area and gives it the focus.
+    virtual void attachContent(void *nativeChild) = 0;
+    virtual void reveal() = 0;
+    virtual void close() = 0;
+    // Title, position and size as the platform sees them, for diagnostics.
+    virtual std::string describe() const = 0;
+    // Called once when the window has been closed and destroyed.
+    std::function<void()> onDestroyed;
+};
+
+// The windowing system the program runs on.
+class WindowPlatform
+{
+public:
+    virtual ~WindowPlatform() = default;
+    // The DPI of the monitor nearest to a point given in unscaled logical units.
+    virtual double dpiAt(WindowPoint point) const = 0;
+    virtual std::unique_ptr<PlatformWindow> newWindow() = 0;
+    virtual int runLoop() = 0;
+    virtual void quit(int exitCode) = 0;
+};

@@ -1,0 +1,177 @@
+// The engine interface of data/app.so: the program creates the engine and its view through these functions.
+#include "pelomar/engine.h"
+
+#include "main.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#ifdef PELOMAR_HAVE_WEBENGINE
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#endif
+
+Q_IMPORT_QML_PLUGIN(PelomarPlugin)
+
+struct PelomarPluginRegistrar
+{
+    std::string name;
+    const char *(*handler)(void *, const char *) = nullptr;
+    void *userData = nullptr;
+};
+
+struct PelomarEngine
+{
+    AppStartOptions options;
+    std::unique_ptr<QQmlApplicationEngine> qml;
+    std::map<std::string, std::unique_ptr<PelomarPluginRegistrar>> registrars;
+    PelomarView *view = nullptr;
+};
+
+struct PelomarView
+{
+    PelomarEngine *engine = nullptr;
+    QPointer<QQuickWindow> window;
+};
+
+namespace {
+
+void processInit()
+{
+#ifdef PELOMAR_HAVE_WEBENGINE
+    QtWebEngineQuick::initialize();
+#endif
+}
+
+PelomarEngine *engineCreate(const PelomarEngineSettings *settings)
+{
+    if (!QGuiApplication::instance()) {
+        std::fputs("pelomar: the engine needs the program's application object\n", stderr);
+        return nullptr;
+    }
+    auto *engine = new PelomarEngine;
+    if (settings) {
+        if (settings->assets_path)
+            engine->options.assetsPath = QString::fromUtf8(settings->assets_path);
+        for (int i = 0; i < settings->argc; ++i)
+            engine->options.arguments << QString::fromUtf8(settings->argv[i] ? settings->argv[i] : "");
+    }
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    engine->qml = std::make_unique<QQmlApplicationEngine>();
+    engine->qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    return engine;
+}
+
+PelomarView *viewCreate(PelomarEngine *engine, int width, int height)
+{
+    if (!engine || engine->view)
+        return nullptr;
+    QQuickWindow *window = appMain(*engine->qml, engine->options);
+    if (!window) {
+        std::fputs("pelomar: the root view could not be loaded\n", stderr);
+        return nullptr;
+    }
+    window->resize(width, height);
+    auto *view = new PelomarView;
+    view->engine = engine;
+    view->window = window;
+    engine->view = view;
+    return view;
+}
+
+void *viewNativeWindow(PelomarView *view)
+{
+    return view ? static_cast<QWindow *>(view->window.data()) : nullptr;
+}
+
+void viewOnNextFrame(PelomarView *view, PelomarCallback callback, void *userData)
+{
+    if (!view || !view->window || !callback)
+        return;
+    QQuickWindow *window = view->window;
+    if (window->isExposed()) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                         [callback, userData] { callback(userData); }, Qt::SingleShotConnection);
+    } else {
+        // A view that is not shown draws nothing: its scene is loaded, which is the first frame's due.
+        QTimer::singleShot(0, window, [callback, userData] { callback(userData); });
+    }
+}
+
+void viewForceRedraw(PelomarView *view)
+{
+    if (view && view->window)
+        view->window->update();
+}
+
+PelomarPluginRegistrar *pluginRegistrar(PelomarEngine *engine, const char *name)
+{
+    if (!engine || !engine->view || !name) {
+        std::fputs("Cannot get plugin registrar on an engine that isn't running; call Run first.\n", stderr);
+        return nullptr;
+    }
+    auto &slot = engine->registrars[name];
+    if (!slot) {
+        slot = std::make_unique<PelomarPluginRegistrar>();
+        slot->name = name;
+    }
+    return slot.get();
+}
+
+void registrarSetHandler(PelomarPluginRegistrar *registrar, const char *(*handler)(void *, const char *),
+                         void *userData)
+{
+    if (!registrar)
+        return;
+    registrar->handler = handler;
+    registrar->userData = userData;
+}
+
+void viewDestroy(PelomarView *view)
+{
+    if (!view)
+        return;
+    if (view->engine)
+        view->engine->view = nullptr;
+    delete view;
+}
+
+void engineDestroy(PelomarEngine *engine)
+{
+    if (!engine)
+        return;
+    if (engine->view)
+        viewDestroy(engine->view);
+    engine->qml.reset();
+    delete engine;
+}
+
+const PelomarEngineApi kApi = {
+    PELOMAR_ENGINE_API_VERSION,
+    processInit,
+    engineCreate,
+    viewCreate,
+    viewNativeWindow,
+    viewOnNextFrame,
+    viewForceRedraw,
+    pluginRegistrar,
+    registrarSetHandler,
+    viewDestroy,
+    engineDestroy,
+};
+
+} // namespace
+
+extern "C" PELOMAR_ENGINE_EXPORT const PelomarEngineApi *pelomar_engine_api(void)
+{
+    return &kApi;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+// The registry of services (for the whole run) and controllers (for the life of their route).
+// Entries are keyed by type and an optional tag; a registry owns what is put into it.
+class Registry
+{
+public:
+    Registry() = default;
+    ~Registry();
+    Registry(const Registry &) = delete;
+    Registry &operator=(const Registry &) = delete;
+
+    // The application's registry. Tests build their own or clear this one.
+    static Registry &global();
+
+    template<class T>
+    T *put(T *object, const QString &tag = {})
+    {
+        Entry e;
+        e.object = std::shared_ptr<void>(object, [](void *p) { delete static_cast<T *>(p); });
+        replace(key<T>(tag), std::move(e));
+        return object;
+    }
+
+    // Registers a factory; the object is made at the first find.
+    template<class T>
+    void lazyPut(std::function<T *()> factory, const QString &tag = {})
+    {
+        const std::string k = key<T>(tag);
+        if (m_entries.count(k))
+            return; // an existing entry wins, as a second binding of the same route must not reset it
+        Entry e;
+        e.factory = [f = std::move(factory)]() -> std::shared_ptr<void> {
+            T *p = f();
+            return std::shared_ptr<void>(p, [](void *q) { delete static_cast<T *>(q); });
+        };
+        m_entries.emplace(k, std::move(e));
+    }
+
+    // The registered object, made now when it was put lazily; nullptr when none is registered.
+    template<class T>
+    T *find(const QString &tag = {})
+    {
+        return static_cast<T *>(lookup(key<T>(tag)));
+    }
+
+    template<class T>
+    bool isRegistered(const QString &tag = {}) const
+    {
+        return m_entries.count(key<T>(tag)) != 0;
+    }
+
+    // Drops the entry and deletes its object. Returns whether there was one.
+    template<class T>
+    bool remove(const QString &tag = {})
+    {
+        return erase(key<T>(tag));
+    }
+
+    void clear();
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<void> object;
+        std::function<std::shared_ptr<void>()> factory;
+    };
+
+    template<class T>
+    static std::string key(const QString &tag)
+    {
+        return std::string(typeid(T).name()) + '#' + tag.toStdString();
+    }
+
+    void replace(const std::string &key, Entry entry);
+    void *lookup(const std::string &key);
+    bool erase(const std::string &key);
+
+    std::map<std::string, Entry> m_entries;
+};

@@ -1,0 +1,30 @@
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#ifdef PELOMAR_HAVE_WEBENGINE
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#endif
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+#ifdef PELOMAR_HAVE_WEBENGINE
+    QtWebEngineQuick::initialize();
+#endif
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "pelomar", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
+#include "main.moc"
