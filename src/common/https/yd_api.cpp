@@ -1,0 +1,240 @@
+#include "common/https/yd_api.h"
+
+#include "common/https/gbk_text.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool isAsciiDigits(QStringView t)
+{
+    for (const QChar c : t) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return !t.isEmpty();
+}
+
+bool isAsciiLettersAndDots(QStringView t)
+{
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '.'))
+            return false;
+    }
+    return !t.isEmpty();
+}
+
+// Record keys later reach pages, addresses and file names: letters, digits, "." and "_" only.
+bool isPlausibleSymbol(QStringView key)
+{
+    if (key.size() > 32)
+        return false;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' || u == '_'))
+            return false;
+    }
+    return !key.isEmpty();
+}
+
+std::optional<double> readNumber(QStringView text)
+{
+    bool ok = false;
+    const QString t = text.trimmed().toString();
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// P/E TTM, market value and P/B: integral numbers without decimals, others with two.
+std::optional<QString> formatRatio(const QStringList &fields, int index)
+{
+    if (index < 0 || index >= fields.size())
+        return std::nullopt;
+    const QString &field = fields.at(index);
+    if (field.isEmpty())
+        return std::nullopt;
+    const std::optional<double> v = readNumber(field);
+    if (!v)
+        return std::nullopt;
+    if (*v == std::trunc(*v))
+        return QString::number(*v == 0 ? 0.0 : *v, 'f', 0);
+    return QString::number(*v, 'f', 2);
+}
+
+struct FieldIndexes
+{
+    int peTtm = -1;
+    int marketCap = -1;
+    int pb = -1;
+};
+
+FieldIndexes indexesFor(QStringView market)
+{
+    if (market == u"sh" || market == u"sz" || market == u"bj")
+        return {39, 45, 46};
+    if (market == u"us")
+        return {39, 45, 51};
+    if (market == u"hk")
+        return {57, 45, 58};
+    return {};
+}
+
+QString marketOf(QStringView key)
+{
+    const QStringView p = key.left(2);
+    for (const char16_t *m : {u"sh", u"sz", u"bj", u"hk", u"us"}) {
+        if (p == QStringView(m))
+            return p.toString();
+    }
+    return QStringLiteral("unknown");
+}
+
+} // namespace
+
+QString YdApi::defaultBaseUrl()
+{
+    return QStringLiteral("https://qt.gtimg.cn");
+}
+
+YdApi &YdApi::instance()
+{
+    static YdApi *api = new YdApi; // lives for the whole run
+    return *api;
+}
+
+YdApi::YdApi(QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+YdApi::~YdApi() = default;
+
+QString YdApi::baseUrl() const
+{
+    return m_baseUrl.isEmpty() ? defaultBaseUrl() : m_baseUrl;
+}
+
+void YdApi::setBaseUrl(const QString &url)
+{
+    m_baseUrl = url.trimmed();
+    while (m_baseUrl.endsWith(u'/'))
+        m_baseUrl.chop(1);
+}
+
+void YdApi::setFailureNotifier(std::function<void()> notifier)
+{
+    m_failureNotifier = std::move(notifier);
+}
+
+QString YdApi::stockSymbol(const QString &code)
+{
+    const QString t = code.trimmed();
+    if (t.size() == 6 && isAsciiDigits(t)) {
+        const QChar first = t.at(0);
+        if (first == u'6' || first == u'5')
+            return QLatin1String("sh") + t;
+        if (first == u'0' || first == u'3' || first == u'1')
+            return QLatin1String("sz") + t;
+        if (t.startsWith(u"92"))
+            return QLatin1String("bj") + t;
+    }
+    if (t.size() >= 1 && t.size() <= 5 && isAsciiDigits(t))
+        return QLatin1String("hk") + t.rightJustified(5, u'0');
+    const QString lower = t.toLower();
+    if (lower.startsWith(u"us"))
+        return QLatin1String("us") + t.mid(2).toUpper();
+    if (isAsciiLettersAndDots(t))
+        return QLatin1String("us") + t.toUpper();
+    return lower;
+}
+
+QString YdApi::buildStockUrl(const QStringList &codes) const
+{
+    QStringList symbols;
+    symbols.reserve(codes.size());
+    for (const QString &code : codes)
+        symbols.append(QString::fromLatin1(QUrl::toPercentEncoding(stockSymbol(code))));
+    return baseUrl() + QLatin1String("/q=") + symbols.join(u',');
+}
+
+YdApi::Records YdApi::parseTencentStockData(const QString &text)
+{
+    static const QRegularExpression record(QStringLiteral(R"re(v_([^=]+)="([^"]+)")re"));
+    Records out;
+    for (auto it = record.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString key = m.captured(1);
+        if (!isPlausibleSymbol(key))
+            continue;
+        const QStringList fields = m.captured(2).split(u'~');
+        if (fields.size() < 4)
+            continue;
+        const QString market = marketOf(key);
+        QString price = fields.at(3);
+        if (key.startsWith(u"hk")) {
+            if (const std::optional<double> v = readNumber(price))
+                price = QString::number(*v, 'f', 2);
+        }
+        QVariantMap map;
+        map.insert(QStringLiteral("market_type"), market);
+        map.insert(QStringLiteral("name"), fields.at(1));
+        map.insert(QStringLiteral("code"), key);
+        map.insert(QStringLiteral("current_price"), price);
+        const FieldIndexes idx = indexesFor(market);
+        if (const auto v = formatRatio(fields, idx.peTtm))
+            map.insert(QStringLiteral("pe_ratio_ttm"), *v);
+        if (const auto v = formatRatio(fields, idx.pb))
+            map.insert(QStringLiteral("pb_ratio"), *v);
+        if (const auto v = formatRatio(fields, idx.marketCap))
+            map.insert(QStringLiteral("total_market_cap"), *v);
+        out.append(map);
+    }
+    return out;
+}
+
+QFuture<std::optional<YdApi::Records>> YdApi::requestRecords(const QStringList &stockCodes)
+{
+    auto promise = std::make_shared<QPromise<std::optional<Records>>>();
+    QFuture<std::optional<Records>> future = promise->future();
+    promise->start();
+
+    const QString address = buildStockUrl(stockCodes);
+    std::fprintf(stdout, "%s\n", address.toUtf8().constData());
+    std::fflush(stdout);
+
+    QNetworkRequest request{QUrl(address)};
+    request.setTransferTimeout(m_timeoutMs);
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, promise] {
+        reply->deleteLater();
+        std::optional<Records> result;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+            const QByteArray body = reply->readAll();
+            if (!body.trimmed().isEmpty()) {
+                if (const std::optional<QString> text = GbkText::decode(body))
+                    result = parseTencentStockData(*text);
+            }
+        }
+        if (!result) {
+            if (m_failureNotifier)
+                m_failureNotifier();
+        }
+        promise->addResult(result);
+        promise->finish();
+    });
+    return future;
+}

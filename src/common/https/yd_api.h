@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The client of the real-time quote service: one GET for all codes, the GBK answer cut into one record
+// per symbol.
+class YdApi : public QObject
+{
+    Q_OBJECT
+public:
+    using Records = QList<QVariantMap>;
+
+    static constexpr int kDefaultTimeoutMs = 15000;
+    static QString defaultBaseUrl();
+
+    // The instance of the run, made on first use.
+    static YdApi &instance();
+
+    explicit YdApi(QObject *parent = nullptr);
+    ~YdApi() override;
+
+    // The quote service's address (scheme, host and port); the default when never set or set empty.
+    QString baseUrl() const;
+    void setBaseUrl(const QString &url);
+    // The request gives up when nothing arrived for this long.
+    int timeoutMs() const { return m_timeoutMs; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // Called once for every failed request; the toast of a quote failure unless replaced.
+    void setFailureNotifier(std::function<void()> notifier);
+
+    // The market symbol of a code as typed or stored (600519 → sh600519, 700 → hk00700, aapl → usAAPL).
+    static QString stockSymbol(const QString &code);
+    // The address for the codes: base, "/q=", the percent-encoded symbols joined by ",".
+    QString buildStockUrl(const QStringList &codes) const;
+    // The record maps of an answer, in answer order; absent values are left out of a map.
+    static Records parseTencentStockData(const QString &text);
+
+    // The records for the codes, or nothing when the request failed (after one failure notice).
+    QFuture<std::optional<Records>> requestRecords(const QStringList &stockCodes);
+
+private:
+    QNetworkAccessManager *m_network = nullptr;
+    QString m_baseUrl;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    std::function<void()> m_failureNotifier;
+};
