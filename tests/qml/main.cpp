@@ -1,3 +1,5 @@
+#include "common/langs/langs.h"
+
 #include <QQmlEngine>
 #include <QtQuickTest>
 
@@ -15,6 +17,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        Langs::attach(engine);
     }
 };
 
