@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QFuture>
+#include <QHash>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// A store of named values kept in memory and persisted as one CBOR file (a map from text keys to values).
+// Reads are served from memory; every change is visible at once and is written in the background,
+// in the order made, by replacing the whole file atomically; pending writes are finished when the app quits. CBOR keeps the order of map entries and
+// tells integers, reals, texts and booleans apart, so every value reads back in the form it was written.
+//
+// A file that cannot be read as such a map is never overwritten: it is moved aside (renamed with the
+// suffix ".damaged-<time>") and the store starts empty.
+class KeyValueFile
+{
+public:
+    explicit KeyValueFile(const QString &filePath);
+    ~KeyValueFile(); // waits for the pending writes
+    KeyValueFile(const KeyValueFile &) = delete;
+    KeyValueFile &operator=(const KeyValueFile &) = delete;
+
+    QString filePath() const { return m_path; }
+
+    // The value under `key`, undefined when absent.
+    QCborValue value(const QString &key) const;
+    bool contains(const QString &key) const;
+
+    // Stores `value` (an undefined or null value removes the key). The future finishes when a file holding
+    // this change has been written, or fails with std::runtime_error when it could not be.
+    QFuture<void> setValue(const QString &key, const QCborValue &value);
+
+    // Blocks until every write started so far has completed.
+    void flush();
+
+    // Map keys turned into text at every level (the form every stored value has).
+    static QCborValue normalized(const QCborValue &value);
+
+private:
+    struct Writer;
+
+    void load();
+    bool moveAside(const QString &why);
+
+    QString m_path;
+    QHash<QString, QCborValue> m_values;
+    bool m_writable = true;
+    std::unique_ptr<Writer> m_writer;
+    QMetaObject::Connection m_quitFlush;
+};
+
+// Takes a stored value as T. Absent (undefined or null) gives nothing; a value of another type also gives
+// nothing, with one diagnostic line naming `key`, and the stored value stays as it is.
+// Integers read as reals; a list reads as a text list only when every item is a text.
+template<typename T>
+std::optional<T> storedAs(const QCborValue &value, const QString &key);
+
+template<> std::optional<bool> storedAs<bool>(const QCborValue &value, const QString &key);
+template<> std::optional<int> storedAs<int>(const QCborValue &value, const QString &key);
+template<> std::optional<qint64> storedAs<qint64>(const QCborValue &value, const QString &key);
+template<> std::optional<double> storedAs<double>(const QCborValue &value, const QString &key);
+template<> std::optional<QString> storedAs<QString>(const QCborValue &value, const QString &key);
+template<> std::optional<QStringList> storedAs<QStringList>(const QCborValue &value, const QString &key);
+template<> std::optional<QVariantList> storedAs<QVariantList>(const QCborValue &value, const QString &key);
+template<> std::optional<QVariantMap> storedAs<QVariantMap>(const QCborValue &value, const QString &key);
+template<> std::optional<QCborArray> storedAs<QCborArray>(const QCborValue &value, const QString &key);
+template<> std::optional<QCborMap> storedAs<QCborMap>(const QCborValue &value, const QString &key);
