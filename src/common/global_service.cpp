@@ -109,8 +109,7 @@ GlobalService *GlobalService::init()
 
 void GlobalService::applyAppLocale(const QLocale &locale)
 {
-    Langs::setCurrent(locale.language() == QLocale::English ? AppLang::En : AppLang::Zh);
-    QLocale::setDefault(locale);
+    Langs::setLocale(locale);
     Q_EMIT appLocaleSwitched(locale);
 }
 

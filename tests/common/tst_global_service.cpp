@@ -66,7 +66,6 @@ private Q_SLOTS:
         m_home = std::make_unique<TempHome>();
         QVERIFY(m_home->isValid());
         Langs::setCurrent(AppLang::Zh);
-        QLocale::setDefault(QLocale::c());
     }
     void cleanup()
     {
