@@ -16,12 +16,6 @@ Text text(const char *s)
     return s ? Text(QString::fromUtf8(s)) : Text();
 }
 
-// The translation table is present (not just keys standing for themselves).
-bool haveTranslations()
-{
-    return Langs::text(u"mangzuB", AppLang::Zh) != QLatin1String("mangzuB");
-}
-
 } // namespace
 
 class TestConditionStatusExt : public QObject
@@ -223,8 +217,6 @@ void TestConditionStatusExt::cellText()
     QFETCH(bool, english);
     QFETCH(QString, expected);
 
-    if (!haveTranslations() && !expected.isEmpty())
-        QSKIP("translation table not present");
     Langs::setCurrent(english ? AppLang::En : AppLang::Zh);
     QCOMPARE(ConditionStatusExt::cellConditionInfo(price, marketCap, peTtm), expected);
 }
