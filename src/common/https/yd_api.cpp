@@ -1,6 +1,7 @@
 #include "common/https/yd_api.h"
 
 #include "common/https/gbk_text.h"
+#include "common/numbers.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <exception>
 #include <cstdio>
 #include <memory>
 
@@ -47,16 +49,6 @@ bool isPlausibleSymbol(QStringView key)
     return !key.isEmpty();
 }
 
-std::optional<double> readNumber(QStringView text)
-{
-    bool ok = false;
-    const QString t = text.trimmed().toString();
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 // P/E TTM, market value and P/B: integral numbers without decimals, others with two.
 std::optional<QString> formatRatio(const QStringList &fields, int index)
 {
@@ -65,12 +57,12 @@ std::optional<QString> formatRatio(const QStringList &fields, int index)
     const QString &field = fields.at(index);
     if (field.isEmpty())
         return std::nullopt;
-    const std::optional<double> v = readNumber(field);
+    const std::optional<double> v = Numbers::parse(field);
     if (!v)
         return std::nullopt;
     if (*v == std::trunc(*v))
-        return QString::number(*v == 0 ? 0.0 : *v, 'f', 0);
-    return QString::number(*v, 'f', 2);
+        return Numbers::toFixed(*v == 0 ? 0.0 : *v, 0);
+    return Numbers::toFixed(*v, 2);
 }
 
 struct FieldIndexes
@@ -99,6 +91,19 @@ QString marketOf(QStringView key)
             return p.toString();
     }
     return QStringLiteral("unknown");
+}
+
+std::optional<QList<StockTxModel>> toModels(const YdApi::Records &records)
+{
+    QList<StockTxModel> models;
+    models.reserve(records.size());
+    try {
+        for (const QVariantMap &r : records)
+            models.append(StockTxModel::fromJson(r));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return models;
 }
 
 } // namespace
@@ -185,8 +190,8 @@ YdApi::Records YdApi::parseTencentStockData(const QString &text)
         const QString market = marketOf(key);
         QString price = fields.at(3);
         if (key.startsWith(u"hk")) {
-            if (const std::optional<double> v = readNumber(price))
-                price = QString::number(*v, 'f', 2);
+            if (const std::optional<double> v = Numbers::parse(price))
+                price = Numbers::toFixed(*v, 2);
         }
         QVariantMap map;
         map.insert(QStringLiteral("market_type"), market);
@@ -205,10 +210,10 @@ YdApi::Records YdApi::parseTencentStockData(const QString &text)
     return out;
 }
 
-QFuture<std::optional<YdApi::Records>> YdApi::requestRecords(const QStringList &stockCodes)
+QFuture<std::optional<QList<StockTxModel>>> YdApi::requestStockData(const QStringList &stockCodes)
 {
-    auto promise = std::make_shared<QPromise<std::optional<Records>>>();
-    QFuture<std::optional<Records>> future = promise->future();
+    auto promise = std::make_shared<QPromise<std::optional<QList<StockTxModel>>>>();
+    QFuture<std::optional<QList<StockTxModel>>> future = promise->future();
     promise->start();
 
     const QString address = buildStockUrl(stockCodes);
@@ -220,13 +225,14 @@ QFuture<std::optional<YdApi::Records>> YdApi::requestRecords(const QStringList &
     QNetworkReply *reply = m_network->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, promise] {
         reply->deleteLater();
-        std::optional<Records> result;
+        std::optional<QList<StockTxModel>> result;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
             const QByteArray body = reply->readAll();
+            // A service that answers at all sends at least one line; an empty body is a broken answer.
             if (!body.trimmed().isEmpty()) {
                 if (const std::optional<QString> text = GbkText::decode(body))
-                    result = parseTencentStockData(*text);
+                    result = toModels(parseTencentStockData(*text));
             }
         }
         if (!result) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/stock_tx_model.h"
+
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -45,8 +47,9 @@ public:
     // The record maps of an answer, in answer order; absent values are left out of a map.
     static Records parseTencentStockData(const QString &text);
 
-    // The records for the codes, or nothing when the request failed (after one failure notice).
-    QFuture<std::optional<Records>> requestRecords(const QStringList &stockCodes);
+    // One quote per answer record, in answer order, or nothing when the request failed (after one
+    // failure notice). An answer without records gives an empty list.
+    QFuture<std::optional<QList<StockTxModel>>> requestStockData(const QStringList &stockCodes);
 
 private:
     QNetworkAccessManager *m_network = nullptr;

@@ -40,7 +40,7 @@ private slots:
     void answers();
 
 private:
-    std::optional<YdApi::Records> request(const QStringList &codes);
+    std::optional<QList<StockTxModel>> request(const QStringList &codes);
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<YdApi> m_api;
@@ -58,9 +58,9 @@ void TstYdApi::init()
     m_api->setFailureNotifier([this] { ++m_failures; });
 }
 
-std::optional<YdApi::Records> TstYdApi::request(const QStringList &codes)
+std::optional<QList<StockTxModel>> TstYdApi::request(const QStringList &codes)
 {
-    QFuture<std::optional<YdApi::Records>> f = m_api->requestRecords(codes);
+    QFuture<std::optional<QList<StockTxModel>>> f = m_api->requestStockData(codes);
     if (!QTest::qWaitFor([&] { return f.isFinished(); }, 5000))
         return std::nullopt;
     return f.result();
@@ -210,11 +210,15 @@ void TstYdApi::answers()
     const auto got = request({u"600000"_qs, u"700"_qs});
     QVERIFY(got.has_value());
     QStringList gotCodes;
-    for (const QVariantMap &m : *got)
-        gotCodes.append(m.value(u"code"_qs).toString());
+    for (const StockTxModel &m : *got)
+        gotCodes.append(m.code.value_or(QString()));
     QCOMPARE(gotCodes, codes);
-    if (!got->isEmpty())
-        QCOMPARE(got->first().value(u"name"_qs).toString(), u"浦发银行"_qs);
+    if (!got->isEmpty()) {
+        QCOMPARE(got->first().name, u"浦发银行"_qs);
+        QCOMPARE(got->last().name, u"腾讯控股"_qs);
+        QCOMPARE(got->last().marketType, u"hk"_qs);
+        QCOMPARE(got->last().pbRatio, std::nullopt);
+    }
     QCOMPARE(m_failures, 0);
 }
 
