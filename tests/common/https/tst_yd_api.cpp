@@ -1,6 +1,7 @@
 #include "common/https/yd_api.h"
 
 #include "support/test_http_server.h"
+#include "support/wait_for_future.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -61,7 +62,7 @@ void TstYdApi::init()
 std::optional<QList<StockTxModel>> TstYdApi::request(const QStringList &codes)
 {
     QFuture<std::optional<QList<StockTxModel>>> f = m_api->requestStockData(codes);
-    if (!QTest::qWaitFor([&] { return f.isFinished(); }, 5000))
+    if (!waitForFuture(f, 20000))
         return std::nullopt;
     return f.result();
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+
+// Stock code → name, in the order the codes were first added. A code added again keeps its place and
+// takes the later name.
+class StockNameMap
+{
+public:
+    using Entry = std::pair<QString, QString>; // code, name
+
+    void insert(const QString &code, const QString &name);
+    bool contains(const QString &code) const { return m_index.contains(code); }
+    QString value(const QString &code) const;
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    const QList<Entry> &entries() const { return m_entries; }
+
+    // The stored form: a list of [code, name] pairs in map order (a plain map would sort its keys).
+    QVariant toVariant() const;
+    // Reads the stored form, or a map (in the map's own order); keys and values are turned into text.
+    static StockNameMap fromVariant(const QVariant &value);
+
+    friend bool operator==(const StockNameMap &a, const StockNameMap &b) { return a.m_entries == b.m_entries; }
+
+private:
+    QList<Entry> m_entries;
+    QHash<QString, qsizetype> m_index;
+};

@@ -1,0 +1,333 @@
+#include "common/services/stock_name_service.h"
+
+#include "common/https/gbk_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct State
+{
+    QString baseUrl;
+    int timeoutMs = StockNameService::kDefaultTimeoutMs;
+    std::optional<StockNameMap> memoryCopy;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+// A JSON value as text: strings as they are, whole numbers without a fraction; null gives nothing.
+std::optional<QString> jsonText(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The body as text by its declared charset: GBK family strictly, anything else as strict UTF-8.
+std::optional<QString> bodyText(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray ct = contentType.toLower();
+    const qsizetype at = ct.indexOf("charset=");
+    QByteArray charset = at >= 0 ? ct.mid(at + 8) : QByteArray();
+    if (const qsizetype end = charset.indexOf(';'); end >= 0)
+        charset.truncate(end);
+    charset = charset.trimmed();
+    if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
+        charset = charset.mid(1, charset.size() - 2);
+    if (charset == "gbk" || charset == "gb2312" || charset == "gb18030" || charset == "cp936")
+        return GbkText::decode(body);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(body);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// One refresh's paging: one client, one page at a time, deleted when done.
+class NamePager : public QObject
+{
+public:
+    explicit NamePager(StockNameService::Progress progress)
+        : m_network(new QNetworkAccessManager(this))
+        , m_progress(std::move(progress))
+    {
+        m_promise.start();
+    }
+
+    QFuture<StockNameMap> future() { return m_promise.future(); }
+
+    void requestPage()
+    {
+        QNetworkRequest request{QUrl(StockNameService::pageUrl(m_page))};
+        request.setTransferTimeout(StockNameService::timeoutMs());
+        QNetworkReply *reply = m_network->get(request);
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { onPage(reply); });
+    }
+
+private:
+    void onPage(QNetworkReply *reply)
+    {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+            return finish();
+        const std::optional<QString> text =
+            bodyText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        if (!text)
+            return finish();
+        qsizetype elements = 0;
+        const std::optional<QList<StockNameService::Suggestion>> rows = StockNameService::parsePage(*text, &elements);
+        if (!rows || elements == 0)
+            return finish();
+        for (const auto &r : *rows)
+            m_map.insert(r.first, r.second);
+        if (m_progress)
+            m_progress(m_page, int(m_map.size()));
+        if (elements < StockNameService::kPageSize || m_page >= StockNameService::kMaxPages)
+            return finish();
+        ++m_page;
+        requestPage();
+    }
+
+    void finish()
+    {
+        m_promise.addResult(m_map);
+        m_promise.finish();
+        deleteLater();
+    }
+
+    QNetworkAccessManager *m_network;
+    StockNameService::Progress m_progress;
+    QPromise<StockNameMap> m_promise;
+    StockNameMap m_map;
+    int m_page = 1;
+};
+
+const QString &spaceClass()
+{
+    // JavaScript's \s: ASCII white space and the Unicode space separators.
+    static const QString s = QStringLiteral(R"([\t\n\v\f\r \x{00A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF}])");
+    return s;
+}
+
+} // namespace
+
+QString StockNameService::defaultBaseUrl()
+{
+    return QStringLiteral("https://vip.stock.finance.sina.com.cn");
+}
+
+QString StockNameService::baseUrl()
+{
+    return state().baseUrl.isEmpty() ? defaultBaseUrl() : state().baseUrl;
+}
+
+void StockNameService::setBaseUrl(const QString &url)
+{
+    QString u = url.trimmed();
+    while (u.endsWith(u'/'))
+        u.chop(1);
+    state().baseUrl = u;
+}
+
+int StockNameService::timeoutMs()
+{
+    return state().timeoutMs;
+}
+
+void StockNameService::setTimeoutMs(int ms)
+{
+    state().timeoutMs = ms;
+}
+
+QString StockNameService::pageUrl(int page)
+{
+    return baseUrl() + QStringLiteral("/quotes_service/api/json_v2.php/Market_Center.getHQNodeData?page=")
+           + QString::number(page) + QStringLiteral("&num=") + QString::number(kPageSize)
+           + QStringLiteral("&sort=symbol&asc=1&node=hs_a&_s_r_a=page");
+}
+
+std::optional<QList<StockNameService::Suggestion>> StockNameService::parsePage(const QString &body,
+                                                                               qsizetype *elementCount)
+{
+    *elementCount = 0;
+    const QString trimmed = body.trimmed();
+    if (trimmed.isEmpty() || trimmed == u"null")
+        return QList<Suggestion>();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    const QJsonArray array = doc.array();
+    *elementCount = array.size();
+    QList<Suggestion> rows;
+    rows.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject o = element.toObject();
+        const std::optional<QString> code = jsonText(o.value(u"code"));
+        const std::optional<QString> name = jsonText(o.value(u"name"));
+        if (code && name && !code->isEmpty() && !name->isEmpty())
+            rows.append({*code, *name});
+    }
+    return rows;
+}
+
+QFuture<StockNameMap> StockNameService::fetchAllAShareStocks(Progress onProgress)
+{
+    auto *pager = new NamePager(std::move(onProgress));
+    QFuture<StockNameMap> f = pager->future();
+    pager->requestPage();
+    return f;
+}
+
+QList<StockNameService::Suggestion> StockNameService::search(const QString &query)
+{
+    return search(cachedStockMap(), query);
+}
+
+QList<StockNameService::Suggestion> StockNameService::search(const StockNameMap &map, const QString &query)
+{
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty() || map.isEmpty())
+        return {};
+    QList<Suggestion> buckets[4];
+    for (const auto &[code, name] : map.entries()) {
+        const QString c = code.toLower();
+        const QString n = name.toLower();
+        if (c.startsWith(q))
+            buckets[0].append({code, name});
+        else if (n.startsWith(q))
+            buckets[1].append({code, name});
+        else if (c.contains(q))
+            buckets[2].append({code, name});
+        else if (n.contains(q))
+            buckets[3].append({code, name});
+        if (buckets[0].size() >= kMaxSuggestions)
+            break; // nothing later can come before these
+    }
+    QList<Suggestion> out;
+    for (const auto &b : buckets) {
+        for (const Suggestion &s : b) {
+            if (out.size() >= kMaxSuggestions)
+                return out;
+            out.append(s);
+        }
+    }
+    return out;
+}
+
+std::optional<QString> StockNameService::detectStockCode(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return detectStockCode(cachedStockMap(), text);
+}
+
+std::optional<QString> StockNameService::detectStockCode(const StockNameMap &map, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+
+    static const QRegularExpression hk(
+        QStringLiteral(R"re((?<![\da-z])hk%1?(\d{4,5})(?!\d)|(?<!\d)(\d{4,5})%1*[.．]%1*hk(?![a-z]))re")
+            .arg(spaceClass()),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = hk.match(text); m.hasMatch())
+        return m.hasCaptured(1) ? m.captured(1) : m.captured(2);
+
+    static const QRegularExpression sixDigits(QStringLiteral(R"re((?<!\d)\d{6}(?!\d))re"));
+    static const QRegularExpression aSharePrefix(QStringLiteral("^(60|68|00|30|4|8|15|51|56|58)"));
+    QStringList runs;
+    for (auto it = sixDigits.globalMatch(text); it.hasNext();)
+        runs.append(it.next().captured(0));
+    for (const QString &r : runs) {
+        if (map.contains(r))
+            return r;
+    }
+    for (const QString &r : runs) {
+        if (aSharePrefix.match(r).hasMatch())
+            return r;
+    }
+
+    static const QRegularExpression bracketed(
+        QStringLiteral(R"re([(（]%1*(0\d{4})%1*[)）])re").arg(spaceClass()));
+    if (const QRegularExpressionMatch m = bracketed.match(text); m.hasMatch())
+        return m.captured(1);
+
+    if (map.isEmpty())
+        return std::nullopt;
+    const QString *best = nullptr;
+    qsizetype bestLength = 0;
+    for (const auto &[code, name] : map.entries()) {
+        if (name.size() >= 2 && name.size() > bestLength && text.contains(name)) {
+            best = &code;
+            bestLength = name.size();
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return *best;
+}
+
+// --- cache (temporary: memory only until the key-value cache lands) ---
+
+QFuture<StockNameMap> StockNameService::refreshStockMap(Progress onProgress)
+{
+    return fetchAllAShareStocks(std::move(onProgress)).then([](const StockNameMap &map) {
+        if (!map.isEmpty())
+            state().memoryCopy = map;
+        return map;
+    });
+}
+
+StockNameMap StockNameService::cachedStockMap()
+{
+    return state().memoryCopy.value_or(StockNameMap());
+}
+
+std::optional<QDateTime> StockNameService::lastUpdateTime()
+{
+    return std::nullopt;
+}
+
+void StockNameService::resetMemoryCopy()
+{
+    state().memoryCopy.reset();
+}
