@@ -1,7 +1,7 @@
 #include "common/services/stock_name_map.h"
 
-#include <QVariantList>
-#include <QVariantMap>
+#include <QCborValue>
+#include <QVariant>
 
 void StockNameMap::insert(const QString &code, const QString &name)
 {
@@ -20,28 +20,22 @@ QString StockNameMap::value(const QString &code) const
     return it == m_index.cend() ? QString() : m_entries.at(*it).second;
 }
 
-QVariant StockNameMap::toVariant() const
+QCborMap StockNameMap::toCbor() const
 {
-    QVariantList list;
-    list.reserve(m_entries.size());
+    QCborMap m;
     for (const Entry &e : m_entries)
-        list.append(QVariant(QVariantList{e.first, e.second}));
-    return list;
+        m.insert(e.first, e.second);
+    return m;
 }
 
-StockNameMap StockNameMap::fromVariant(const QVariant &value)
+StockNameMap StockNameMap::fromCbor(const QCborMap &map)
 {
-    StockNameMap map;
-    if (value.typeId() == QMetaType::QVariantList) {
-        for (const QVariant &item : value.toList()) {
-            const QVariantList pair = item.toList();
-            if (pair.size() == 2)
-                map.insert(pair.at(0).toString(), pair.at(1).toString());
-        }
-    } else if (value.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap m = value.toMap();
-        for (auto it = m.cbegin(); it != m.cend(); ++it)
-            map.insert(it.key(), it.value().toString());
+    auto text = [](const QCborValue &v) { return v.isString() ? v.toString() : v.toVariant().toString(); };
+    StockNameMap out;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const QString code = text(it.key());
+        if (!code.isEmpty())
+            out.insert(code, text(it.value()));
     }
-    return map;
+    return out;
 }

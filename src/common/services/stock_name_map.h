@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QCborMap>
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QVariant>
 
 #include <utility>
 
@@ -21,10 +21,10 @@ public:
     bool isEmpty() const { return m_entries.isEmpty(); }
     const QList<Entry> &entries() const { return m_entries; }
 
-    // The stored form: a list of [code, name] pairs in map order (a plain map would sort its keys).
-    QVariant toVariant() const;
-    // Reads the stored form, or a map (in the map's own order); keys and values are turned into text.
-    static StockNameMap fromVariant(const QVariant &value);
+    // The stored form: a CBOR map, which keeps the entry order (a QVariantMap would sort its keys).
+    QCborMap toCbor() const;
+    // Keys and values turned into text; entries whose key is empty are dropped.
+    static StockNameMap fromCbor(const QCborMap &map);
 
     friend bool operator==(const StockNameMap &a, const StockNameMap &b) { return a.m_entries == b.m_entries; }
 

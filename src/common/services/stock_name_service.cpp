@@ -1,7 +1,9 @@
 #include "common/services/stock_name_service.h"
 
 #include "common/https/gbk_text.h"
+#include "utils/yd_cache.h"
 
+#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -306,25 +308,67 @@ std::optional<QString> StockNameService::detectStockCode(const StockNameMap &map
     return *best;
 }
 
-// --- cache (temporary: memory only until the key-value cache lands) ---
-
 QFuture<StockNameMap> StockNameService::refreshStockMap(Progress onProgress)
 {
     return fetchAllAShareStocks(std::move(onProgress)).then([](const StockNameMap &map) {
-        if (!map.isEmpty())
+        if (!map.isEmpty()) {
+            YdCache::set(QString(CacheKeys::all_ashare_stock_map), QVariant::fromValue(map.toCbor()));
+            YdCache::set(QString(CacheKeys::all_ashare_stock_last_update),
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
             state().memoryCopy = map;
+        }
         return map;
     });
 }
 
 StockNameMap StockNameService::cachedStockMap()
 {
-    return state().memoryCopy.value_or(StockNameMap());
+    State &s = state();
+    if (s.memoryCopy)
+        return *s.memoryCopy;
+    StockNameMap map;
+    if (const std::optional<QCborMap> stored = YdCache::get<QCborMap>(QString(CacheKeys::all_ashare_stock_map)))
+        map = StockNameMap::fromCbor(*stored);
+    if (!map.isEmpty())
+        s.memoryCopy = map;
+    return map;
 }
 
 std::optional<QDateTime> StockNameService::lastUpdateTime()
 {
-    return std::nullopt;
+    const std::optional<QString> text = YdCache::get<QString>(QString(CacheKeys::all_ashare_stock_last_update));
+    if (!text)
+        return std::nullopt;
+    return parseTime(*text);
+}
+
+std::optional<QDateTime> StockNameService::parseTime(const QString &text)
+{
+    // ISO 8601 with or without fraction (of any length) and zone; a space may stand for the "T".
+    static const QRegularExpression iso(QStringLiteral(
+        R"re(^\s*([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?\s*(Z|[+-]\d\d(?::?\d\d)?)?)?\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = iso.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    QString fraction = m.captured(7).left(3);
+    while (fraction.size() < 3)
+        fraction.append(u'0');
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), fraction.toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, time);
+    int offset = 0;
+    if (zone.compare(u"z", Qt::CaseInsensitive) != 0) {
+        const QString digits = QString(zone.mid(1)).remove(u':');
+        offset = digits.left(2).toInt() * 3600 + digits.mid(2).toInt() * 60;
+        if (zone.startsWith(u'-'))
+            offset = -offset;
+    }
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
 }
 
 void StockNameService::resetMemoryCopy()

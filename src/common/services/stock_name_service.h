@@ -25,9 +25,6 @@ public:
     static constexpr int kMaxSuggestions = 20;
     static constexpr int kDefaultTimeoutMs = 15000;
 
-    static constexpr const char *kMapKey = "all_ashare_stock_map";
-    static constexpr const char *kLastUpdateKey = "all_ashare_stock_last_update";
-
     // The listing service's address (scheme, host and port); the default when never set or set empty.
     static QString defaultBaseUrl();
     static QString baseUrl();
@@ -47,6 +44,8 @@ public:
     static StockNameMap cachedStockMap();
     // The time of the last refresh with entries; nothing when unknown or unreadable.
     static std::optional<QDateTime> lastUpdateTime();
+    // A stored time read leniently: ISO 8601 date, optional time with any fraction and optional zone.
+    static std::optional<QDateTime> parseTime(const QString &text);
     // Forgets the memory copy, so that the next read goes to the cache again.
     static void resetMemoryCopy();
 

@@ -1,5 +1,7 @@
 #include "common/services/stock_name_service.h"
+#include "utils/yd_cache.h"
 
+#include "support/temp_home.h"
 #include "support/test_http_server.h"
 #include "support/wait_for_future.h"
 
@@ -52,6 +54,12 @@ private slots:
     void pageRequestAndProgress();
     void laterNameKeepsPlace();
     void gbkPage();
+    void refreshKeepsOrderAcrossRestart();
+    void refreshWithoutEntriesChangesNothing();
+    void failedPageKeepsEarlierPages();
+    void cachedMapOfAnotherTypeReadsEmpty();
+    void parseTime_data();
+    void parseTime();
     void search_data();
     void search();
     void detect_data();
@@ -59,11 +67,18 @@ private slots:
 
 private:
     StockNameMap fetch(StockNameService::Progress progress = {});
+    StockNameMap refresh();
+    static void restart();
+    std::unique_ptr<TempHome> m_home;
     std::unique_ptr<TestHttpServer> m_server;
 };
 
 void TstStockNameService::init()
 {
+    YdCache::resetForTests();
+    StockNameService::resetMemoryCopy();
+    m_home = std::make_unique<TempHome>();
+    QVERIFY(YdCache::preInit());
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->listen());
     StockNameService::setBaseUrl(m_server->baseUrl());
@@ -76,6 +91,102 @@ StockNameMap TstStockNameService::fetch(StockNameService::Progress progress)
     if (!waitForFuture(f, 20000))
         return {};
     return f.result();
+}
+
+StockNameMap TstStockNameService::refresh()
+{
+    QFuture<StockNameMap> f = StockNameService::refreshStockMap();
+    if (!waitForFuture(f, 20000))
+        return {};
+    return f.result();
+}
+
+void TstStockNameService::restart()
+{
+    YdCache::resetForTests();
+    StockNameService::resetMemoryCopy();
+    QVERIFY(YdCache::preInit());
+}
+
+// The listing comes sorted by symbol (bj…, sh…, sz…), not by code; ties of suggestions and detection
+// depend on that order, so it must survive the cache.
+void TstStockNameService::refreshKeepsOrderAcrossRestart()
+{
+    m_server->enqueue(json(R"([{"code":"920001","name":"北交一号"},{"code":"600000","name":"浦发银行"},)"
+                           R"({"code":"000001","name":"平安银行"}])"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const StockNameMap got = refresh();
+    QCOMPARE(got.size(), 3);
+    restart();
+    const StockNameMap cached = StockNameService::cachedStockMap();
+    QCOMPARE(cached, got);
+    QCOMPARE(cached.entries().first().first, u"920001"_qs);
+    const std::optional<QDateTime> at = StockNameService::lastUpdateTime();
+    QVERIFY(at.has_value());
+    QVERIFY(*at >= before && *at <= QDateTime::currentDateTime());
+    // "equal length: map order" follows the stored order
+    QCOMPARE(StockNameService::detectStockCode(u"平安银行 浦发银行"_qs), u"600000"_qs);
+}
+
+void TstStockNameService::refreshWithoutEntriesChangesNothing()
+{
+    m_server->enqueue(json(R"([{"code":"600000","name":"浦发银行"}])"));
+    refresh();
+    const std::optional<QString> time = YdCache::get<QString>(QString(CacheKeys::all_ashare_stock_last_update));
+    QVERIFY(time.has_value());
+
+    m_server->enqueue(TestHttpServer::status(503));
+    QCOMPARE(refresh().size(), 0);
+    restart();
+    QCOMPARE(StockNameService::cachedStockMap().size(), 1);
+    QCOMPARE(YdCache::get<QString>(QString(CacheKeys::all_ashare_stock_last_update)), time);
+}
+
+void TstStockNameService::failedPageKeepsEarlierPages()
+{
+    m_server->enqueue(json(page(0, 100)));
+    m_server->enqueue(json(page(100, 100)));
+    m_server->enqueue(TestHttpServer::cut(page(200, 100)));
+    QCOMPARE(refresh().size(), 200);
+    restart();
+    QCOMPARE(StockNameService::cachedStockMap().size(), 200);
+}
+
+void TstStockNameService::cachedMapOfAnotherTypeReadsEmpty()
+{
+    YdCache::set(QString(CacheKeys::all_ashare_stock_map), u"not a map"_qs);
+    QCOMPARE(StockNameService::cachedStockMap().size(), 0);
+    QCOMPARE(StockNameService::search(u"60"_qs).size(), 0);
+    // read again at the next call
+    QCborMap m;
+    m.insert(u"600000"_qs, u"浦发银行"_qs);
+    m.insert(600036, u"招商银行"_qs);
+    YdCache::set(QString(CacheKeys::all_ashare_stock_map), QVariant::fromValue(m));
+    QCOMPARE(StockNameService::cachedStockMap().value(u"600036"_qs), u"招商银行"_qs);
+}
+
+void TstStockNameService::parseTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("time");
+    const QDateTime t(QDate(2024, 3, 5), QTime(9, 7, 30, 123));
+    QTest::newRow("written form") << u"2024-03-05T09:07:30.123"_qs << t;
+    QTest::newRow("microseconds") << u"2024-03-05T09:07:30.123456"_qs << t;
+    QTest::newRow("space, no fraction") << u"2024-03-05 09:07:30"_qs << QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30));
+    QTest::newRow("date only") << u"2024-03-05"_qs << QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    QTest::newRow("utc") << u"2024-03-05T09:07:30Z"_qs
+                         << QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30), Qt::UTC).toLocalTime();
+    QTest::newRow("empty") << QString() << QDateTime();
+    QTest::newRow("garbage") << u"yesterday"_qs << QDateTime();
+    QTest::newRow("no such day") << u"2024-02-30T10:00:00"_qs << QDateTime();
+}
+
+void TstStockNameService::parseTime()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, time);
+    const std::optional<QDateTime> got = StockNameService::parseTime(text);
+    QCOMPARE(got.value_or(QDateTime()), time);
 }
 
 void TstStockNameService::paging_data()
