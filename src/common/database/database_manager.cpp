@@ -1,0 +1,151 @@
+#include "common/database/database_manager.h"
+
+#include "common/database/app_database.h"
+#include "common/database/extra_state.h"
+#include "common/database/sqlite_db.h"
+#include "utils/app_paths.h"
+#include "utils/yd_cache.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The absolute path with its folder resolved through links, for a file that may not exist yet.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    return QDir::cleanPath((canonicalFolder.isEmpty() ? folder : canonicalFolder) + QLatin1Char('/')
+                           + info.fileName());
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists()) {
+        std::error_code error;
+        const bool same = std::filesystem::equivalent(fa.filesystemAbsoluteFilePath(),
+                                                      fb.filesystemAbsoluteFilePath(), error);
+        if (!error)
+            return same;
+    }
+#ifdef Q_OS_WIN
+    return resolvedPath(a).compare(resolvedPath(b), Qt::CaseInsensitive) == 0;
+#else
+    return resolvedPath(a) == resolvedPath(b);
+#endif
+}
+
+} // namespace
+
+DatabaseManager::DatabaseManager(QObject *parent) : QObject(parent) {}
+
+DatabaseManager::~DatabaseManager() = default;
+
+QString DatabaseManager::loadLocalDbPath() const
+{
+    const QString selected = YdCache::get<QString>(CacheKeys::selectedDateSourceKey).value_or(QString());
+    if (selected.isEmpty())
+        return {};
+    const std::optional<QVariantList> list = YdCache::get<QVariantList>(CacheKeys::dateSourceListKey);
+    if (!list)
+        return {};
+    for (const QVariant &item : *list) {
+        const QVariantMap entry = item.toMap();
+        const QVariant name = entry.value(QStringLiteral("name"));
+        if (name.typeId() != QMetaType::QString || name.toString() != selected)
+            continue;
+        const QVariant path = entry.value(QStringLiteral("path"));
+        return path.typeId() == QMetaType::QString ? path.toString() : QString();
+    }
+    return {};
+}
+
+QString DatabaseManager::_defaultDbPath() const
+{
+    const QString selected = loadLocalDbPath();
+    if (!selected.isEmpty())
+        return selected;
+    return AppPaths::current().documents() + QLatin1Char('/') + defaultDbFileName;
+}
+
+void DatabaseManager::init()
+{
+    const QString path = _defaultDbPath();
+    m_db = std::make_shared<AppDatabase>(path);
+    m_path = path;
+}
+
+std::shared_ptr<AppDatabase> DatabaseManager::db() const
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("Database not initialized"));
+    return m_db;
+}
+
+QFuture<void> DatabaseManager::switchDatabase(const QString &path)
+{
+    PendingSwitch next{path, QPromise<void>()};
+    next.promise.start();
+    QFuture<void> future = next.promise.future();
+    m_switches.push_back(std::move(next));
+    if (!m_switching)
+        startNextSwitch();
+    return future;
+}
+
+void DatabaseManager::startNextSwitch()
+{
+    if (m_switches.empty()) {
+        m_switching = false;
+        return;
+    }
+    m_switching = true;
+    QFuture<void> closed = m_db ? m_db->close() : QtFuture::makeReadyFuture();
+    closed.then(this, [this](QFuture<void> done) {
+        PendingSwitch current = std::move(m_switches.front());
+        m_switches.pop_front();
+        try {
+            done.waitForFinished(); // finished: rethrows a failed close
+            m_db = std::make_shared<AppDatabase>(current.path);
+            m_path = current.path;
+            // Row ids of the new file name other rows: the old file's side records do not apply.
+            ItemExtras::clear();
+            Q_EMIT databaseChanged();
+        } catch (...) {
+            current.promise.setException(std::current_exception());
+        }
+        current.promise.finish();
+        startNextSwitch();
+    });
+}
+
+bool DatabaseManager::isOpenFile(const QString &path) const
+{
+    if (m_path.isEmpty() || path.isEmpty())
+        return false;
+    return sameFile(m_path, path);
+}
+
+QString DatabaseManager::dataSourceFileName(const QString &name)
+{
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name) {
+        const bool forbidden = c.unicode() < 0x20 || c.unicode() == 0x7f
+                               || QStringView(u"/\\:*?\"<>|").contains(c);
+        safe.append(forbidden ? QLatin1Char('_') : c);
+    }
+    return QStringLiteral("pelomar_") + safe + QStringLiteral(".db");
+}
+
+QString DatabaseManager::dataSourcePath(const QString &name)
+{
+    return AppPaths::current().documents() + QLatin1Char('/') + dataSourceFileName(name);
+}

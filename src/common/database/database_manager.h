@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QFuture>
+#include <QLatin1String>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+
+#include <deque>
+#include <memory>
+
+class AppDatabase;
+
+// Owns the one open AppDatabase (the open data source) and the path of its file. Start-up runs init()
+// and registers the manager for the whole run; controllers take the database through db().
+//
+// The database is handed out shared: a controller that kept the database of a data source that has since
+// been switched away from holds a closed database, whose statements fail, never a dangling one.
+class DatabaseManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr QLatin1String defaultDbFileName{"stock_database.sqlite"};
+
+    explicit DatabaseManager(QObject *parent = nullptr);
+    ~DatabaseManager() override;
+
+    // Creates the AppDatabase of the selected data source, or of the default file in the documents folder
+    // when none is selected. No file is touched before the first statement.
+    void init();
+
+    // The path of the selected data source from the cache, or empty when there is none.
+    QString loadLocalDbPath() const;
+
+    // The open database. Throws DatabaseError "Database not initialized" before init().
+    std::shared_ptr<AppDatabase> db() const;
+    // The full path of the open database file; empty before init().
+    QString path() const { return m_path; }
+
+    // Closes the open database and waits for the close, then opens `path` (a missing file becomes a new
+    // database at the first statement), forgets the side records of the old file's rows and emits
+    // databaseChanged. Switches run one after another in the order asked for. When the close fails, the
+    // future fails and the old database and path stay.
+    QFuture<void> switchDatabase(const QString &path);
+
+    // Whether `path` names the open database file, however it is spelled (relative, "..", links).
+    bool isOpenFile(const QString &path) const;
+
+    // The file name of a data source: "pelomar_" + name + ".db", with every character that could leave the
+    // folder or is not allowed in a file name replaced by "_".
+    static QString dataSourceFileName(const QString &name);
+    // That file in the documents folder.
+    static QString dataSourcePath(const QString &name);
+
+Q_SIGNALS:
+    // Another database was opened (after db() and path() changed).
+    void databaseChanged();
+
+private:
+    struct PendingSwitch
+    {
+        QString path;
+        QPromise<void> promise;
+    };
+
+    QString _defaultDbPath() const;
+    void startNextSwitch();
+
+    std::shared_ptr<AppDatabase> m_db;
+    QString m_path;
+    std::deque<PendingSwitch> m_switches;
+    bool m_switching = false;
+};
