@@ -97,6 +97,9 @@ GlobalService *GlobalService::init()
     m_lofEnabled = readBool(lofEnabledKey).value_or(false);
     m_msgRedDotEnabled = readBool(msgRedDotEnabledKey).value_or(true);
     m_msgHoldFilterEnabled = readBool(msgHoldFilterEnabledKey).value_or(true);
+    m_quoteServiceUrl = readText(quoteServiceUrlKey).value_or(QString()).trimmed();
+    m_listingServiceUrl = readText(listingServiceUrlKey).value_or(QString()).trimmed();
+    m_lofServiceUrl = readText(lofServiceUrlKey).value_or(QString()).trimmed();
 
     Q_EMIT localeChanged();
     Q_EMIT themeModeChanged();

@@ -43,6 +43,12 @@ public:
     static constexpr QLatin1String msgRedDotEnabledKey{"msgRedDotEnabled"};
     static constexpr QLatin1String msgHoldFilterEnabledKey{"msgHoldFilterEnabled"};
 
+    // Addresses (scheme, host, port) of the outside services; each client has its own default for an
+    // absent or empty text.
+    static constexpr QLatin1String quoteServiceUrlKey{"quoteServiceUrl"};
+    static constexpr QLatin1String listingServiceUrlKey{"listingServiceUrl"};
+    static constexpr QLatin1String lofServiceUrlKey{"lofServiceUrl"};
+
     static constexpr double defaultNearBSPoint = 0.03;
 
     // No default constructor: QML must take the registered instance (create), never make its own.
@@ -68,6 +74,9 @@ public:
     bool lofEnabled() const { return m_lofEnabled; }
     bool msgRedDotEnabled() const { return m_msgRedDotEnabled; }
     bool msgHoldFilterEnabled() const { return m_msgHoldFilterEnabled; }
+    QString quoteServiceUrl() const { return m_quoteServiceUrl; }
+    QString listingServiceUrl() const { return m_listingServiceUrl; }
+    QString lofServiceUrl() const { return m_lofServiceUrl; }
 
     // Stores the locale's language code; once stored, the running app switches to the locale
     // (translation table and default locale) and appLocaleSwitched is emitted.
@@ -103,4 +112,7 @@ private:
     bool m_lofEnabled = false;
     bool m_msgRedDotEnabled = true;
     bool m_msgHoldFilterEnabled = true;
+    QString m_quoteServiceUrl;
+    QString m_listingServiceUrl;
+    QString m_lofServiceUrl;
 };

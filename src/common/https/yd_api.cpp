@@ -1,5 +1,6 @@
 #include "common/https/yd_api.h"
 
+#include "common/global_service.h"
 #include "common/https/gbk_text.h"
 #include "common/numbers.h"
 
@@ -129,7 +130,13 @@ YdApi::~YdApi() = default;
 
 QString YdApi::baseUrl() const
 {
-    return m_baseUrl.isEmpty() ? defaultBaseUrl() : m_baseUrl;
+    if (!m_baseUrl.isEmpty())
+        return m_baseUrl;
+    const GlobalService *settings = GlobalService::to();
+    QString stored = settings ? settings->quoteServiceUrl() : QString();
+    while (stored.endsWith(u'/'))
+        stored.chop(1);
+    return stored.isEmpty() ? defaultBaseUrl() : stored;
 }
 
 void YdApi::setBaseUrl(const QString &url)

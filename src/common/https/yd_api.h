@@ -31,7 +31,8 @@ public:
     explicit YdApi(QObject *parent = nullptr);
     ~YdApi() override;
 
-    // The quote service's address (scheme, host and port); the default when never set or set empty.
+    // The quote service's address (scheme, host and port): the one set here, else the setting, else the
+    // default.
     QString baseUrl() const;
     void setBaseUrl(const QString &url);
     // The request gives up when nothing arrived for this long.

@@ -1,5 +1,6 @@
 #include "common/services/stock_name_service.h"
 
+#include "common/global_service.h"
 #include "common/https/gbk_text.h"
 #include "utils/yd_cache.h"
 
@@ -156,7 +157,13 @@ QString StockNameService::defaultBaseUrl()
 
 QString StockNameService::baseUrl()
 {
-    return state().baseUrl.isEmpty() ? defaultBaseUrl() : state().baseUrl;
+    if (!state().baseUrl.isEmpty())
+        return state().baseUrl;
+    const GlobalService *settings = GlobalService::to();
+    QString stored = settings ? settings->listingServiceUrl() : QString();
+    while (stored.endsWith(u'/'))
+        stored.chop(1);
+    return stored.isEmpty() ? defaultBaseUrl() : stored;
 }
 
 void StockNameService::setBaseUrl(const QString &url)

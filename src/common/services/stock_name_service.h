@@ -25,7 +25,8 @@ public:
     static constexpr int kMaxSuggestions = 20;
     static constexpr int kDefaultTimeoutMs = 15000;
 
-    // The listing service's address (scheme, host and port); the default when never set or set empty.
+    // The listing service's address (scheme, host and port): the one set here, else the setting, else the
+    // default.
     static QString defaultBaseUrl();
     static QString baseUrl();
     static void setBaseUrl(const QString &url);
