@@ -14,7 +14,7 @@ AppNavigator::AppNavigator(QObject *parent)
 AppNavigator *AppNavigator::instance()
 {
     if (!g_instance)
-        g_instance = new AppNavigator;
+        g_instance = new AppNavigator(nullptr);
     return g_instance;
 }
 

@@ -14,7 +14,8 @@ class AppNavigator : public QObject
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY currentRouteChanged)
 
 public:
-    explicit AppNavigator(QObject *parent = nullptr);
+    // No default argument: QML must take the one instance through create().
+    explicit AppNavigator(QObject *parent);
 
     static AppNavigator *instance();
     static AppNavigator *create(class QQmlEngine *, class QJSEngine *);
