@@ -51,11 +51,11 @@ bool isPlausibleSymbol(QStringView key)
 }
 
 // P/E TTM, market value and P/B: integral numbers without decimals, others with two.
-std::optional<QString> formatRatio(const QStringList &fields, int index)
+std::optional<QString> formatRatio(const QList<QStringView> &fields, int index)
 {
     if (index < 0 || index >= fields.size())
         return std::nullopt;
-    const QString &field = fields.at(index);
+    const QStringView field = fields.at(index);
     if (field.isEmpty())
         return std::nullopt;
     const std::optional<double> v = Numbers::parse(field);
@@ -191,18 +191,18 @@ YdApi::Records YdApi::parseTencentStockData(const QString &text)
         const QString key = m.captured(1);
         if (!isPlausibleSymbol(key))
             continue;
-        const QStringList fields = m.captured(2).split(u'~');
+        const QList<QStringView> fields = m.capturedView(2).split(u'~');
         if (fields.size() < 4)
             continue;
         const QString market = marketOf(key);
-        QString price = fields.at(3);
+        QString price = fields.at(3).toString();
         if (key.startsWith(u"hk")) {
             if (const std::optional<double> v = Numbers::parse(price))
                 price = Numbers::toFixed(*v, 2);
         }
         QVariantMap map;
         map.insert(QStringLiteral("market_type"), market);
-        map.insert(QStringLiteral("name"), fields.at(1));
+        map.insert(QStringLiteral("name"), fields.at(1).toString());
         map.insert(QStringLiteral("code"), key);
         map.insert(QStringLiteral("current_price"), price);
         const FieldIndexes idx = indexesFor(market);
@@ -215,6 +215,17 @@ YdApi::Records YdApi::parseTencentStockData(const QString &text)
         out.append(map);
     }
     return out;
+}
+
+std::optional<QList<StockTxModel>> YdApi::modelsFromAnswer(const QByteArray &body)
+{
+    // A service that answers at all sends at least one line; an empty body is a broken answer.
+    if (body.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<QString> text = GbkText::decode(body);
+    if (!text)
+        return std::nullopt;
+    return toModels(parseTencentStockData(*text));
 }
 
 QFuture<std::optional<QList<StockTxModel>>> YdApi::requestStockData(const QStringList &stockCodes)
@@ -235,12 +246,7 @@ QFuture<std::optional<QList<StockTxModel>>> YdApi::requestStockData(const QStrin
         std::optional<QList<StockTxModel>> result;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-            const QByteArray body = reply->readAll();
-            // A service that answers at all sends at least one line; an empty body is a broken answer.
-            if (!body.trimmed().isEmpty()) {
-                if (const std::optional<QString> text = GbkText::decode(body))
-                    result = toModels(parseTencentStockData(*text));
-            }
+            result = modelsFromAnswer(reply->readAll());
         }
         if (!result) {
             if (m_failureNotifier)

@@ -48,6 +48,9 @@ public:
     // The record maps of an answer, in answer order; absent values are left out of a map.
     static Records parseTencentStockData(const QString &text);
 
+    // The quotes of an answer body (GBK), or nothing when it is empty or damaged.
+    static std::optional<QList<StockTxModel>> modelsFromAnswer(const QByteArray &body);
+
     // One quote per answer record, in answer order, or nothing when the request failed (after one
     // failure notice). An answer without records gives an empty list.
     QFuture<std::optional<QList<StockTxModel>>> requestStockData(const QStringList &stockCodes);
