@@ -151,25 +151,28 @@ QString RefusedField::reasonText() const
 QList<RefusedField> validateColumns(const TableInfo &table, const ColumnValues &values, WriteMode mode)
 {
     QList<RefusedField> refused;
+    // Both the columns and the present values are in column order.
+    auto next = values.entries().begin();
+    const auto end = values.entries().end();
     for (int i = 0; i < table.columnCount; ++i) {
         const ColumnInfo &c = table.columns[i];
-        const SqlValue *v = values.find(i);
-        if (!v) {
+        if (next == end || next->column != i) {
             if (mode == WriteMode::Insert && c.requiredOnInsert())
                 refused.append({c.fieldName(), RefusedField::Missing});
             continue;
         }
-        if (v->isNull()) {
+        const SqlValue &v = (next++)->value;
+        if (v.isNull()) {
             if (!c.nullable)
                 refused.append({c.fieldName(), RefusedField::EmptyValue});
             continue;
         }
         const bool wantText = c.kind == ColumnKind::Text;
-        if (wantText != v->isText() || v->isReal()) {
+        if (wantText != v.isText() || v.isReal()) {
             refused.append({c.fieldName(), RefusedField::WrongType});
             continue;
         }
-        if (c.kind == ColumnKind::Flag && v->toInteger() != 0 && v->toInteger() != 1)
+        if (c.kind == ColumnKind::Flag && v.toInteger() != 0 && v.toInteger() != 1)
             refused.append({c.fieldName(), RefusedField::NotAFlag});
     }
     return refused;

@@ -360,6 +360,7 @@ std::vector<int> resolveColumns(const TableInfo &table, const SqliteStatement &s
     {                                                                                                      \
         using Col = ColumnEnum;                                                                            \
         ColumnValues v;                                                                                    \
+        v.reserve(Col::count + 1);                                                                         \
         COMPANION_COLUMNS(PELOMAR_COMPANION_TO_COLUMN)                                                     \
         return v;                                                                                          \
     }                                                                                                      \

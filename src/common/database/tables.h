@@ -136,7 +136,7 @@ class QDebug;
 #define PELOMAR_FT_Date_Opt std::optional<QDateTime>
 
 #define PELOMAR_ROW_FIELD(sql, field, kind, null, def, cons) PELOMAR_FT_##kind##_##null field{};
-#define PELOMAR_COMPANION_FIELD(sql, field, kind, null, def, cons) ColumnValue<PELOMAR_FT_##kind##_##null> field;
+#define PELOMAR_COMPANION_FIELD(sql, field, kind, null, def, cons) ColumnValue<PELOMAR_FT_##kind##_##null> field{};
 #define PELOMAR_COLUMN_ENUM(sql, field, kind, null, def, cons) field,
 
 class SqliteStatement;
@@ -277,7 +277,7 @@ struct StockItemTagsCompanion
 struct StockTagsCompanion
 {
     PELOMAR_STOCK_TAGS_COLUMNS(PELOMAR_COMPANION_FIELD)
-    ColumnValue<qint64> rowid;
+    ColumnValue<qint64> rowid{};
     PELOMAR_COMPANION_MEMBERS(StockTagsCompanion)
     static StockTagsCompanion insert(qint64 stockId, qint64 tagId);
 };
@@ -299,7 +299,7 @@ struct NoteItemTagsCompanion
 struct NoteTagsCompanion
 {
     PELOMAR_NOTE_TAGS_COLUMNS(PELOMAR_COMPANION_FIELD)
-    ColumnValue<qint64> rowid;
+    ColumnValue<qint64> rowid{};
     PELOMAR_COMPANION_MEMBERS(NoteTagsCompanion)
     static NoteTagsCompanion insert(qint64 noteId, qint64 tagId);
 };

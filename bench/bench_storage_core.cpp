@@ -1,0 +1,223 @@
+// Inserts 10,000 stock rows in one batch and reads them all back as rows: through AppDatabase and through
+// the raw SQLite C API doing the same work. Prints the best of several rounds and the ratio.
+
+#include "common/database/app_database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRows = 10000;
+constexpr int kRounds = 5;
+
+struct Input
+{
+    QString marketType, name, code, price, pe, cap, pb, buy, sale, cost, shares;
+};
+
+QList<Input> makeInput()
+{
+    QList<Input> rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        rows.append({QStringLiteral("1"), QStringLiteral("股票%1").arg(i), QStringLiteral("sh%1").arg(600000 + i),
+                     QString::number(10 + i % 97 * 0.13, 'f', 2), QString::number(5 + i % 31, 'f', 2),
+                     QString::number(1e9 + i * 1e5, 'f', 0), QString::number(1 + i % 7 * 0.1, 'f', 2),
+                     QString::number(9 + i % 13 * 0.1, 'f', 2), QString::number(15 + i % 11 * 0.2, 'f', 2),
+                     QString::number(9.5, 'f', 2), QString::number(100 * (1 + i % 9))});
+    }
+    return rows;
+}
+
+StockItemsCompanion companionOf(const Input &in)
+{
+    StockItemsCompanion c = StockItemsCompanion::insert(in.marketType, in.name, in.code);
+    c.currentPrice = in.price;
+    c.peRatioTtm = in.pe;
+    c.totalMarketCap = in.cap;
+    c.pbRatio = in.pb;
+    c.pPriceBuy = in.buy;
+    c.pPriceSale = in.sale;
+    c.rBuyPrice = in.cost;
+    c.rHoldShares = in.shares;
+    return c;
+}
+
+struct Times
+{
+    double insertMs = 1e18;
+    double readMs = 1e18;
+};
+
+Times viaAppDatabase(const QString &path, const QList<Input> &input)
+{
+    QFile::remove(path);
+    AppDatabase db(path);
+    db.customStatement(QStringLiteral("SELECT 1")).waitForFinished(); // create the file outside the timing
+    Times t;
+    QElapsedTimer timer;
+    timer.start();
+    db.batch<void>([&input](DatabaseConnection &c) {
+          for (const Input &in : input)
+              c.insert(companionOf(in));
+      }).waitForFinished();
+    t.insertMs = double(timer.nsecsElapsed()) / 1e6;
+
+    timer.restart();
+    const QList<StockItem> rows = db.select(db.stockItems).result();
+    t.readMs = double(timer.nsecsElapsed()) / 1e6;
+    if (rows.size() != kRows)
+        qFatal("read %lld rows", qlonglong(rows.size()));
+    return t;
+}
+
+void check(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("sqlite: %s", sqlite3_errmsg(db));
+}
+
+void bindText(sqlite3_stmt *s, int i, const QString &v)
+{
+    const QByteArray u = v.toUtf8();
+    sqlite3_bind_text64(s, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+std::optional<QString> optText(sqlite3_stmt *s, int i)
+{
+    if (sqlite3_column_type(s, i) == SQLITE_NULL)
+        return std::nullopt;
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+}
+
+QString text(sqlite3_stmt *s, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+}
+
+QDateTime date(sqlite3_stmt *s, int i)
+{
+    return QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(s, i));
+}
+
+Times viaRawApi(const QString &path, const QList<Input> &input)
+{
+    QFile::remove(path);
+    { // the same schema, made outside the timing
+        AppDatabase db(path);
+        db.customStatement(QStringLiteral("SELECT 1")).waitForFinished();
+    }
+    sqlite3 *db = nullptr;
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+    Times t;
+    QElapsedTimer timer;
+    timer.start();
+    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt *ins = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO stock_items (market_type, name, code, current_price, pe_ratio_ttm, "
+                             "total_market_cap, pb_ratio, p_price_buy, p_price_sale, r_buy_price, r_hold_shares) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                             -1, &ins, nullptr),
+          db);
+    for (const Input &in : input) {
+        const QString *values[] = {&in.marketType, &in.name, &in.code, &in.price, &in.pe, &in.cap,
+                                   &in.pb,         &in.buy,  &in.sale, &in.cost,  &in.shares};
+        for (int i = 0; i < 11; ++i)
+            bindText(ins, i + 1, *values[i]);
+        check(sqlite3_step(ins), db);
+        sqlite3_reset(ins);
+        sqlite3_clear_bindings(ins);
+    }
+    sqlite3_finalize(ins);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    t.insertMs = double(timer.nsecsElapsed()) / 1e6;
+
+    timer.restart();
+    QList<StockItem> rows;
+    sqlite3_stmt *sel = nullptr;
+    const QByteArray sql = (QStringLiteral("SELECT ") + StockItem::table().selectList(QStringLiteral("stock_items"))
+                            + QStringLiteral(" FROM stock_items"))
+                               .toUtf8();
+    check(sqlite3_prepare_v2(db, sql.constData(), -1, &sel, nullptr), db);
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+        StockItem r;
+        r.id = sqlite3_column_int64(sel, 0);
+        r.createdAt = date(sel, 1);
+        r.updateAt = date(sel, 2);
+        r.marketType = text(sel, 3);
+        r.name = text(sel, 4);
+        r.code = text(sel, 5);
+        r.alias = optText(sel, 6);
+        r.currentPrice = optText(sel, 7);
+        r.peRatioTtm = optText(sel, 8);
+        r.totalMarketCap = optText(sel, 9);
+        r.pbRatio = optText(sel, 10);
+        r.dividendRatio = optText(sel, 11);
+        r.opTop = sqlite3_column_int64(sel, 12) != 0;
+        r.opCollect = sqlite3_column_int64(sel, 13) != 0;
+        r.opDelete = sqlite3_column_int64(sel, 14) != 0;
+        r.opBuy = sqlite3_column_int64(sel, 15) != 0;
+        r.pPriceBuy = optText(sel, 16);
+        r.pPriceSale = optText(sel, 17);
+        r.pPriceRemark = optText(sel, 18);
+        r.pMarketCapBuy = optText(sel, 19);
+        r.pMarketCapSale = optText(sel, 20);
+        r.pMarketRemark = optText(sel, 21);
+        r.pPeTtmBuy = optText(sel, 22);
+        r.pPeTtmSale = optText(sel, 23);
+        r.pPeTtmRemark = optText(sel, 24);
+        r.rAllRemark = optText(sel, 25);
+        r.rEventRemark = optText(sel, 26);
+        r.rBuyPrice = optText(sel, 27);
+        r.rHoldShares = optText(sel, 28);
+        r.rNote = optText(sel, 29);
+        r.rHoldStatus = sqlite3_column_int64(sel, 30);
+        r.cMeetUpdateAt = date(sel, 31);
+        r.cNearUpdateAt = date(sel, 32);
+        r.cPriceCondition = sqlite3_column_int64(sel, 33);
+        r.cMarketCapCondition = sqlite3_column_int64(sel, 34);
+        r.cPeTtmCondition = sqlite3_column_int64(sel, 35);
+        rows.append(std::move(r));
+    }
+    sqlite3_finalize(sel);
+    t.readMs = double(timer.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    if (rows.size() != kRows)
+        qFatal("read %lld rows", qlonglong(rows.size()));
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QList<Input> input = makeInput();
+    Times ours, raw;
+    for (int round = 0; round < kRounds; ++round) {
+        const Times a = viaAppDatabase(dir.filePath(QStringLiteral("ours.sqlite")), input);
+        const Times b = viaRawApi(dir.filePath(QStringLiteral("raw.sqlite")), input);
+        ours.insertMs = std::min(ours.insertMs, a.insertMs);
+        ours.readMs = std::min(ours.readMs, a.readMs);
+        raw.insertMs = std::min(raw.insertMs, b.insertMs);
+        raw.readMs = std::min(raw.readMs, b.readMs);
+    }
+    std::printf("%d stock rows, best of %d rounds\n", kRows, kRounds);
+    std::printf("insert in one batch: AppDatabase %8.2f ms   raw C API %8.2f ms   ratio %.2f\n", ours.insertMs,
+                raw.insertMs, ours.insertMs / raw.insertMs);
+    std::printf("read back as rows:   AppDatabase %8.2f ms   raw C API %8.2f ms   ratio %.2f\n", ours.readMs,
+                raw.readMs, ours.readMs / raw.readMs);
+    const double total = (ours.insertMs + ours.readMs) / (raw.insertMs + raw.readMs);
+    std::printf("together:            ratio %.2f (target: within 1.30)\n", total);
+    return 0;
+}

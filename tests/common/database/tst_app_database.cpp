@@ -1,0 +1,162 @@
+// AppDatabase on its worker: order of statements, batches as transactions, closing.
+
+#include "common/database/app_database.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAppDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void statementsRunInIssueOrder();
+    void failingBatchWritesNothing_data();
+    void failingBatchWritesNothing();
+    void closeDrainsWhatWasIssued();
+    void continuationOnTheCallerThread();
+    void tableDescriptions();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path() const { return m_dir->filePath(QStringLiteral("app.sqlite")); }
+};
+
+void TestAppDatabase::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestAppDatabase::statementsRunInIssueOrder()
+{
+    AppDatabase db(path());
+    QList<QFuture<qint64>> inserts;
+    QList<QFuture<QList<NoteItem>>> reads;
+    // Nothing is awaited: each read must see exactly the inserts issued before it.
+    for (int i = 0; i < 40; ++i) {
+        const QString title = QString::number(i);
+        inserts << db.run<qint64>([title](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(title)); });
+        if (i % 10 == 9)
+            reads << db.select(db.noteItems);
+    }
+    for (int i = 0; i < inserts.size(); ++i)
+        QCOMPARE(inserts[i].result(), qint64(i + 1));
+    for (int r = 0; r < reads.size(); ++r) {
+        const QList<NoteItem> notes = reads[r].result();
+        QCOMPARE(notes.size(), (r + 1) * 10);
+        QCOMPARE(notes.last().title, QString::number((r + 1) * 10 - 1));
+    }
+}
+
+void TestAppDatabase::failingBatchWritesNothing_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::newRow("refused row") << 0;
+    QTest::newRow("SQLite error") << 1;
+    QTest::newRow("exception of the caller") << 2;
+}
+
+void TestAppDatabase::failingBatchWritesNothing()
+{
+    QFETCH(int, failure);
+    AppDatabase db(path());
+    QFuture<void> batch = db.batch<void>([failure](DatabaseConnection &c) {
+        c.insert(NoteItemsCompanion::insert(QStringLiteral("a")));
+        c.insert(StockTagsCompanion::insert(1, 1));
+        if (failure == 0)
+            c.insert(NoteItemsCompanion{});
+        else if (failure == 1)
+            c.insert(StockTagsCompanion::insert(1, 1)); // the key exists
+        else
+            throw std::runtime_error("stop");
+        c.insert(NoteItemsCompanion::insert(QStringLiteral("b")));
+    });
+    QVERIFY_THROWS_EXCEPTION(std::exception, batch.waitForFinished());
+    QCOMPARE(db.select(db.noteItems).result().size(), 0);
+    QCOMPARE(db.select(db.stockTags).result().size(), 0);
+
+    // The connection is usable afterwards.
+    db.batch<void>([](DatabaseConnection &c) { c.insert(NoteItemsCompanion::insert(QStringLiteral("c"))); })
+        .waitForFinished();
+    QCOMPARE(db.select(db.noteItems).result().size(), 1);
+}
+
+void TestAppDatabase::closeDrainsWhatWasIssued()
+{
+    {
+        AppDatabase db(path());
+        for (int i = 0; i < 20; ++i)
+            db.run<qint64>([](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("n"))); });
+        QFuture<void> closed = db.close();
+        QFuture<QList<NoteItem>> late = db.select(db.noteItems);
+        closed.waitForFinished();
+        QVERIFY(db.isClosed());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, late.waitForFinished());
+        db.close().waitForFinished(); // a second close is harmless
+    }
+    AppDatabase again(path());
+    QCOMPARE(again.select(again.noteItems).result().size(), 20);
+
+    // Closing an object that never opened its file creates nothing.
+    const QString other = m_dir->filePath(QStringLiteral("never.sqlite"));
+    {
+        AppDatabase unused(other);
+        unused.close().waitForFinished();
+    }
+    QVERIFY(!QFile::exists(other));
+}
+
+void TestAppDatabase::continuationOnTheCallerThread()
+{
+    AppDatabase db(path());
+    QObject context;
+    QList<NoteItem> seen;
+    bool onCaller = false;
+    db.run<qint64>([](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("x"))); });
+    db.select(db.noteItems).then(&context, [&](const QList<NoteItem> &notes) {
+        onCaller = QThread::currentThread() == context.thread();
+        seen = notes;
+    });
+    QTRY_COMPARE(seen.size(), 1);
+    QVERIFY(onCaller);
+
+    QString error;
+    db.run<int>([](DatabaseConnection &) -> int { throw DatabaseError(QStringLiteral("boom")); })
+        .then(&context, [](int v) { return v; })
+        .onFailed(&context, [&](const DatabaseError &e) {
+            error = e.message();
+            return 0;
+        });
+    QTRY_COMPARE(error, QStringLiteral("boom"));
+}
+
+void TestAppDatabase::tableDescriptions()
+{
+    AppDatabase db(path());
+    AppDatabase other(m_dir->filePath(QStringLiteral("other.sqlite")));
+    QStringList names;
+    for (const TableDescription *t : db.allTables())
+        names << t->actualTableName();
+    QCOMPARE(names, QStringList({"stock_items", "note_items", "stock_item_tags", "stock_tags", "stock_trades",
+                                 "note_item_tags", "note_tags", "message_items", "note_assets"}));
+    QVERIFY(db.stockItems == db.stockItems);
+    QVERIFY(!(db.stockItems == other.stockItems));
+    const StockItemsTable aliased = db.stockItems.createAlias(QStringLiteral("s2"));
+    QVERIFY(!(aliased == db.stockItems));
+    QCOMPARE(aliased.aliasedName(), QStringLiteral("s2"));
+    QCOMPARE(aliased.actualTableName(), QStringLiteral("stock_items"));
+
+    db.run<qint64>([](DatabaseConnection &c) {
+        return c.insert(StockItemsCompanion::insert(QStringLiteral("1"), QStringLiteral("n"), QStringLiteral("sh1")));
+    });
+    const QList<StockItem> viaAlias = db.select(aliased).result();
+    QCOMPARE(viaAlias.size(), 1);
+    QCOMPARE(viaAlias.first().code, QStringLiteral("sh1"));
+}
+
+QTEST_GUILESS_MAIN(TestAppDatabase)
+#include "tst_app_database.moc"
