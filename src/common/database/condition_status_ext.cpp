@@ -1,5 +1,6 @@
 #include "common/database/condition_status_ext.h"
 
+#include "common/global_service.h"
 #include "common/langs/langs.h"
 #include "common/numbers.h"
 
@@ -110,5 +111,6 @@ QString ConditionStatusExt::cellConditionInfo(int priceStatus, int marketCapStat
 
 double ConditionStatusExt::nearThreshold()
 {
-    return 0.03;
+    const GlobalService *settings = GlobalService::to();
+    return settings ? settings->nearBSPoint() : GlobalService::defaultNearBSPoint;
 }

@@ -13,6 +13,10 @@
 
 struct StockItemExtraState
 {
+    // Condition statuses last computed from the row (StockItemExt::setConditions).
+    int priceCondition = 0;
+    int marketCapCondition = 0;
+    int peTtmCondition = 0;
     QList<StockItemTag> tagList;
 };
 

@@ -1,5 +1,6 @@
 #include "common/extension/trade_extension.h"
 
+#include "common/database/tables.h"
 #include "common/numbers.h"
 
 QString tradeMeetStatusText(TradeMeetStatus status)
@@ -67,4 +68,14 @@ TradeMeetStatus StockTradeConditionExt::meetStatus(const std::optional<QString> 
     if (saleReached)
         return TradeMeetStatus::s;
     return TradeMeetStatus::none;
+}
+
+bool StockTradeExt::isCompleted(const StockTrade &trade)
+{
+    return isCompleted(trade.openShares, trade.closeShares);
+}
+
+TradeMeetStatus StockTradeConditionExt::meetStatus(const StockTrade &trade, const std::optional<QString> &currentPrice)
+{
+    return meetStatus(trade.planBuyPrice, trade.planSalePrice, currentPrice);
 }

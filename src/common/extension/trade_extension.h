@@ -4,6 +4,8 @@
 
 #include <optional>
 
+struct StockTrade;
+
 // Whether the current price has reached a trade's plan buy price, its plan sale price, or both.
 enum class TradeMeetStatus { none, b, s, bs };
 
@@ -38,6 +40,7 @@ struct StockTradeExt
 {
     // Open shares above 0 and equal to the close shares, both numbers.
     static bool isCompleted(const std::optional<QString> &openShares, const std::optional<QString> &closeShares);
+    static bool isCompleted(const StockTrade &trade);
 };
 
 struct StockTradeConditionExt
@@ -47,4 +50,5 @@ struct StockTradeConditionExt
     static TradeMeetStatus meetStatus(const std::optional<QString> &planBuyPrice,
                                       const std::optional<QString> &planSalePrice,
                                       const std::optional<QString> &currentPrice);
+    static TradeMeetStatus meetStatus(const StockTrade &trade, const std::optional<QString> &currentPrice);
 };

@@ -1,3 +1,4 @@
+#include "common/database/tables.h"
 #include "common/extension/trade_extension.h"
 
 #include <QTest>
@@ -38,6 +39,7 @@ private slots:
     void meetStatus_data();
     void meetStatus();
     void meetStatusText();
+    void tradeRows();
 };
 
 void TestTradeExtension::estimate_data()
@@ -161,6 +163,25 @@ void TestTradeExtension::meetStatusText()
     QCOMPARE(tradeMeetStatusText(TradeMeetStatus::b), "TradeMeetStatus.b");
     QCOMPARE(tradeMeetStatusText(TradeMeetStatus::s), "TradeMeetStatus.s");
     QCOMPARE(tradeMeetStatusText(TradeMeetStatus::bs), "TradeMeetStatus.bs");
+}
+
+void TestTradeExtension::tradeRows()
+{
+    // The rules read the newer opening, closing and plan columns, never the legacy price and shares.
+    StockTrade trade;
+    trade.price = "9";
+    trade.shares = "100";
+    trade.closeShares = "100";
+    QVERIFY(!StockTradeExt::isCompleted(trade));
+    trade.openShares = "100";
+    QVERIFY(StockTradeExt::isCompleted(trade));
+
+    trade.planBuyPrice = "10";
+    trade.planSalePrice = "12";
+    QCOMPARE(tradeMeetStatusText(StockTradeConditionExt::meetStatus(trade, QString("9.5"))),
+             tradeMeetStatusText(TradeMeetStatus::b));
+    QCOMPARE(tradeMeetStatusText(StockTradeConditionExt::meetStatus(trade, std::nullopt)),
+             tradeMeetStatusText(TradeMeetStatus::none));
 }
 
 QTEST_GUILESS_MAIN(TestTradeExtension)
