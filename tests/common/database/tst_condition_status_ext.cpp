@@ -201,7 +201,8 @@ void TestConditionStatusExt::cellText_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("zh price met, P/E near sell") << 4 << 0 << 2 << false << QString::fromUtf8("价格:满足B\n市盈:临近S");
+    QTest::newRow("zh price met, P/E near sell")
+        << 4 << 0 << 2 << false << QString::fromUtf8("价格:满足B\n市盈:临近S");
     QTest::newRow("en price met, P/E near sell") << 4 << 0 << 2 << true << "P:MeetB\nP/E:NearS";
     QTest::newRow("zh market value both met") << 0 << 12 << 0 << false << QString::fromUtf8("市值:满足BS");
     QTest::newRow("en all three") << 1 << 8 << 3 << true << "P:NearB\nM:MeetS\nP/E:NearBS";

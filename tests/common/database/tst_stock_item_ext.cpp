@@ -142,10 +142,12 @@ void TestStockItemExt::holding()
     item.rHoldShares = shares;
     item.currentPrice = current;
 
-    QVERIFY2(sameValue(StockItemExt::holdingProfit(item), profit), qPrintable(describe(StockItemExt::holdingProfit(item))));
+    QVERIFY2(sameValue(StockItemExt::holdingProfit(item), profit),
+             qPrintable(describe(StockItemExt::holdingProfit(item))));
     QVERIFY2(sameValue(StockItemExt::holdingYieldRate(item), rate),
              qPrintable(describe(StockItemExt::holdingYieldRate(item))));
-    QVERIFY2(sameValue(StockItemExt::holdingAmount(item), amount), qPrintable(describe(StockItemExt::holdingAmount(item))));
+    QVERIFY2(sameValue(StockItemExt::holdingAmount(item), amount),
+             qPrintable(describe(StockItemExt::holdingAmount(item))));
     QCOMPARE(StockItemExt::holdingProfitText(item), profitText);
     QCOMPARE(StockItemExt::holdingYieldRateText(item), rateText);
     QCOMPARE(StockItemExt::holdingAmountText(item), amountText);
