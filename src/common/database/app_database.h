@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 class AppDatabase
@@ -51,6 +52,98 @@ public:
 #define PELOMAR_DECLARE_SELECT(Row, Companion, Table) QFuture<QList<Row>> select(const Table &table);
     PELOMAR_FOR_EACH_TABLE(PELOMAR_DECLARE_SELECT)
 #undef PELOMAR_DECLARE_SELECT
+
+    // Stocks. The home lists are ordered pinned first, then by the sort time, newest first: the time a
+    // condition was last met (byMeet), else last neared (byNear), else the edit time.
+    QFuture<QList<StockItem>> getStockItemsOnHome(bool byMeet, bool byNear);
+    QFuture<QList<StockItem>> getStockItemsOnHomeWithBuy(bool byMeet, bool byNear);
+    QFuture<QList<StockItem>> getStockItemsOnHomeWithCollect(bool byMeet, bool byNear);
+    QFuture<QList<StockItem>> getStockItemsOnHomeWithDelete(bool byMeet, bool byNear);
+    // Sets each stock's tag list in its side record (tag order, then id) and returns the same list.
+    QFuture<QList<StockItem>> getStockItemsWithTagsByStockItems(const QList<StockItem> &stocks);
+    // The stock of a code, in the recycle bin too; of several rows with one code, the oldest.
+    QFuture<std::optional<StockItem>> getStockItem(const QString &code);
+    QFuture<std::optional<StockItem>> getStockItemWithTagsByCode(const QString &code);
+    QFuture<QList<StockItem>> getStockItemsByIds(const QList<qint64> &ids);
+    QFuture<qint64> addStock(const StockItemsCompanion &stock);
+    // Insert-or-update with the edit time set to now.
+    QFuture<void> addStockOnConflictUpdate(const StockItemsCompanion &stock);
+    QFuture<void> addStockOnConflictUpdateWithNoUpdateTime(const StockItemsCompanion &stock);
+    QFuture<int> updateStock(const QString &code, const StockItemsCompanion &stock);
+    // Writes the flags (pinned, collected, deleted, held) and the hold status of the row, nothing else, so
+    // that an older copy of the row never undoes newer quote values or edits.
+    QFuture<bool> updateStockWithOp(const StockItem &stock);
+    QFuture<void> updateBatchStockWithOp(const QList<StockItem> &stocks);
+    QFuture<int> updateStockRNote(qint64 id, const std::optional<QString> &note);
+    QFuture<int> updateStockAlias(qint64 id, const std::optional<QString> &alias);
+    QFuture<int> deleteStock(const StockItem &stock);
+    QFuture<int> deleteStockList(const QList<StockItem> &stocks);
+
+    // Stock tags and the links of stocks to them.
+    QFuture<QList<StockItemTag>> getStockItemTags();
+    QFuture<std::optional<StockItemTag>> getStockItemTag(const QString &name);
+    QFuture<qint64> addStockItemTag(const StockItemTagsCompanion &tag);
+    QFuture<void> addStockItemTagOnConflictUpdate(const StockItemTagsCompanion &tag);
+    QFuture<int> deleteStockItemTag(const StockItemTag &tag);
+    // The list is the new order: its tags get the sort orders 0, 1, 2, ...
+    QFuture<void> updateStockItemTagsSortOrder(const QList<StockItemTag> &tags);
+    QFuture<QList<StockTag>> getStockTagsByStockItemId(qint64 stockId);
+    // Replaces every link of the stock, in one transaction.
+    QFuture<void> updateStockTagsByStockItemId(qint64 stockId, const QList<StockItemTag> &tags);
+
+    // Trades, newest trade date first (undated ones last), then newest created first.
+    QFuture<QList<StockTrade>> getAllStockTrades();
+    QFuture<QList<StockTrade>> getStockTradesByStockId(qint64 stockId);
+    QFuture<qint64> addStockTrade(const StockTradesCompanion &trade);
+    QFuture<bool> updateStockTrade(const StockTradesCompanion &trade);
+    QFuture<int> deleteStockTrade(const StockTrade &trade);
+
+    // Notes, pinned first, then newest edit first.
+    QFuture<QList<NoteItem>> getNoteItemsOnHome();
+    QFuture<QList<NoteItem>> getNoteItemsOnHomeWithCollect();
+    QFuture<QList<NoteItem>> getNoteItemsOnHomeWithDelete();
+    // Set each note's tag list (tag order, then id) or asset list (by id) in its side record; return the
+    // same list.
+    QFuture<QList<NoteItem>> getNoteItemsWithTagsByNoteItems(const QList<NoteItem> &notes);
+    QFuture<QList<NoteItem>> getNoteItemsWithAssetsByNoteItems(const QList<NoteItem> &notes);
+    QFuture<std::optional<NoteItem>> getNoteItem(qint64 id);
+    QFuture<std::optional<NoteItem>> getNoteItemWithTags(qint64 id);
+    QFuture<qint64> addNote(const NoteItemsCompanion &note);
+    // Insert-or-update with the edit time set to now.
+    QFuture<void> addNoteOnConflictUpdate(const NoteItemsCompanion &note);
+    // Writes the flags (pinned, collected, deleted) of the row, nothing else.
+    QFuture<bool> updateNoteWithOp(const NoteItem &note);
+    QFuture<void> updateBatchNoteWithOp(const QList<NoteItem> &notes);
+    QFuture<int> deleteNote(const NoteItem &note);
+    QFuture<int> deleteNoteList(const QList<NoteItem> &notes);
+
+    // Note tags and the links of notes to them.
+    QFuture<QList<NoteItemTag>> getNoteItemTags();
+    QFuture<std::optional<NoteItemTag>> getNoteItemTag(const QString &name);
+    QFuture<qint64> addNoteItemTag(const NoteItemTagsCompanion &tag);
+    QFuture<void> addNoteItemTagOnConflictUpdate(const NoteItemTagsCompanion &tag);
+    QFuture<int> deleteNoteItemTag(const NoteItemTag &tag);
+    QFuture<QList<NoteTag>> getNoteTagsByNoteItemId(qint64 noteId);
+    QFuture<void> updateNoteTagsByNoteItemId(qint64 noteId, const QList<NoteItemTag> &tags);
+
+    // Asset lines of a note, by id (the first line is the oldest).
+    QFuture<QList<NoteAsset>> getNoteAssetsByNoteId(qint64 noteId);
+    QFuture<qint64> addNoteAsset(const NoteAssetsCompanion &asset);
+    QFuture<bool> updateNoteAsset(const NoteAssetsCompanion &asset);
+    QFuture<int> deleteNoteAsset(const NoteAsset &asset);
+
+    // Condition messages, newest first.
+    QFuture<QList<MessageItem>> getMessages();
+    QFuture<int> getUnreadMessageCount();
+    // Whether the stock has a message of this kind and type created in today's local calendar day.
+    QFuture<bool> hasMessageToday(qint64 condKind, qint64 msgType, const QString &stockCode);
+    QFuture<qint64> addMessage(const MessageItemsCompanion &message);
+    // Inserts the message unless the stock has one of the same kind and type today, in one statement, so
+    // that two checks in flight never write it twice. Returns whether it was written.
+    QFuture<bool> addMessageIfNoneToday(const MessageItemsCompanion &message);
+    QFuture<int> markAllMessagesRead();
+    QFuture<int> deleteMessage(const MessageItem &message);
+    QFuture<int> deleteAllMessages();
 
     // Runs work on the worker after everything issued before it.
     template<typename T>

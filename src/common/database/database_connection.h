@@ -49,6 +49,8 @@ public:
     SqliteConnection &sqlite() { return m_sqlite; }
     // A prepared statement for the SQL text, kept for reuse; reset it after use (StatementReset).
     SqliteStatement &statement(const QString &sql);
+    // The cached statement of the SQL text, reset and bound to the values; reset it after use.
+    SqliteStatement &bound(const QString &sql, const SqlValues &args);
     // Runs a statement with bound values; returns the number of rows it changed.
     int execute(const QString &sql, const SqlValues &args = {});
     // The first column of the first row, or NULL.
@@ -127,7 +129,6 @@ private:
     bool replaceChecked(const TableInfo &table, const ColumnValues &values);
     int updateChecked(const TableInfo &table, const ColumnValues &values, const SqlCondition &condition);
 
-    SqliteStatement &bound(const QString &sql, const SqlValues &args);
     static QString selectSql(const TableInfo &table, const SqlCondition &condition, const QString &tail,
                              SqlValues &args);
     SqliteStatement &writeStatement(const TableInfo &table, int kind, quint64 mask);

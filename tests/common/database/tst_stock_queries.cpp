@@ -1,0 +1,381 @@
+// The queries of stocks, stock tags and trades on a small fixture file.
+
+#include "common/database/app_database.h"
+#include "common/database/extra_state.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QList<qint64> idsOf(const QList<StockItem> &rows)
+{
+    QList<qint64> ids;
+    for (const StockItem &r : rows)
+        ids << r.id;
+    return ids;
+}
+
+QStringList tagNames(const QList<StockItemTag> &tags)
+{
+    QStringList names;
+    for (const StockItemTag &t : tags)
+        names << t.name;
+    return names;
+}
+
+} // namespace
+
+class TestStockQueries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void homeLists_data();
+    void homeLists();
+    void lookups();
+    void attachTags();
+    void attachTagsToNothingRunsNoQuery();
+    void flagWriteKeepsNewerValues();
+    void softDeleteAndRestore();
+    void saveTimes();
+    void addThenFindWithoutWaiting();
+    void noteAndAlias();
+    void deleteForGood();
+    void tagWrites();
+    void replaceLinksIsAllOrNothing();
+    void tradeOrder();
+    void tradeWrites();
+
+private:
+    void exec(const QString &sql);
+    StockItem stock(qint64 id);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AppDatabase> m_db;
+};
+
+void TestStockQueries::exec(const QString &sql)
+{
+    m_db->customStatement(sql).waitForFinished();
+}
+
+StockItem TestStockQueries::stock(qint64 id)
+{
+    const QList<StockItem> rows = m_db->getStockItemsByIds({id}).result();
+    if (rows.size() != 1)
+        qFatal("no stock %lld", qlonglong(id));
+    return rows.first();
+}
+
+void TestStockQueries::init()
+{
+    ItemExtras::clear();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_db = std::make_unique<AppDatabase>(m_dir->filePath(QStringLiteral("stocks.sqlite")));
+    // id, code, pinned, collected, deleted, held, edit time, met time, neared time
+    exec(QStringLiteral(
+        "INSERT INTO stock_items (id, market_type, name, code, op_top, op_collect, op_delete, op_buy, update_at, "
+        "c_meet_update_at, c_near_update_at, current_price) VALUES "
+        "(1, '1', 'A', 'sh600001', 0, 0, 0, 1, 1000, 500, 700, '10'),"
+        "(2, '1', 'B', 'sh600002', 1, 1, 0, 0, 100, 100, 900, '11'),"
+        "(3, '1', 'C', 'sh600003', 0, 1, 0, 1, 3000, 300, 300, '12'),"
+        "(4, '0', 'D', 'sz000004', 0, 1, 1, 1, 2000, 2000, 2000, '13'),"
+        "(5, '51', 'E', 'hk00005', 0, 0, 0, 0, 500, 900, 50, '14')"));
+}
+
+void TestStockQueries::cleanup()
+{
+    m_db.reset();
+    m_dir.reset();
+}
+
+void TestStockQueries::homeLists_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("byMeet");
+    QTest::addColumn<bool>("byNear");
+    QTest::addColumn<QList<qint64>>("ids");
+
+    QTest::newRow("all: pinned first, then newest edit") << "all" << false << false << QList<qint64>{2, 3, 1, 5};
+    QTest::newRow("all by time met") << "all" << true << false << QList<qint64>{2, 5, 1, 3};
+    QTest::newRow("all by time neared") << "all" << false << true << QList<qint64>{2, 1, 3, 5};
+    QTest::newRow("met wins over neared") << "all" << true << true << QList<qint64>{2, 5, 1, 3};
+    QTest::newRow("held, not deleted") << "buy" << false << false << QList<qint64>{3, 1};
+    QTest::newRow("collected, not deleted") << "collect" << false << false << QList<qint64>{2, 3};
+    QTest::newRow("recycle bin") << "delete" << false << false << QList<qint64>{4};
+}
+
+void TestStockQueries::homeLists()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, byMeet);
+    QFETCH(bool, byNear);
+    QFETCH(QList<qint64>, ids);
+
+    QFuture<QList<StockItem>> rows;
+    if (mode == QLatin1String("all"))
+        rows = m_db->getStockItemsOnHome(byMeet, byNear);
+    else if (mode == QLatin1String("buy"))
+        rows = m_db->getStockItemsOnHomeWithBuy(byMeet, byNear);
+    else if (mode == QLatin1String("collect"))
+        rows = m_db->getStockItemsOnHomeWithCollect(byMeet, byNear);
+    else
+        rows = m_db->getStockItemsOnHomeWithDelete(byMeet, byNear);
+    QCOMPARE(idsOf(rows.result()), ids);
+}
+
+void TestStockQueries::lookups()
+{
+    // A stock in the recycle bin is found by its code too.
+    const std::optional<StockItem> deleted = m_db->getStockItem(QStringLiteral("sz000004")).result();
+    QVERIFY(deleted.has_value());
+    QCOMPARE(deleted->id, 4);
+    QVERIFY(deleted->opDelete);
+    QVERIFY(!m_db->getStockItem(QStringLiteral("sh999999")).result().has_value());
+    QVERIFY(!m_db->getStockItemWithTagsByCode(QStringLiteral("sh999999")).result().has_value());
+    // A code is matched as a value, never as SQL.
+    QVERIFY(!m_db->getStockItem(QStringLiteral("x' OR '1'='1")).result().has_value());
+
+    QList<qint64> ids = idsOf(m_db->getStockItemsByIds({5, 1, 99}).result());
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, (QList<qint64>{1, 5}));
+    QVERIFY(m_db->getStockItemsByIds({}).result().isEmpty());
+
+    // Of two rows with one code (written by other software), the older one.
+    exec(QStringLiteral("INSERT INTO stock_items (id, market_type, name, code) VALUES (9, '1', 'again', 'sh600001')"));
+    QCOMPARE(m_db->getStockItem(QStringLiteral("sh600001")).result()->id, 1);
+}
+
+void TestStockQueries::attachTags()
+{
+    // Seeded tags 1..5 have the sort orders 0..4; tag 6 comes with sort order 0 after them.
+    QCOMPARE(m_db->addStockItemTag(StockItemTagsCompanion::insert(QStringLiteral("X"))).result(), 6);
+    exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (1, 5), (1, 1), (1, 6), (3, 2), (3, 99)"));
+    ItemExtras::updateStock(2, [](StockItemExtraState &s) { s.tagList = {StockItemTag{.id = 1, .name = "old"}}; });
+
+    const QList<StockItem> home = m_db->getStockItemsOnHome(false, false).result();
+    const QList<StockItem> same = m_db->getStockItemsWithTagsByStockItems(home).result();
+    QCOMPARE(same, home);
+    QCOMPARE(tagNames(ItemExtras::stock(1).tagList), QStringList({"短期", "X", "卖"}));
+    // A link to a tag that is gone shows nothing.
+    QCOMPARE(tagNames(ItemExtras::stock(3).tagList), QStringList({"中期"}));
+    // A stock without links gets an empty list, whatever it held before.
+    QVERIFY(ItemExtras::stock(2).tagList.isEmpty());
+    QVERIFY(ItemExtras::stock(5).tagList.isEmpty());
+
+    ItemExtras::clear();
+    const std::optional<StockItem> one = m_db->getStockItemWithTagsByCode(QStringLiteral("sh600001")).result();
+    QVERIFY(one.has_value());
+    QCOMPARE(tagNames(ItemExtras::stock(one->id).tagList), QStringList({"短期", "X", "卖"}));
+
+    QList<StockTag> links = m_db->getStockTagsByStockItemId(3).result();
+    QCOMPARE(links.size(), 2);
+}
+
+void TestStockQueries::attachTagsToNothingRunsNoQuery()
+{
+    // Even a closed database answers: nothing is issued.
+    m_db->close().waitForFinished();
+    QVERIFY(m_db->getStockItemsWithTagsByStockItems({}).result().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db->getStockItemTags().waitForFinished());
+}
+
+void TestStockQueries::flagWriteKeepsNewerValues()
+{
+    const StockItem stale = stock(1);
+    // A quote refresh and a save happen after the copy was loaded.
+    QCOMPARE(m_db->updateStock(QStringLiteral("sh600001"), StockItemsCompanion{.currentPrice = QStringLiteral("20")})
+                 .result(),
+             1);
+    m_db->addStockOnConflictUpdate(StockItemsCompanion{.id = 1, .marketType = QStringLiteral("1"),
+                                                       .name = QStringLiteral("A renamed"),
+                                                       .code = QStringLiteral("sh600001")});
+    const StockItem fresh = stock(1);
+
+    QVERIFY(m_db->updateStockWithOp(stale.copyWith({.opTop = true, .rHoldStatus = qint64(2)})).result());
+    const StockItem after = stock(1);
+    QVERIFY(after.opTop);
+    QCOMPARE(after.rHoldStatus, 2);
+    QCOMPARE(after.currentPrice, std::optional<QString>(QStringLiteral("20")));
+    QCOMPARE(after.name, QStringLiteral("A renamed"));
+    QCOMPARE(after.updateAt, fresh.updateAt);
+
+    m_db->updateBatchStockWithOp({stale.copyWith({.opCollect = true}), stock(5).copyWith({.opBuy = true})});
+    QVERIFY(stock(1).opCollect);
+    QVERIFY(!stock(1).opTop); // the stale copy's own flags are written whole
+    QVERIFY(stock(5).opBuy);
+    QCOMPARE(stock(1).currentPrice, std::optional<QString>(QStringLiteral("20")));
+    QVERIFY(!m_db->updateStockWithOp(stale.copyWith({.id = 77})).result());
+}
+
+void TestStockQueries::softDeleteAndRestore()
+{
+    const StockItem c = stock(3);
+    m_db->updateStockWithOp(c.copyWith({.opDelete = true}));
+    QCOMPARE(idsOf(m_db->getStockItemsOnHome(false, false).result()), (QList<qint64>{2, 1, 5}));
+    QCOMPARE(idsOf(m_db->getStockItemsOnHomeWithDelete(false, false).result()), (QList<qint64>{3, 4}));
+    QCOMPARE(idsOf(m_db->getStockItemsOnHomeWithCollect(false, false).result()), (QList<qint64>{2}));
+
+    m_db->updateStockWithOp(c.copyWith({.opDelete = false}));
+    QCOMPARE(idsOf(m_db->getStockItemsOnHome(false, false).result()), (QList<qint64>{2, 3, 1, 5}));
+    QCOMPARE(stock(3).updateAt, c.updateAt);
+}
+
+void TestStockQueries::saveTimes()
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    m_db->addStockOnConflictUpdate(StockItemsCompanion{.id = 5, .marketType = QStringLiteral("51"),
+                                                       .name = QStringLiteral("E"), .code = QStringLiteral("hk00005"),
+                                                       .pPriceBuy = QStringLiteral("300")});
+    const StockItem saved = stock(5);
+    QVERIFY(saved.updateAt.toSecsSinceEpoch() >= before);
+    QCOMPARE(saved.createdAt, stock(5).createdAt);
+    QCOMPARE(saved.currentPrice, std::optional<QString>(QStringLiteral("14")));
+    QCOMPARE(saved.pPriceBuy, std::optional<QString>(QStringLiteral("300")));
+
+    m_db->addStockOnConflictUpdateWithNoUpdateTime(
+        StockItemsCompanion{.id = 2, .marketType = QStringLiteral("1"), .name = QStringLiteral("B2"),
+                            .code = QStringLiteral("sh600002"), .currentPrice = QStringLiteral("15")});
+    QCOMPARE(stock(2).updateAt.toSecsSinceEpoch(), 100);
+    QCOMPARE(stock(2).name, QStringLiteral("B2"));
+    QVERIFY(stock(2).opTop);
+}
+
+void TestStockQueries::addThenFindWithoutWaiting()
+{
+    m_db->addStock(StockItemsCompanion::insert(QStringLiteral("1"), QStringLiteral("F"), QStringLiteral("sh600006")));
+    const std::optional<StockItem> found = m_db->getStockItem(QStringLiteral("sh600006")).result();
+    QVERIFY(found.has_value());
+    QCOMPARE(found->id, 6);
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError, m_db->addStock(StockItemsCompanion{.name = "no code"}).waitForFinished());
+}
+
+void TestStockQueries::noteAndAlias()
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    QCOMPARE(m_db->updateStockRNote(1, QStringLiteral("[{\"insert\":\"n\\n\"}]")).result(), 1);
+    QCOMPARE(m_db->updateStockAlias(1, QStringLiteral("bank")).result(), 1);
+    StockItem s = stock(1);
+    QCOMPARE(s.rNote, std::optional<QString>(QStringLiteral("[{\"insert\":\"n\\n\"}]")));
+    QCOMPARE(s.alias, std::optional<QString>(QStringLiteral("bank")));
+    QVERIFY(s.updateAt.toSecsSinceEpoch() >= before);
+
+    m_db->updateStockRNote(1, std::nullopt);
+    m_db->updateStockAlias(1, std::nullopt);
+    s = stock(1);
+    QVERIFY(!s.rNote.has_value());
+    QVERIFY(!s.alias.has_value());
+    QCOMPARE(m_db->updateStockAlias(42, QStringLiteral("none")).result(), 0);
+}
+
+void TestStockQueries::deleteForGood()
+{
+    exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (4, 1), (4, 2)"));
+    m_db->addStockTrade(StockTradesCompanion::insert(4, 0));
+    QCOMPARE(m_db->deleteStock(stock(4)).result(), 1);
+    QVERIFY(m_db->getStockItemsOnHomeWithDelete(false, false).result().isEmpty());
+    // Nothing cascades.
+    QCOMPARE(m_db->getAllStockTrades().result().size(), 1);
+    QCOMPARE(m_db->getStockTagsByStockItemId(4).result().size(), 2);
+
+    QCOMPARE(m_db->deleteStockList({stock(1), stock(5)}).result(), 2);
+    QCOMPARE(idsOf(m_db->getStockItemsOnHome(false, false).result()), (QList<qint64>{2, 3}));
+    QCOMPARE(m_db->deleteStockList({}).result(), 0);
+}
+
+void TestStockQueries::tagWrites()
+{
+    QList<StockItemTag> tags = m_db->getStockItemTags().result();
+    QCOMPARE(tagNames(tags), QStringList({"短期", "中期", "长期", "买", "卖"}));
+
+    // C, A, B: the list is the new order; tags not in it keep theirs.
+    m_db->updateStockItemTagsSortOrder({tags[2], tags[0], tags[1]});
+    tags = m_db->getStockItemTags().result();
+    QCOMPARE(tagNames(tags), QStringList({"长期", "短期", "中期", "买", "卖"}));
+    QCOMPARE(tags[0].sortOrder, 0);
+    QCOMPARE(tags[2].sortOrder, 2);
+    QCOMPARE(tags[3].sortOrder, 3);
+
+    // Rename by id; the tag is found by its new name.
+    m_db->addStockItemTagOnConflictUpdate(StockItemTagsCompanion{.id = 4, .name = QStringLiteral("加仓")});
+    const std::optional<StockItemTag> renamed = m_db->getStockItemTag(QStringLiteral("加仓")).result();
+    QVERIFY(renamed.has_value());
+    QCOMPARE(renamed->id, 4);
+    QCOMPARE(renamed->sortOrder, 3);
+    QVERIFY(!m_db->getStockItemTag(QStringLiteral("买")).result().has_value());
+
+    // Deleting a tag leaves its links, which then show nothing.
+    exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (1, 4), (1, 1)"));
+    QCOMPARE(m_db->deleteStockItemTag(*renamed).result(), 1);
+    QCOMPARE(m_db->getStockTagsByStockItemId(1).result().size(), 2);
+    m_db->getStockItemsWithTagsByStockItems({stock(1)}).waitForFinished();
+    QCOMPARE(tagNames(ItemExtras::stock(1).tagList), QStringList({"短期"}));
+}
+
+void TestStockQueries::replaceLinksIsAllOrNothing()
+{
+    const QList<StockItemTag> tags = m_db->getStockItemTags().result();
+    m_db->updateStockTagsByStockItemId(1, {tags[4], tags[0]});
+    m_db->getStockItemWithTagsByCode(QStringLiteral("sh600001")).waitForFinished();
+    QCOMPARE(tagNames(ItemExtras::stock(1).tagList), QStringList({"短期", "卖"}));
+
+    // A tag twice breaks the key: the whole batch fails and the old links stay.
+    QVERIFY_THROWS_EXCEPTION(SqliteError, m_db->updateStockTagsByStockItemId(1, {tags[1], tags[1]}).waitForFinished());
+    QCOMPARE(m_db->getStockTagsByStockItemId(1).result().size(), 2);
+
+    m_db->updateStockTagsByStockItemId(1, {});
+    QVERIFY(m_db->getStockTagsByStockItemId(1).result().isEmpty());
+}
+
+void TestStockQueries::tradeOrder()
+{
+    const qint64 day = QDateTime(QDate(2024, 1, 2), QTime(0, 0)).toSecsSinceEpoch();
+    const qint64 later = QDateTime(QDate(2024, 2, 1), QTime(0, 0)).toSecsSinceEpoch();
+    exec(QStringLiteral("INSERT INTO stock_trades (id, stock_id, trade_type, trade_date, created_at) VALUES "
+                        "(1, 1, 0, %1, 100), (2, 1, 1, %1, 200), (3, 3, 0, NULL, 300), (4, 3, 0, %2, 50), "
+                        "(5, 1, 0, NULL, 10)")
+             .arg(day)
+             .arg(later));
+    QList<qint64> ids;
+    for (const StockTrade &t : m_db->getAllStockTrades().result())
+        ids << t.id;
+    QCOMPARE(ids, (QList<qint64>{4, 2, 1, 3, 5}));
+    ids.clear();
+    for (const StockTrade &t : m_db->getStockTradesByStockId(1).result())
+        ids << t.id;
+    QCOMPARE(ids, (QList<qint64>{2, 1, 5}));
+}
+
+void TestStockQueries::tradeWrites()
+{
+    exec(QStringLiteral("INSERT INTO stock_trades (id, stock_id, trade_type, price, shares, created_at, update_at) "
+                        "VALUES (1, 1, 0, '9.9', '100', 100, 100)"));
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    StockTradesCompanion edit{.id = 1, .stockId = 1, .tradeType = qint64(1), .openPrice = QStringLiteral("10"),
+                              .openShares = QStringLiteral("100")};
+    QVERIFY(m_db->updateStockTrade(edit).result());
+    const StockTrade t = m_db->getAllStockTrades().result().first();
+    QVERIFY(t.createdAt.toSecsSinceEpoch() >= before);
+    QVERIFY(t.updateAt.toSecsSinceEpoch() >= before);
+    QCOMPARE(t.tradeType, 1);
+    QCOMPARE(t.price, std::optional<QString>(QStringLiteral("9.9")));
+    QCOMPARE(t.shares, std::optional<QString>(QStringLiteral("100")));
+    QCOMPARE(t.openPrice, std::optional<QString>(QStringLiteral("10")));
+
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError,
+                             m_db->addStockTrade(StockTradesCompanion{.stockId = 1}).waitForFinished());
+    StockTradesCompanion added = StockTradesCompanion::insert(3, 0);
+    added.remark = QStringLiteral("first lot");
+    const qint64 id = m_db->addStockTrade(added).result();
+    QCOMPARE(m_db->getStockTradesByStockId(3).result().first().remark, std::optional<QString>(QStringLiteral("first lot")));
+    QCOMPARE(m_db->deleteStockTrade(m_db->getStockTradesByStockId(3).result().first()).result(), 1);
+    QCOMPARE(id, 2);
+    QVERIFY(m_db->getStockTradesByStockId(3).result().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStockQueries)
+#include "tst_stock_queries.moc"
