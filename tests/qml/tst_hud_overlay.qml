@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Pelomar
+
+TestCase {
+    id: tc
+    name: "HudOverlay"
+    when: windowShown
+    visible: true
+    width: 400
+    height: 700
+
+    property int pageClicks: 0
+
+    MouseArea {
+        id: page
+        anchors.fill: parent
+        onClicked: tc.pageClicks++
+    }
+    HudOverlay {
+        id: overlay
+        anchors.fill: parent
+    }
+    Component {
+        id: pageComponent
+        Item {}
+    }
+    Component {
+        id: customContent
+        Rectangle {
+            property int dialogId: 0
+            property string label: ""
+            objectName: "customContent"
+            width: 300
+            height: 120
+            Label { objectName: "customLabel"; anchors.centerIn: parent; text: parent.label }
+        }
+    }
+
+    function cleanup() {
+        while (YdHud.dialogCount > 0)
+            YdHud.dismiss()
+        YdHud.dismissLoading()
+        pageClicks = 0
+    }
+
+    // The texts of the visible labels of the overlay, by object name.
+    function labelTexts(item, out) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i]
+            if (c.visible && ["hudTitle", "hudMessage", "hudToastText", "customLabel"].indexOf(c.objectName) >= 0)
+                out.push(c.text)
+            labelTexts(c, out)
+        }
+        return out
+    }
+
+    function findButton(item, text) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i]
+            if (c.objectName === "hudButton" && c.text === text)
+                return c
+            const found = findButton(c, text)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function topDialog() {
+        for (let i = overlay.children.length - 1; i >= 0; --i) {
+            if (overlay.children[i].objectName === "hudDialog")
+                return overlay.children[i]
+        }
+        return null
+    }
+
+    function test_confirmDialogShowsOnlyWhatIsGiven() {
+        let confirmed = 0
+        YdHud.showConfirmDialog("", function() { confirmed++ }, "Only title")
+        let dialog = topDialog()
+        verify(dialog)
+        tryVerify(function() { return labelTexts(dialog, []).indexOf("Only title") >= 0 })
+        compare(labelTexts(dialog, []).length, 1)
+        const confirm = findButton(dialog, "确认")
+        verify(confirm)
+        mouseClick(confirm)
+        compare(confirmed, 1)
+        compare(YdHud.dialogCount, 0)
+
+        YdHud.showConfirmDialog("Only message", function() { confirmed++ })
+        dialog = topDialog()
+        tryVerify(function() { return labelTexts(dialog, []).indexOf("Only message") >= 0 })
+        compare(labelTexts(dialog, []).length, 1)
+        mouseClick(findButton(dialog, "取消"))
+        compare(confirmed, 1)
+    }
+
+    function test_maskTapClosesWithoutConfirming() {
+        let confirmed = false
+        YdHud.showConfirmDialog("m", function() { confirmed = true })
+        wait(250)
+        mouseClick(overlay, 5, 5)
+        compare(YdHud.dialogCount, 0)
+        verify(!confirmed)
+        compare(pageClicks, 0) // the mask took the tap
+    }
+
+    function test_dialogOfAClosedPageCloses() {
+        const p = pageComponent.createObject(tc)
+        YdHud.showDialog(customContent, p, { label: "custom" }, YdHud.Bottom)
+        tryVerify(function() { return labelTexts(topDialog(), []).indexOf("custom") >= 0 })
+        p.destroy()
+        tryCompare(YdHud, "dialogCount", 0)
+    }
+
+    function test_toastLetsTapsThroughLoadingDoesNot() {
+        YdHud.showLoading()
+        wait(250)
+        mouseClick(overlay, 5, 5)
+        compare(pageClicks, 0)
+        YdHud.showToast("saved")
+        verify(!YdHud.loadingVisible)
+        tryVerify(function() { return labelTexts(overlay, []).indexOf("saved") >= 0 })
+        mouseClick(overlay, 5, 5)
+        compare(pageClicks, 1)
+    }
+
+    function test_escapeClosesTheTopDialog() {
+        YdHud.showConfirmDialog("below", function() {})
+        YdHud.showConfirmDialog("above", function() {})
+        keyClick(Qt.Key_Escape)
+        compare(YdHud.dialogCount, 1)
+    }
+}
