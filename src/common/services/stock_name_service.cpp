@@ -144,7 +144,8 @@ private:
 const QString &spaceClass()
 {
     // JavaScript's \s: ASCII white space and the Unicode space separators.
-    static const QString s = QStringLiteral(R"([\t\n\v\f\r \x{00A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF}])");
+    static const QString s = QStringLiteral(R"([\t\n\v\f\r \x{00A0}\x{1680}\x{2000}-\x{200A})")
+                             + QStringLiteral(R"(\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF}])");
     return s;
 }
 
@@ -352,8 +353,10 @@ std::optional<QDateTime> StockNameService::lastUpdateTime()
 std::optional<QDateTime> StockNameService::parseTime(const QString &text)
 {
     // ISO 8601 with or without fraction (of any length) and zone; a space may stand for the "T".
-    static const QRegularExpression iso(QStringLiteral(
-        R"re(^\s*([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?\s*(Z|[+-]\d\d(?::?\d\d)?)?)?\s*$)re"),
+    static const QRegularExpression iso(
+        QStringLiteral(R"re(^\s*([+-]?\d{4,6})-?(\d\d)-?(\d\d))re") // date
+            + QStringLiteral(R"re((?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)re") // time
+            + QStringLiteral(R"re(\s*(Z|[+-]\d\d(?::?\d\d)?)?)?\s*$)re"), // zone
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = iso.match(text);
     if (!m.hasMatch())

@@ -136,14 +136,17 @@ void TstYdApi::parse_data()
         << record(u"hk00700"_qs, 70, {{3, u"371.4"_qs}, {57, u"0.5"_qs}, {45, u"34000.12"_qs}, {58, u"3870.0"_qs}})
         << full("hk", "hk00700", "f1", "371.40", "0.50", "34000.12", "3870");
     QTest::newRow("hk: price not a number stays")
-        << record(u"hk09988"_qs, 4, {{3, u"-"_qs}}) << full("hk", "hk09988", "f1", "-", std::nullopt, std::nullopt, std::nullopt);
+        << record(u"hk09988"_qs, 4, {{3, u"-"_qs}})
+        << full("hk", "hk09988", "f1", "-", std::nullopt, std::nullopt, std::nullopt);
     QTest::newRow("hk: price rounds half away")
-        << record(u"hk00001"_qs, 4, {{3, u"0.125"_qs}}) << full("hk", "hk00001", "f1", "0.13", std::nullopt, std::nullopt, std::nullopt);
+        << record(u"hk00001"_qs, 4, {{3, u"0.125"_qs}})
+        << full("hk", "hk00001", "f1", "0.13", std::nullopt, std::nullopt, std::nullopt);
     QTest::newRow("empty, text and inf ratios give none")
         << record(u"sz000001"_qs, 50, {{39, u""_qs}, {45, u"abc"_qs}, {46, u"inf"_qs}})
         << full("sz", "sz000001", "f1", "f3", std::nullopt, std::nullopt, std::nullopt);
     QTest::newRow("other market: no ratios")
-        << record(u"sf00001"_qs, 60, {{39, u"1"_qs}}) << full("unknown", "sf00001", "f1", "f3", std::nullopt, std::nullopt, std::nullopt);
+        << record(u"sf00001"_qs, 60, {{39, u"1"_qs}})
+        << full("unknown", "sf00001", "f1", "f3", std::nullopt, std::nullopt, std::nullopt);
     QTest::newRow("exactly four fields")
         << record(u"sh600001"_qs, 4) << full("sh", "sh600001", "f1", "f3", std::nullopt, std::nullopt, std::nullopt);
 }

@@ -249,12 +249,14 @@ void TstStockNameService::pageRequestAndProgress()
     fetch([&](int p, int n) { calls.append({p, n}); });
     QCOMPARE(calls, (QList<std::pair<int, int>>{{1, 100}, {2, 137}}));
     QCOMPARE(m_server->targets().at(1),
-             u"/quotes_service/api/json_v2.php/Market_Center.getHQNodeData?page=2&num=100&sort=symbol&asc=1&node=hs_a&_s_r_a=page"_qs);
+             u"/quotes_service/api/json_v2.php/Market_Center.getHQNodeData"
+             u"?page=2&num=100&sort=symbol&asc=1&node=hs_a&_s_r_a=page"_qs);
 }
 
 void TstStockNameService::laterNameKeepsPlace()
 {
-    m_server->enqueue(json(R"([{"code":"600000","name":"old"},{"code":"000001","name":"b"},{"code":600000,"name":"new"}])"));
+    m_server->enqueue(
+        json(R"([{"code":"600000","name":"old"},{"code":"000001","name":"b"},{"code":600000,"name":"new"}])"));
     const StockNameMap map = fetch();
     QCOMPARE(map.entries(), (QList<StockNameMap::Entry>{{u"600000"_qs, u"new"_qs}, {u"000001"_qs, u"b"_qs}}));
 }
