@@ -3,6 +3,7 @@
 #include "common/global_service.h"
 #include "common/https/gbk_text.h"
 #include "common/numbers.h"
+#include "utils/yd_hud.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -146,11 +147,6 @@ void YdApi::setBaseUrl(const QString &url)
         m_baseUrl.chop(1);
 }
 
-void YdApi::setFailureNotifier(std::function<void()> notifier)
-{
-    m_failureNotifier = std::move(notifier);
-}
-
 QString YdApi::stockSymbol(const QString &code)
 {
     const QString t = code.trimmed();
@@ -241,17 +237,15 @@ QFuture<std::optional<QList<StockTxModel>>> YdApi::requestStockData(const QStrin
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, promise] {
+    connect(reply, &QNetworkReply::finished, this, [reply, promise] {
         reply->deleteLater();
         std::optional<QList<StockTxModel>> result;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
             result = modelsFromAnswer(reply->readAll());
         }
-        if (!result) {
-            if (m_failureNotifier)
-                m_failureNotifier();
-        }
+        if (!result)
+            YdHud::showToastSerTXError();
         promise->addResult(result);
         promise->finish();
     });

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -38,8 +37,6 @@ public:
     // The request gives up when nothing arrived for this long.
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
-    // Called once for every failed request; the toast of a quote failure unless replaced.
-    void setFailureNotifier(std::function<void()> notifier);
 
     // The market symbol of a code as typed or stored (600519 → sh600519, 700 → hk00700, aapl → usAAPL).
     static QString stockSymbol(const QString &code);
@@ -51,13 +48,12 @@ public:
     // The quotes of an answer body (GBK), or nothing when it is empty or damaged.
     static std::optional<QList<StockTxModel>> modelsFromAnswer(const QByteArray &body);
 
-    // One quote per answer record, in answer order, or nothing when the request failed (after one
-    // failure notice). An answer without records gives an empty list.
+    // One quote per answer record, in answer order, or nothing when the request failed (after the one
+    // toast "Tx" + "sererror"). An answer without records gives an empty list and no toast.
     QFuture<std::optional<QList<StockTxModel>>> requestStockData(const QStringList &stockCodes);
 
 private:
     QNetworkAccessManager *m_network = nullptr;
     QString m_baseUrl;
     int m_timeoutMs = kDefaultTimeoutMs;
-    std::function<void()> m_failureNotifier;
 };

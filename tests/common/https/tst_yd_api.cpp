@@ -1,4 +1,6 @@
 #include "common/https/yd_api.h"
+#include "common/langs/langs.h"
+#include "utils/yd_hud.h"
 
 #include "support/test_http_server.h"
 #include "support/wait_for_future.h"
@@ -29,6 +31,7 @@ class TstYdApi : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void symbols_data();
     void symbols();
     void urlKeepsEveryCode();
@@ -45,7 +48,8 @@ private:
 
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<YdApi> m_api;
-    int m_failures = 0;
+    std::unique_ptr<HudModel> m_hud;
+    QStringList m_toasts; // texts of the toasts shown since init()
 };
 
 void TstYdApi::init()
@@ -55,8 +59,19 @@ void TstYdApi::init()
     m_api = std::make_unique<YdApi>();
     m_api->setBaseUrl(m_server->baseUrl());
     m_api->setTimeoutMs(400);
-    m_failures = 0;
-    m_api->setFailureNotifier([this] { ++m_failures; });
+    m_hud = std::make_unique<HudModel>();
+    HudModel::setCurrent(m_hud.get());
+    m_toasts.clear();
+    connect(m_hud.get(), &HudModel::toastChanged, this, [this] {
+        if (m_hud->toastVisible())
+            m_toasts.append(m_hud->toastText());
+    });
+}
+
+void TstYdApi::cleanup()
+{
+    HudModel::setCurrent(nullptr);
+    m_hud.reset();
 }
 
 std::optional<QList<StockTxModel>> TstYdApi::request(const QStringList &codes)
@@ -192,7 +207,7 @@ void TstYdApi::faults()
     m_server->setDefaultReply(reply);
     const auto got = request({u"600000"_qs});
     QVERIFY(!got.has_value());
-    QCOMPARE(m_failures, 1);
+    QCOMPARE(m_toasts, QStringList{u"Tx"_qs + Langs::text(u"sererror")});
     QCOMPARE(m_server->requestCount(), 1);
 }
 
@@ -223,7 +238,7 @@ void TstYdApi::answers()
         QCOMPARE(got->last().marketType, u"hk"_qs);
         QCOMPARE(got->last().pbRatio, std::nullopt);
     }
-    QCOMPARE(m_failures, 0);
+    QVERIFY(m_toasts.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstYdApi)
