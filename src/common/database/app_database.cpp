@@ -82,7 +82,7 @@ struct AppDatabase::Worker
 AppDatabase::AppDatabase(const QString &path)
     : stockItems(this), noteItems(this), stockItemTags(this), stockTags(this), stockTrades(this),
       noteItemTags(this), noteTags(this), messageItems(this), noteAssets(this),
-      m_worker(std::make_unique<Worker>(path))
+      m_worker(std::make_shared<Worker>(path))
 {
 }
 
@@ -94,7 +94,13 @@ AppDatabase::~AppDatabase()
         m_worker->stop = true;
     }
     m_worker->wake.notify_all();
-    if (m_worker->thread.joinable())
+    if (!m_worker->thread.joinable())
+        return;
+    // The last owner may let go on the worker itself (in a continuation): the thread then finishes the
+    // queue on its own, keeping the worker state alive until it ends.
+    if (m_worker->thread.get_id() == std::this_thread::get_id())
+        m_worker->thread.detach();
+    else
         m_worker->thread.join();
 }
 
@@ -116,7 +122,7 @@ void AppDatabase::post(Task task, bool needsOpen)
         if (!m_worker->closing) {
             m_worker->queue.push_back({++m_worker->issued, needsOpen, std::move(task)});
             if (!m_worker->thread.joinable())
-                m_worker->thread = std::thread([w = m_worker.get()] { w->loop(); });
+                m_worker->thread = std::thread([w = m_worker] { w->loop(); });
             lock.unlock();
             m_worker->wake.notify_one();
             return;

@@ -164,7 +164,7 @@ private:
     void post(Task task, bool needsOpen = true);
 
     struct Worker;
-    std::unique_ptr<Worker> m_worker;
+    std::shared_ptr<Worker> m_worker;
 };
 
 template<typename T>

@@ -3,7 +3,7 @@
 #include "common/database/app_database.h"
 
 #include <QFile>
-#include <QSignalSpy>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +18,7 @@ private slots:
     void failingBatchWritesNothing();
     void closeDrainsWhatWasIssued();
     void continuationOnTheCallerThread();
+    void lastOwnerOnTheWorker();
     void tableDescriptions();
 
 private:
@@ -132,6 +133,26 @@ void TestAppDatabase::continuationOnTheCallerThread()
             return 0;
         });
     QTRY_COMPARE(error, QStringLiteral("boom"));
+}
+
+void TestAppDatabase::lastOwnerOnTheWorker()
+{
+    QSemaphore gate;
+    QSemaphore ran;
+    {
+        auto db = std::make_shared<AppDatabase>(path());
+        db->run<qint64>([](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("a"))); });
+        // The task holds the last reference: the object ends on its own worker thread.
+        db->run<void>([db, &gate, &ran](DatabaseConnection &) {
+            gate.acquire();
+            ran.release();
+        });
+    }
+    gate.release();
+    QVERIFY(ran.tryAcquire(1, 5000));
+    QTest::qWait(100);
+    AppDatabase again(path());
+    QCOMPARE(again.select(again.noteItems).result().size(), 1);
 }
 
 void TestAppDatabase::tableDescriptions()

@@ -1,0 +1,187 @@
+// Loads the home list of 10,000 stocks with their tags (3 each): through AppDatabase's queries and through
+// the raw SQLite C API doing the same work (the ordered stock rows, then their tags, grouped per stock into
+// the side records). Prints the best of several rounds and the ratio.
+
+#include "common/database/app_database.h"
+#include "common/database/extra_state.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kStocks = 10000;
+constexpr int kRounds = 9;
+
+void fill(AppDatabase &db)
+{
+    db.batch<void>([](DatabaseConnection &c) {
+          for (int t = 0; t < 12; ++t)
+              c.insert(StockItemTagsCompanion::insert(QStringLiteral("tag %1").arg(t)));
+          for (int i = 0; i < kStocks; ++i) {
+              StockItemsCompanion s = StockItemsCompanion::insert(QStringLiteral("1"), QStringLiteral("股票%1").arg(i),
+                                                                  QStringLiteral("sh%1").arg(600000 + i));
+              s.currentPrice = QString::number(10 + i % 97 * 0.13, 'f', 2);
+              s.pPriceBuy = QStringLiteral("9.5");
+              s.pPriceSale = QStringLiteral("15");
+              s.updateAt = QDateTime::fromSecsSinceEpoch(1700000000 + i);
+              const qint64 id = c.insert(s);
+              for (int k = 0; k < 3; ++k)
+                  c.insert(StockTagsCompanion::insert(id, 1 + (i + k * 5) % 17));
+          }
+          c.execute(QStringLiteral("UPDATE stock_items SET op_top = 1 WHERE id % 50 = 0"));
+      }).waitForFinished();
+}
+
+double viaQueries(AppDatabase &db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QList<StockItem> rows = db.getStockItemsOnHome(false, false).result();
+    const QList<StockItem> tagged = db.getStockItemsWithTagsByStockItems(rows).result();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (tagged.size() != kStocks || ItemExtras::stock(tagged.first().id).tagList.isEmpty())
+        qFatal("unexpected result");
+    return ms;
+}
+
+QString text(sqlite3_stmt *s, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+}
+
+std::optional<QString> optText(sqlite3_stmt *s, int i)
+{
+    if (sqlite3_column_type(s, i) == SQLITE_NULL)
+        return std::nullopt;
+    return text(s, i);
+}
+
+QDateTime date(sqlite3_stmt *s, int i)
+{
+    return QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(s, i));
+}
+
+double viaRawApi(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+
+    QList<StockItem> rows;
+    const QByteArray sql = (QStringLiteral("SELECT ") + StockItem::table().selectList(QStringLiteral("stock_items"))
+                            + QStringLiteral(" FROM stock_items WHERE op_delete = 0 ORDER BY op_top DESC, update_at "
+                                             "DESC, id DESC"))
+                               .toUtf8();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        StockItem r;
+        r.id = sqlite3_column_int64(s, 0);
+        r.createdAt = date(s, 1);
+        r.updateAt = date(s, 2);
+        r.marketType = text(s, 3);
+        r.name = text(s, 4);
+        r.code = text(s, 5);
+        r.alias = optText(s, 6);
+        r.currentPrice = optText(s, 7);
+        r.peRatioTtm = optText(s, 8);
+        r.totalMarketCap = optText(s, 9);
+        r.pbRatio = optText(s, 10);
+        r.dividendRatio = optText(s, 11);
+        r.opTop = sqlite3_column_int64(s, 12) != 0;
+        r.opCollect = sqlite3_column_int64(s, 13) != 0;
+        r.opDelete = sqlite3_column_int64(s, 14) != 0;
+        r.opBuy = sqlite3_column_int64(s, 15) != 0;
+        r.pPriceBuy = optText(s, 16);
+        r.pPriceSale = optText(s, 17);
+        r.pPriceRemark = optText(s, 18);
+        r.pMarketCapBuy = optText(s, 19);
+        r.pMarketCapSale = optText(s, 20);
+        r.pMarketRemark = optText(s, 21);
+        r.pPeTtmBuy = optText(s, 22);
+        r.pPeTtmSale = optText(s, 23);
+        r.pPeTtmRemark = optText(s, 24);
+        r.rAllRemark = optText(s, 25);
+        r.rEventRemark = optText(s, 26);
+        r.rBuyPrice = optText(s, 27);
+        r.rHoldShares = optText(s, 28);
+        r.rNote = optText(s, 29);
+        r.rHoldStatus = sqlite3_column_int64(s, 30);
+        r.cMeetUpdateAt = date(s, 31);
+        r.cNearUpdateAt = date(s, 32);
+        r.cPriceCondition = sqlite3_column_int64(s, 33);
+        r.cMarketCapCondition = sqlite3_column_int64(s, 34);
+        r.cPeTtmCondition = sqlite3_column_int64(s, 35);
+        rows.append(std::move(r));
+    }
+    sqlite3_finalize(s);
+
+    // The tags of those stocks, with the same IN lists of at most 500 ids.
+    QHash<qint64, QList<StockItemTag>> groups;
+    for (qsizetype from = 0; from < rows.size(); from += 500) {
+        const qsizetype to = std::min(rows.size(), from + 500);
+        QString marks;
+        for (qsizetype i = from; i < to; ++i)
+            marks += i == from ? QStringLiteral("?") : QStringLiteral(", ?");
+        const QByteArray join = QStringLiteral("SELECT t.id, t.name, t.sort_order, l.stock_id, l.tag_id FROM "
+                                               "stock_item_tags t INNER JOIN stock_tags l ON l.tag_id = t.id WHERE "
+                                               "l.stock_id IN (%1) ORDER BY t.sort_order, t.id")
+                                    .arg(marks)
+                                    .toUtf8();
+        sqlite3_prepare_v2(db, join.constData(), -1, &s, nullptr);
+        for (qsizetype i = from; i < to; ++i)
+            sqlite3_bind_int64(s, int(i - from + 1), rows[i].id);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            StockItemTag t;
+            t.id = sqlite3_column_int64(s, 0);
+            t.name = text(s, 1);
+            t.sortOrder = sqlite3_column_int64(s, 2);
+            groups[sqlite3_column_int64(s, 3)].append(t);
+        }
+        sqlite3_finalize(s);
+    }
+    QList<std::pair<qint64, QList<StockItemTag>>> lists;
+    lists.reserve(rows.size());
+    for (const StockItem &r : rows)
+        lists.append({r.id, groups.value(r.id)});
+    ItemExtras::setStockTagLists(lists);
+
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    if (rows.size() != kStocks)
+        qFatal("unexpected result");
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("home.sqlite"));
+    {
+        AppDatabase db(path);
+        fill(db);
+    }
+    AppDatabase db(path);
+    double ours = 1e18;
+    double raw = 1e18;
+    for (int round = 0; round < kRounds; ++round) {
+        ours = std::min(ours, viaQueries(db));
+        raw = std::min(raw, viaRawApi(path));
+    }
+    std::printf("home list of %d stocks with 3 tags each, best of %d rounds\n", kStocks, kRounds);
+    std::printf("AppDatabase queries %8.2f ms   raw C API %8.2f ms   ratio %.2f (target: within 1.30)\n", ours, raw,
+                ours / raw);
+    return 0;
+}
