@@ -144,7 +144,8 @@ void DatabaseConnection::seedDefaultNoteTags()
 
 void DatabaseConnection::addColumn(const TableInfo &table, int column)
 {
-    m_sqlite.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table.name), table.columns[column].definition()));
+    m_sqlite.exec(
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table.name), table.columns[column].definition()));
 }
 
 void DatabaseConnection::upgrade(int v)
@@ -171,7 +172,8 @@ void DatabaseConnection::upgrade(int v)
                       StockTradesColumn::closeShares, StockTradesColumn::planBuyPrice,
                       StockTradesColumn::planSalePrice})
             addColumn(trades, c);
-        m_sqlite.exec(QStringLiteral("UPDATE \"stock_trades\" SET \"open_price\" = \"price\", \"open_shares\" = \"shares\""));
+        m_sqlite.exec(
+            QStringLiteral("UPDATE \"stock_trades\" SET \"open_price\" = \"price\", \"open_shares\" = \"shares\""));
     }
     if (v <= 7)
         addColumn(stocks, StockItemsColumn::rHoldStatus);
@@ -274,7 +276,8 @@ SqliteStatement &DatabaseConnection::writeStatement(const TableInfo &table, int 
     QString sql;
     if (kind == ReplaceKind) {
         if (sets.isEmpty())
-            sets << columnName(table, table.keyColumns[0]) + QStringLiteral(" = ") + columnName(table, table.keyColumns[0]);
+            sets << columnName(table, table.keyColumns[0]) + QStringLiteral(" = ") +
+                        columnName(table, table.keyColumns[0]);
         QStringList where;
         for (int k = 0; k < table.keyCount; ++k)
             where << columnName(table, table.keyColumns[k]) + QStringLiteral(" = ?");

@@ -40,7 +40,8 @@ void TestAppDatabase::statementsRunInIssueOrder()
     // Nothing is awaited: each read must see exactly the inserts issued before it.
     for (int i = 0; i < 40; ++i) {
         const QString title = QString::number(i);
-        inserts << db.run<qint64>([title](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(title)); });
+        inserts << db.run<qint64>(
+            [title](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(title)); });
         if (i % 10 == 9)
             reads << db.select(db.noteItems);
     }
@@ -91,7 +92,8 @@ void TestAppDatabase::closeDrainsWhatWasIssued()
     {
         AppDatabase db(path());
         for (int i = 0; i < 20; ++i)
-            db.run<qint64>([](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("n"))); });
+            db.run<qint64>(
+                [](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("n"))); });
         QFuture<void> closed = db.close();
         QFuture<QList<NoteItem>> late = db.select(db.noteItems);
         closed.waitForFinished();
@@ -141,7 +143,8 @@ void TestAppDatabase::lastOwnerOnTheWorker()
     QSemaphore ran;
     {
         auto db = std::make_shared<AppDatabase>(path());
-        db->run<qint64>([](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("a"))); });
+        db->run<qint64>(
+            [](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("a"))); });
         // The task holds the last reference: the object ends on its own worker thread.
         db->run<void>([db, &gate, &ran](DatabaseConnection &) {
             gate.acquire();

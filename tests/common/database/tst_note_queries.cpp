@@ -246,7 +246,8 @@ void TestNoteQueries::tagWrites()
     m_db->getNoteItemWithTags(2).waitForFinished();
     QCOMPARE(namesOf(ItemExtras::note(2).tagList), QStringList({"股票", "宏观"}));
 
-    QVERIFY_THROWS_EXCEPTION(SqliteError, m_db->updateNoteTagsByNoteItemId(2, {tags[1], tags[2], tags[1]}).waitForFinished());
+    QVERIFY_THROWS_EXCEPTION(SqliteError,
+                             m_db->updateNoteTagsByNoteItemId(2, {tags[1], tags[2], tags[1]}).waitForFinished());
     QCOMPARE(m_db->getNoteTagsByNoteItemId(2).result().size(), 2);
 
     QCOMPARE(m_db->deleteNoteItemTag(tags[3]).result(), 1);
@@ -269,8 +270,8 @@ void TestNoteQueries::assetWrites()
     QVERIFY(a.updateAt.toSecsSinceEpoch() >= before);
     QCOMPARE(a.sellAmount, std::optional<QString>(QStringLiteral("1300")));
 
-    QVERIFY_THROWS_EXCEPTION(InvalidDataError,
-                             m_db->addNoteAsset(NoteAssetsCompanion{.name = QStringLiteral("no note")}).waitForFinished());
+    QVERIFY_THROWS_EXCEPTION(
+        InvalidDataError, m_db->addNoteAsset(NoteAssetsCompanion{.name = QStringLiteral("no note")}).waitForFinished());
     QCOMPARE(m_db->deleteNoteAsset(a).result(), 1);
     QVERIFY(m_db->getNoteAssetsByNoteId(2).result().isEmpty());
 }

@@ -159,8 +159,10 @@ void TestRows::integrity_data()
     QTest::newRow("note with title") << "note_items" << QVariantList{"title", "t"} << true << QStringList();
     QTest::newRow("note without title") << "note_items" << QVariantList{"content", "c"} << true << QStringList{"title"};
     QTest::newRow("update needs no title") << "note_items" << QVariantList{"content", "c"} << false << QStringList();
-    QTest::newRow("empty title on insert") << "note_items" << QVariantList{"title", QVariant()} << true << QStringList{"title"};
-    QTest::newRow("empty title on update") << "note_items" << QVariantList{"title", QVariant()} << false << QStringList{"title"};
+    QTest::newRow("empty title on insert")
+        << "note_items" << QVariantList{"title", QVariant()} << true << QStringList{"title"};
+    QTest::newRow("empty title on update")
+        << "note_items" << QVariantList{"title", QVariant()} << false << QStringList{"title"};
     QTest::newRow("empty text title is a title") << "note_items" << QVariantList{"title", ""} << true << QStringList();
     QTest::newRow("empty time although it has a default")
         << "note_items" << QVariantList{"title", "t", "update_at", QVariant()} << false << QStringList{"updateAt"};
@@ -169,14 +171,16 @@ void TestRows::integrity_data()
     QTest::newRow("flag of 2") << "stock_items"
                                << QVariantList{"market_type", "1", "name", "n", "code", "c", "op_top", 2} << true
                                << QStringList{"opTop"};
-    QTest::newRow("flag of -1 on update") << "note_items" << QVariantList{"op_delete", -1} << false << QStringList{"opDelete"};
+    QTest::newRow("flag of -1 on update")
+        << "note_items" << QVariantList{"op_delete", -1} << false << QStringList{"opDelete"};
     QTest::newRow("flag of 1") << "message_items"
                                << QVariantList{"stock_code", "c", "stock_name", "n", "msg_type", 1, "cond_kind", 3,
                                                "is_read", 1}
                                << true << QStringList();
     QTest::newRow("message missing three") << "message_items" << QVariantList{"stock_code", "c"} << true
                                            << QStringList{"stockName", "msgType", "condKind"};
-    QTest::newRow("asset without note") << "note_assets" << QVariantList{"name", "cash"} << true << QStringList{"noteId"};
+    QTest::newRow("asset without note") << "note_assets" << QVariantList{"name", "cash"} << true
+                                        << QStringList{"noteId"};
     QTest::newRow("link without tag") << "stock_tags" << QVariantList{"stock_id", 1} << true << QStringList{"tagId"};
     QTest::newRow("text in an integer column") << "stock_trades" << QVariantList{"stock_id", "one", "trade_type", 0}
                                                << true << QStringList{"stockId"};
@@ -255,8 +259,9 @@ void TestRows::insertTakesDefaults()
 
 void TestRows::insertOrUpdate()
 {
-    m_db->execute(QStringLiteral("INSERT INTO note_items (id, created_at, update_at, title, content, op_top, op_collect) "
-                                 "VALUES (4, 100, 200, 'old', 'old body', 1, 1)"));
+    m_db->execute(
+        QStringLiteral("INSERT INTO note_items (id, created_at, update_at, title, content, op_top, op_collect) "
+                       "VALUES (4, 100, 200, 'old', 'old body', 1, 1)"));
     NoteItemsCompanion edit{.id = 4, .updateAt = QDateTime::fromSecsSinceEpoch(5000), .title = QStringLiteral("new"),
                             .content = QStringLiteral("new body")};
     QCOMPARE(m_db->insertOnConflictUpdate(edit), 4);
@@ -361,7 +366,8 @@ void TestRows::readWithPrefix()
                                                      "2 AS \"t.id\", 'joined' AS \"t.name\", 6 AS \"t.sort_order\""));
     QVERIFY(s.step());
     const StockItemTagsTable table;
-    QCOMPARE(table.map(s, QStringLiteral("t")), (StockItemTag{.id = 2, .name = QStringLiteral("joined"), .sortOrder = 6}));
+    QCOMPARE(table.map(s, QStringLiteral("t")),
+             (StockItemTag{.id = 2, .name = QStringLiteral("joined"), .sortOrder = 6}));
     QCOMPARE(table.map(s), (StockItemTag{.id = 1, .name = QStringLiteral("plain"), .sortOrder = 5}));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, table.map(s, QStringLiteral("u")));
 }
@@ -373,9 +379,10 @@ void TestRows::readNullInRequiredColumnFails()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, StockItemTagsTable().map(s));
 
     // A flag stored by another program as 5 reads as true.
-    SqliteStatement f(m_db->sqlite(), QStringLiteral("SELECT 1 AS id, 0 AS created_at, 0 AS update_at, 'c' AS stock_code, "
-                                                     "'n' AS stock_name, 1 AS msg_type, 1 AS cond_kind, NULL AS "
-                                                     "current_value, NULL AS target_value, 5 AS is_read"));
+    SqliteStatement f(m_db->sqlite(),
+                      QStringLiteral("SELECT 1 AS id, 0 AS created_at, 0 AS update_at, 'c' AS stock_code, "
+                                     "'n' AS stock_name, 1 AS msg_type, 1 AS cond_kind, NULL AS "
+                                     "current_value, NULL AS target_value, 5 AS is_read"));
     QVERIFY(f.step());
     QVERIFY(MessageItemsTable().map(f).isRead);
 }

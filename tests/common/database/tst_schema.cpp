@@ -58,18 +58,21 @@ QStringList referenceSchema()
                        "close_price TEXT NULL, close_shares TEXT NULL, plan_buy_price TEXT NULL, plan_sale_price TEXT "
                        "NULL)")
             .arg(now),
-        QStringLiteral("CREATE TABLE note_item_tags (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
-                       "sort_order INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral(
+            "CREATE TABLE note_item_tags (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+            "sort_order INTEGER NOT NULL DEFAULT 0)"),
         QStringLiteral("CREATE TABLE note_tags (note_id INTEGER NOT NULL REFERENCES note_items (id), tag_id INTEGER "
                        "NOT NULL REFERENCES note_item_tags (id), PRIMARY KEY (note_id, tag_id))"),
-        QStringLiteral("CREATE TABLE message_items (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, created_at INTEGER "
-                       "NOT NULL DEFAULT %1, update_at INTEGER NOT NULL DEFAULT %1, stock_code TEXT NOT NULL, "
-                       "stock_name TEXT NOT NULL, msg_type INTEGER NOT NULL, cond_kind INTEGER NOT NULL, current_value "
-                       "TEXT NULL, target_value TEXT NULL, is_read INTEGER NOT NULL DEFAULT 0 CHECK (is_read IN (0, 1)))")
+        QStringLiteral(
+            "CREATE TABLE message_items (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, created_at INTEGER "
+            "NOT NULL DEFAULT %1, update_at INTEGER NOT NULL DEFAULT %1, stock_code TEXT NOT NULL, "
+            "stock_name TEXT NOT NULL, msg_type INTEGER NOT NULL, cond_kind INTEGER NOT NULL, current_value "
+            "TEXT NULL, target_value TEXT NULL, is_read INTEGER NOT NULL DEFAULT 0 CHECK (is_read IN (0, 1)))")
             .arg(now),
-        QStringLiteral("CREATE TABLE note_assets (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, created_at INTEGER "
-                       "NOT NULL DEFAULT %1, update_at INTEGER NOT NULL DEFAULT %1, note_id INTEGER NOT NULL REFERENCES "
-                       "note_items (id), name TEXT NOT NULL, buy_amount TEXT NULL, sell_amount TEXT NULL)")
+        QStringLiteral(
+            "CREATE TABLE note_assets (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, created_at INTEGER "
+            "NOT NULL DEFAULT %1, update_at INTEGER NOT NULL DEFAULT %1, note_id INTEGER NOT NULL REFERENCES "
+            "note_items (id), name TEXT NOT NULL, buy_amount TEXT NULL, sell_amount TEXT NULL)")
             .arg(now),
     };
 }
@@ -230,7 +233,8 @@ void buildVersionFile(const QString &path, int version)
                             "'9.8'), (1700000200, 1700000300, '51', '腾讯控股', 'hk00700', '300', 0, NULL)"));
     raw.exec(QStringLiteral("INSERT INTO stock_item_tags (name) VALUES ('mine'), ('watch')"));
     raw.exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (1, 1), (1, 2), (2, 2)"));
-    raw.exec(QStringLiteral("INSERT INTO note_items (title, content, op_top) VALUES ('plan', '[{\"insert\":\"x\\n\"}]', 1)"));
+    raw.exec(QStringLiteral(
+        "INSERT INTO note_items (title, content, op_top) VALUES ('plan', '[{\"insert\":\"x\\n\"}]', 1)"));
     if (version >= 2)
         raw.exec(QStringLiteral("INSERT INTO stock_trades (stock_id, trade_type, price, shares, remark) VALUES "
                                 "(1, 0, '9.9', '100', 'first'), (2, 1, '310', '200', NULL)"));
@@ -340,7 +344,8 @@ void TestSchema::flagsRefuseOtherValues()
     Raw raw(freshFile());
     raw.exec(QStringLiteral("INSERT INTO stock_items (market_type, name, code) VALUES ('1', 'a', 'sh600000')"));
     raw.exec(QStringLiteral("INSERT INTO note_items (title) VALUES ('n')"));
-    raw.exec(QStringLiteral("INSERT INTO message_items (stock_code, stock_name, msg_type, cond_kind) VALUES ('c', 'n', 1, 1)"));
+    raw.exec(QStringLiteral(
+        "INSERT INTO message_items (stock_code, stock_name, msg_type, cond_kind) VALUES ('c', 'n', 1, 1)"));
     const QStringList flags = {"stock_items.op_top",   "stock_items.op_collect", "stock_items.op_delete",
                                "stock_items.op_buy",   "note_items.op_top",      "note_items.op_collect",
                                "note_items.op_delete", "message_items.is_read"};
@@ -349,7 +354,8 @@ void TestSchema::flagsRefuseOtherValues()
         QVERIFY2(!raw.tryExec(QStringLiteral("UPDATE %1 SET %2 = 2").arg(parts[0], parts[1])), qPrintable(flag));
         QVERIFY2(raw.tryExec(QStringLiteral("UPDATE %1 SET %2 = 1").arg(parts[0], parts[1])), qPrintable(flag));
     }
-    QVERIFY(!raw.tryExec(QStringLiteral("INSERT INTO stock_items (market_type, name, code, op_top) VALUES ('1', 'b', 'c', 2)")));
+    QVERIFY(!raw.tryExec(
+        QStringLiteral("INSERT INTO stock_items (market_type, name, code, op_top) VALUES ('1', 'b', 'c', 2)")));
     QCOMPARE(raw.value(QStringLiteral("SELECT COUNT(*) FROM stock_items")), QStringLiteral("1"));
 }
 

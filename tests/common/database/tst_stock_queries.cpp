@@ -251,7 +251,8 @@ void TestStockQueries::addThenFindWithoutWaiting()
     const std::optional<StockItem> found = m_db->getStockItem(QStringLiteral("sh600006")).result();
     QVERIFY(found.has_value());
     QCOMPARE(found->id, 6);
-    QVERIFY_THROWS_EXCEPTION(InvalidDataError, m_db->addStock(StockItemsCompanion{.name = "no code"}).waitForFinished());
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError,
+                             m_db->addStock(StockItemsCompanion{.name = "no code"}).waitForFinished());
 }
 
 void TestStockQueries::noteAndAlias()
@@ -371,7 +372,8 @@ void TestStockQueries::tradeWrites()
     StockTradesCompanion added = StockTradesCompanion::insert(3, 0);
     added.remark = QStringLiteral("first lot");
     const qint64 id = m_db->addStockTrade(added).result();
-    QCOMPARE(m_db->getStockTradesByStockId(3).result().first().remark, std::optional<QString>(QStringLiteral("first lot")));
+    QCOMPARE(m_db->getStockTradesByStockId(3).result().first().remark,
+             std::optional<QString>(QStringLiteral("first lot")));
     QCOMPARE(m_db->deleteStockTrade(m_db->getStockTradesByStockId(3).result().first()).result(), 1);
     QCOMPARE(id, 2);
     QVERIFY(m_db->getStockTradesByStockId(3).result().isEmpty());
