@@ -29,7 +29,7 @@ HudModel::~HudModel()
 HudModel *HudModel::current()
 {
     if (!g_current)
-        g_current = new HudModel;
+        g_current = new HudModel(nullptr);
     return g_current;
 }
 

@@ -50,7 +50,8 @@ public:
     static constexpr int defaultToastSeconds = 2;
     static constexpr int defaultLoadingSeconds = 3600;
 
-    explicit HudModel(QObject *parent = nullptr);
+    // No default constructor: QML must take the current model through create().
+    explicit HudModel(QObject *parent);
     ~HudModel() override;
 
     // The model that YdHud and the overlay use; tests put their own.

@@ -16,7 +16,7 @@ class TestYdHud : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_hud = std::make_unique<HudModel>();
+        m_hud = std::make_unique<HudModel>(nullptr);
         HudModel::setCurrent(m_hud.get());
     }
     void cleanup()

@@ -11,7 +11,7 @@ AppTheme::AppTheme(QObject *parent)
 
 AppTheme *AppTheme::instance()
 {
-    static AppTheme *theme = new AppTheme;
+    static AppTheme *theme = new AppTheme(nullptr);
     return theme;
 }
 

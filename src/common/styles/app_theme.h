@@ -33,7 +33,8 @@ public:
     enum class Mode { System, Light, Dark };
     Q_ENUM(Mode)
 
-    explicit AppTheme(QObject *parent = nullptr);
+    // No default constructor: QML must take the one instance through create().
+    explicit AppTheme(QObject *parent);
 
     static AppTheme *instance();
     static AppTheme *create(QQmlEngine *, QJSEngine *);

@@ -11,7 +11,7 @@ ScreenAdapt::ScreenAdapt(QObject *parent)
 
 ScreenAdapt *ScreenAdapt::instance()
 {
-    static ScreenAdapt *adapt = new ScreenAdapt;
+    static ScreenAdapt *adapt = new ScreenAdapt(nullptr);
     return adapt;
 }
 

@@ -19,7 +19,8 @@ class ScreenAdapt : public QObject
     Q_PROPERTY(qreal designHeight READ designHeight CONSTANT)
 
 public:
-    explicit ScreenAdapt(QObject *parent = nullptr);
+    // No default constructor: QML must take the one instance through create().
+    explicit ScreenAdapt(QObject *parent);
 
     static ScreenAdapt *instance();
     static ScreenAdapt *create(QQmlEngine *, QJSEngine *);

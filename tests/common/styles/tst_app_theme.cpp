@@ -107,7 +107,7 @@ private Q_SLOTS:
 
     void modeAndSystemPreference()
     {
-        AppTheme theme;
+        AppTheme theme(nullptr);
         FakeProbe probe;
         theme.setProbe(&probe);
         QSignalSpy changed(&theme, &AppTheme::themeChanged);
