@@ -59,7 +59,7 @@ void TstYdApi::init()
     m_api = std::make_unique<YdApi>();
     m_api->setBaseUrl(m_server->baseUrl());
     m_api->setTimeoutMs(400);
-    m_hud = std::make_unique<HudModel>();
+    m_hud = std::make_unique<HudModel>(nullptr);
     HudModel::setCurrent(m_hud.get());
     m_toasts.clear();
     connect(m_hud.get(), &HudModel::toastChanged, this, [this] {
