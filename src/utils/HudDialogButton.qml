@@ -12,6 +12,7 @@ Button {
     visible: text !== ""
     flat: true
     font.pixelSize: 15 * ScreenAdapt.factor
+    font.capitalization: Font.MixedCase // texts as they stand
     Material.foreground: AppTheme.colors.primary
     Accessible.name: text
     Accessible.onPressAction: clicked()

@@ -1,4 +1,5 @@
 #include "common/langs/langs.h"
+#include "common/styles/remix_icon.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -13,6 +14,7 @@ class Setup : public QObject
 public Q_SLOTS:
     void applicationAvailable()
     {
+        RemixIcon::instance()->load();
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
