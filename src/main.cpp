@@ -9,6 +9,7 @@
 #include "common/services/stock_name_service.h"
 #include "common/styles/app_theme.h"
 #include "common/styles/remix_icon.h"
+#include "utils/app_link_stream.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
 
@@ -104,7 +105,7 @@ public:
         AppNavigator::instance()->offAllNamed(QStringLiteral("/tabs"));
     }
 
-    // The deep-link handler arrives with the routes; until then no link is listened for.
+    // Until the deep-link handler arrives with the routes, handed-over links wait in the stream.
     void attachLinkListener() override {}
 
     void afterFirstFrame(std::function<void()> callback) override

@@ -1,0 +1,34 @@
+#include "utils/app_link_stream.h"
+
+#include <utility>
+
+AppLinkStream::AppLinkStream(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AppLinkStream *AppLinkStream::instance()
+{
+    static AppLinkStream *stream = new AppLinkStream(nullptr);
+    return stream;
+}
+
+void AppLinkStream::deliver(const QString &link)
+{
+    if (link.isEmpty())
+        return;
+    if (!m_listening) {
+        m_pending << link;
+        return;
+    }
+    Q_EMIT linkReceived(link);
+}
+
+void AppLinkStream::listen(QObject *context, std::function<void(const QString &)> handler)
+{
+    connect(this, &AppLinkStream::linkReceived, context, handler);
+    m_listening = true;
+    const QStringList pending = std::exchange(m_pending, {});
+    for (const QString &link : pending)
+        Q_EMIT linkReceived(link);
+}
