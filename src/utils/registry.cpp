@@ -63,3 +63,13 @@ bool Registry::erase(const std::string &key)
     keep.reset();
     return true;
 }
+
+std::shared_ptr<void> Registry::detach(const std::string &key)
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return {};
+    std::shared_ptr<void> keep = std::move(it->second.object);
+    m_entries.erase(it);
+    return keep;
+}

@@ -65,6 +65,14 @@ public:
         return erase(key<T>(tag));
     }
 
+    // Takes the entry out without deleting its object: the caller's handle keeps it alive (empty when it was
+    // never made or there was no entry).
+    template<class T>
+    std::shared_ptr<void> take(const QString &tag = {})
+    {
+        return detach(key<T>(tag));
+    }
+
     void clear();
 
 private:
@@ -83,6 +91,7 @@ private:
     void replace(const std::string &key, Entry entry);
     void *lookup(const std::string &key);
     bool erase(const std::string &key);
+    std::shared_ptr<void> detach(const std::string &key);
 
     std::map<std::string, Entry> m_entries;
 };

@@ -2,10 +2,8 @@ import QtQuick
 import QtQuick.Controls
 
 // Stands for a screen that is not built yet.
-Page {
+RoutePage {
     id: page
-    property string route
-    property var argument
 
     Label {
         anchors.centerIn: parent

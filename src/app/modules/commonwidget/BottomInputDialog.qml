@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelomar
+
+// The bottom text-input panel: a several-line field of at most 60 characters with its counter, and the save
+// button, which hands the field's text (possibly empty) to saveAction. Checking the text and closing the
+// dialog are the caller's.
+Rectangle {
+    id: dialog
+    property string hintText
+    property var saveAction: null
+    property string initialText
+    readonly property int maxLength: 60
+    readonly property alias text: field.text
+    readonly property int count: TextLimit.length(field.text)
+
+    implicitHeight: 156
+    implicitWidth: 375
+    color: palette.base
+
+    function save() {
+        if (typeof saveAction === "function")
+            saveAction.call(null, field.text)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 2
+
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                TextArea {
+                    id: field
+                    objectName: "bottomInputField"
+                    placeholderText: dialog.hintText
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    Accessible.name: dialog.hintText
+                    background: Rectangle {
+                        color: "transparent"
+                        border.width: field.activeFocus ? 2 : 1
+                        border.color: field.activeFocus ? field.palette.highlight : "#9E9E9E"
+                        radius: 4
+                    }
+                    // A 61st character is refused: the text is cut back, the cursor kept at the typing place.
+                    onTextChanged: {
+                        if (TextLimit.length(text) <= dialog.maxLength)
+                            return
+                        const clipped = TextLimit.clip(text, dialog.maxLength)
+                        const cursor = Math.min(cursorPosition - (text.length - clipped.length), clipped.length)
+                        text = clipped
+                        cursorPosition = Math.max(0, cursor)
+                    }
+                }
+            }
+            Label {
+                objectName: "bottomInputCounter"
+                Layout.alignment: Qt.AlignRight
+                text: dialog.count + "/" + dialog.maxLength
+                font.pixelSize: 12
+                color: "#9E9E9E"
+            }
+        }
+        Button {
+            objectName: "bottomInputSave"
+            Layout.alignment: Qt.AlignBottom
+            text: qsTrId("baochun")
+            onClicked: dialog.save()
+            Accessible.onPressAction: dialog.save()
+        }
+    }
+
+    // After the first frame: the initial text goes into the field and the focus with it.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            field.text = dialog.initialText
+            field.cursorPosition = field.text.length
+            field.forceActiveFocus()
+        }
+    }
+}

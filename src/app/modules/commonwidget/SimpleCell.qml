@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A tappable settings row: title (and subtitle), the value at the far end, then the trailing view, a forward
+// arrow or a check mark, the first that applies.
+ItemDelegate {
+    id: cell
+    property string title
+    property string value
+    property string subtitle
+    property real cornerRadius: 0
+    property bool check: false
+    property bool arrow: false
+    property Component trailing: null
+    // The colours of the theme: its low surface container (the surface when it has none) and its outline.
+    property color surfaceColor: palette.base
+    property color outlineColor: "#79747E"
+
+    signal tapped()
+
+    readonly property string trailingKind: trailing ? "view" : (arrow ? "arrow" : (check ? "check" : "none"))
+
+    horizontalPadding: 16
+    verticalPadding: 12
+    Accessible.name: value.length > 0 ? title + " " + value : title
+    Accessible.onPressAction: cell.tapped()
+    onClicked: cell.tapped()
+
+    background: Rectangle {
+        color: cell.surfaceColor
+        radius: cell.cornerRadius
+    }
+
+    contentItem: RowLayout {
+        spacing: 0
+
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+
+            Label {
+                objectName: "cellTitle"
+                text: cell.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "cellSubtitle"
+                visible: cell.subtitle.length > 0
+                text: cell.subtitle
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: cell.outlineColor
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+        Label {
+            objectName: "cellValue"
+            text: cell.value
+            textFormat: Text.PlainText
+        }
+        Item { implicitWidth: 6 }
+        Loader {
+            objectName: "cellTrailing"
+            active: cell.trailingKind === "view"
+            sourceComponent: cell.trailing
+        }
+        Label {
+            objectName: "cellArrow"
+            visible: cell.trailingKind === "arrow"
+            text: "\uea6e"
+            font.family: "remix"
+            font.pixelSize: 16
+        }
+        Label {
+            objectName: "cellCheck"
+            visible: cell.trailingKind === "check"
+            text: "\ueb7b"
+            font.family: "remix"
+            font.pixelSize: 20
+        }
+    }
+}

@@ -1,0 +1,110 @@
+import QtQuick
+
+// A list row with a swipe pane at its end side, revealed by dragging the row towards its start. The pane
+// holds one SlideAction per entry of `actions` ({ color, icon, name, action }), of equal width, across
+// paneFraction of the row. Rows of one group show at most one open pane.
+Item {
+    id: row
+    property SlidableGroup group: null
+    property var actions: []
+    property real paneFraction: 0.8
+    // The row's own content, drawn over the pane.
+    default property alias content: face.data
+
+    readonly property real paneWidth: width * paneFraction
+    // How far the content is moved towards the start: 0 closed, paneWidth open.
+    property real offset: 0
+    readonly property bool paneOpen: offset > 0
+    property bool animated: true
+
+    implicitHeight: face.childrenRect.height
+    clip: true
+
+    function open() {
+        animated = true
+        offset = paneWidth
+    }
+    function close() {
+        animated = true
+        offset = 0
+    }
+    // Closes the pane without animation.
+    function closeNow() {
+        animated = false
+        offset = 0
+        animated = true
+    }
+
+    onOffsetChanged: {
+        if (!group)
+            return
+        if (offset > 0)
+            group.rowOpening(row)
+        else
+            group.rowClosed(row)
+    }
+    Component.onDestruction: if (group) group.rowClosed(row)
+
+    Behavior on offset {
+        enabled: row.animated && !dragger.active
+        NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+    }
+
+    Row {
+        id: pane
+        objectName: "slidePane"
+        anchors.right: parent.right
+        height: parent.height
+        width: row.paneWidth
+        visible: row.offset > 0
+
+        Repeater {
+            id: paneActions
+            model: row.actions
+            delegate: SlideAction {}
+            onItemAdded: (index, item) => {
+                const a = row.actions[index]
+                const action = item as SlideAction
+                action.width = Qt.binding(() => row.actions.length > 0 ? row.paneWidth / row.actions.length : 0)
+                action.height = Qt.binding(() => pane.height)
+                action.backgroundColor = a.color
+                action.icon = a.icon
+                action.accessibleName = a.name !== undefined ? a.name : ""
+                action.pressedAction = a.action
+                action.pane = row
+            }
+        }
+    }
+
+    Item {
+        id: face
+        x: -row.offset
+        width: row.width
+        height: row.height
+
+        DragHandler {
+            id: dragger
+            target: null
+            yAxis.enabled: false
+            enabled: row.actions.length > 0
+            property real startOffset: 0
+            onActiveChanged: {
+                if (active) {
+                    startOffset = row.offset
+                } else {
+                    row.animated = true
+                    row.offset = row.offset > row.paneWidth / 2 ? row.paneWidth : 0
+                }
+            }
+            onTranslationChanged: {
+                if (active)
+                    row.offset = Math.max(0, Math.min(row.paneWidth, startOffset - translation.x))
+            }
+        }
+        // A tap on the content of an open row closes its pane.
+        TapHandler {
+            enabled: row.paneOpen
+            onTapped: row.close()
+        }
+    }
+}

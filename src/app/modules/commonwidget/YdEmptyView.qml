@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+
+// The placeholder of an empty list: an icon above a text, centred in the space it gets.
+Item {
+    id: empty
+    property string text
+    property string icon: "\uee4f" // inbox
+    property real iconSize: 80
+    property color color: "#9E9E9E"
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 8
+
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: empty.icon
+            font.family: "remix"
+            font.pixelSize: empty.iconSize
+            color: empty.color
+            Accessible.ignored: true
+        }
+        Label {
+            objectName: "emptyText"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: empty.text
+            textFormat: Text.PlainText
+            font.pixelSize: 18
+            color: "#616161"
+        }
+    }
+}

@@ -1,0 +1,195 @@
+#include "app/modules/tabs/controllers/tabs_controller.h"
+
+#include "app/modules/homenote/controllers/homenote_controller.h"
+#include "app/modules/homestock/controllers/homestock_controller.h"
+#include "app/routes/app_navigator.h"
+#include "app/routes/route_scope.h"
+#include "app/routes/shell_feedback.h"
+#include "common/langs/langs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+
+namespace {
+qint64 monotonicMicros()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.nsecsElapsed() / 1000;
+}
+} // namespace
+
+TabsController::TabsController(RouteScope &scope, QObject *parent)
+    : QObject(parent)
+    , m_scope(scope)
+    , m_clock(&monotonicMicros)
+    , m_toast([](const QString &text) { showShellToast(text); })
+    , m_leave([] {
+        if (auto *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    })
+{
+}
+
+void TabsController::setIsOpMode(bool on)
+{
+    if (m_isOpMode == on)
+        return;
+    m_isOpMode = on;
+    m_back.reset(); // the screen is rebuilt
+    Q_EMIT isOpModeChanged();
+}
+
+QList<QUrl> TabsController::pages() const
+{
+    return {AppNavigator::viewUrl(QStringLiteral("/homestock")), AppNavigator::viewUrl(QStringLiteral("/homenote"))};
+}
+
+HomestockController *TabsController::homestockController() const
+{
+    return m_scope.find<HomestockController>();
+}
+
+HomenoteController *TabsController::homenoteController() const
+{
+    return m_scope.find<HomenoteController>();
+}
+
+TabListController *TabsController::tabController(int index) const
+{
+    if (index == 0)
+        return homestockController();
+    if (index == 1)
+        return homenoteController();
+    return nullptr;
+}
+
+void TabsController::clickTab(int index)
+{
+    if (index != 0 && index != 1)
+        return;
+    closeDrawer();
+    if (index != m_currentIndex) {
+        setCurrentIndex(index);
+    } else if (auto *c = tabController(index)) {
+        c->clickScrollToTop();
+    }
+}
+
+void TabsController::setCurrentIndex(int index)
+{
+    if (index != 0 && index != 1)
+        return;
+    if (auto *c = tabController(m_currentIndex))
+        c->onPause();
+    const bool changed = index != m_currentIndex;
+    m_currentIndex = index;
+    if (changed) {
+        m_back.reset(); // the screen is rebuilt
+        Q_EMIT currentIndexChanged();
+    }
+    if (auto *c = tabController(m_currentIndex))
+        c->onResume();
+}
+
+void TabsController::clickOpTab(int value)
+{
+    TabListController *c = tabController(m_currentIndex);
+    if (value == 0) {
+        if (c)
+            c->clickTabOpAllCheck();
+        return;
+    }
+    if (c)
+        c->clickTabOpBack();
+    setIsOpMode(false);
+}
+
+void TabsController::pushCreatePage()
+{
+    closeDrawer();
+    if (m_isOpMode) {
+        if (auto *c = tabController(m_currentIndex))
+            c->clickTabOpBatchDelete();
+        return;
+    }
+    if (AppNavigator *nav = m_scope.navigator())
+        nav->toNamed(m_currentIndex == 0 ? QStringLiteral("/stockedit") : QStringLiteral("/noteedit"));
+}
+
+void TabsController::cancelUIoP()
+{
+    if (auto *c = homestockController())
+        c->cancelUIoP();
+    if (m_isOpMode)
+        clickOpTab(2);
+}
+
+void TabsController::openDrawer()
+{
+    if (auto *c = homestockController())
+        c->openDrawer();
+}
+
+void TabsController::closeDrawer()
+{
+    if (auto *c = homestockController())
+        c->closeDrawer();
+}
+
+void TabsController::dealWithDeepLink(const QVariant &parameters)
+{
+    const QVariantMap map = parameters.toMap();
+    const auto it = map.constFind(QStringLiteral("op"));
+    if (it == map.constEnd() || it->typeId() != QMetaType::QString)
+        return;
+    const QString op = it->toString();
+    HomestockController *stock = homestockController();
+    if (op == QLatin1String("saying")) {
+        openDrawer();
+    } else if (!stock) {
+        return;
+    } else if (op == QLatin1String("meetbs")) {
+        stock->deeplinkMeetBS();
+    } else if (op == QLatin1String("nearbs")) {
+        stock->deeplinkNearBS();
+    } else if (op == QLatin1String("search")) {
+        stock->deeplinkSearch();
+    }
+}
+
+void TabsController::onReady()
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    dealWithDeepLink(m_scope.argument());
+}
+
+TabsController::BackResult TabsController::backPressed()
+{
+    const bool wasOpMode = m_isOpMode;
+    cancelUIoP();
+    if (wasOpMode)
+        return BackUsed;
+    if (m_back.press(m_clock()) == DoublePressBack::Result::Hint) {
+        m_toast(Langs::text(u"ercihoutui"));
+        return BackHint;
+    }
+    m_leave();
+    return BackLeave;
+}
+
+void TabsController::routeShown()
+{
+    if (auto *c = tabController(m_currentIndex))
+        c->onResume();
+}
+
+void TabsController::routeHidden()
+{
+    if (auto *c = tabController(m_currentIndex))
+        c->onPause();
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelomar
+
+// The home screen: the stock list and the notes list as two tabs kept alive, a bottom bar that switches
+// them (or, in multi-select mode, selects all and leaves the mode), and the circular add / delete button.
+RoutePage {
+    id: page
+
+    readonly property TabsController tabs: controller as TabsController
+    readonly property color accent: "#E53935"
+    readonly property color inactive: "#9E9E9E"
+
+    // The route is never closed by the back key: the shell's own rule decides.
+    function handleBack() {
+        if (tabs)
+            tabs.backPressed()
+        return true
+    }
+
+    StackLayout {
+        id: pager
+        objectName: "tabsPager"
+        anchors.fill: parent
+        currentIndex: page.tabs ? page.tabs.currentIndex : 0
+
+        KeepAliveWidget {
+            objectName: "tabStock"
+            current: pager.currentIndex === 0
+            source: page.tabs ? page.tabs.pages[0] : ""
+            pageProperties: ({ route: "/homestock", controller: page.tabs ? page.tabs.homestockController() : null })
+        }
+        KeepAliveWidget {
+            objectName: "tabNote"
+            current: pager.currentIndex === 1
+            source: page.tabs ? page.tabs.pages[1] : ""
+            pageProperties: ({ route: "/homenote", controller: page.tabs ? page.tabs.homenoteController() : null })
+        }
+    }
+
+    Rectangle {
+        id: bar
+        objectName: "tabsBottomBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 60
+        color: page.palette.window
+
+        RowLayout {
+            anchors.fill: parent
+            visible: !(page.tabs && page.tabs.isOpMode)
+
+            ToolButton {
+                objectName: "tabButtonStock"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                text: "\ueeab"
+                font.family: "remix"
+                font.pixelSize: 30
+                palette.buttonText: page.tabs && page.tabs.currentIndex === 0 ? page.accent : page.inactive
+                Accessible.name: qsTrId("gupiao")
+                onClicked: page.tabs.clickTab(0)
+                Accessible.onPressAction: page.tabs.clickTab(0)
+            }
+            Item { Layout.preferredWidth: 76 }
+            ToolButton {
+                objectName: "tabButtonNote"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                text: "\uf19b"
+                font.family: "remix"
+                font.pixelSize: 30
+                palette.buttonText: page.tabs && page.tabs.currentIndex === 1 ? page.accent : page.inactive
+                Accessible.name: qsTrId("biji")
+                onClicked: page.tabs.clickTab(1)
+                Accessible.onPressAction: page.tabs.clickTab(1)
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            visible: page.tabs !== null && page.tabs.isOpMode
+
+            Button {
+                objectName: "opButtonAllCheck"
+                Layout.fillWidth: true
+                flat: true
+                text: qsTrId("allcheck")
+                onClicked: page.tabs.clickOpTab(0)
+                Accessible.onPressAction: page.tabs.clickOpTab(0)
+            }
+            Item { Layout.preferredWidth: 76 }
+            Button {
+                objectName: "opButtonBack"
+                Layout.fillWidth: true
+                flat: true
+                text: qsTrId("back")
+                onClicked: page.tabs.clickOpTab(1)
+                Accessible.onPressAction: page.tabs.clickOpTab(1)
+            }
+        }
+    }
+
+    // The circular button sits in a notch of the bar: a ring of the bar's colour 10 wide around it.
+    Rectangle {
+        anchors.centerIn: createButton
+        width: createButton.width + 20
+        height: width
+        radius: width / 2
+        color: bar.color
+    }
+    RoundButton {
+        id: createButton
+        objectName: "createButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: bar.top
+        width: 56
+        height: 56
+        radius: 28
+        text: page.tabs && page.tabs.isOpMode ? "\uec2a" : "\uea13"
+        font.family: "remix"
+        font.pixelSize: 36
+        palette.button: page.accent
+        palette.buttonText: "white"
+        Accessible.name: page.tabs && page.tabs.isOpMode ? qsTrId("delete") : qsTrId("xinzen")
+        onClicked: page.tabs.pushCreatePage()
+        Accessible.onPressAction: page.tabs.pushCreatePage()
+    }
+
+    // The ready hook runs once the shell's first frame is due.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: if (page.tabs) page.tabs.onReady()
+    }
+}

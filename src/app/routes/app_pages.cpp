@@ -1,0 +1,78 @@
+#include "app/routes/app_pages.h"
+
+#include "app/modules/homenote/bindings/homenote_binding.h"
+#include "app/modules/homestock/bindings/homestock_binding.h"
+#include "app/modules/tabs/bindings/tabs_binding.h"
+#include "app/routes/deep_link_handler.h"
+
+namespace {
+
+QUrl viewUrl(const char *module, const char *view)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Pelomar/app/modules/%1/views/%2.qml")
+                    .arg(QLatin1String(module), QLatin1String(view)));
+}
+
+QList<AppRoute> makeRoutes()
+{
+    using T = RouteTransition;
+    // Screens whose module is not built yet have no binding: their page is a placeholder.
+    return {
+        {QStringLiteral("/tabs"), viewUrl("tabs", "TabsView"), T::RightToLeft, &TabsBinding::dependencies},
+        {QStringLiteral("/homestock"), viewUrl("homestock", "HomestockView"), T::RightToLeft,
+         &HomestockBinding::dependencies},
+        {QStringLiteral("/homenote"), viewUrl("homenote", "HomenoteView"), T::RightToLeft,
+         &HomenoteBinding::dependencies},
+        {QStringLiteral("/stockdetail"), viewUrl("stockdetail", "StockdetailView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/notedetail"), viewUrl("notedetail", "NotedetailView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/splash"), viewUrl("splash", "SplashView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/setting"), viewUrl("setting", "SettingView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/about"), viewUrl("about", "AboutView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/simplesel"), viewUrl("simplesel", "SimpleselView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/stockedit"), viewUrl("stockedit", "StockeditView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/stocknote"), viewUrl("stocknote", "StocknoteView"), T::DownToUp, nullptr},
+        {QStringLiteral("/noteedit"), viewUrl("noteedit", "NoteeditView"), T::Zoom, nullptr},
+        {QStringLiteral("/use"), viewUrl("use", "UseView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/datesource"), viewUrl("datesource", "DatesourceView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/famous"), viewUrl("famous", "FamousView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/tradelist"), viewUrl("tradelist", "TradelistView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/messagelist"), viewUrl("messagelist", "MessagelistView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/messagesetting"), viewUrl("messagesetting", "MessagesettingView"), T::RightToLeft,
+         nullptr},
+    };
+}
+
+} // namespace
+
+const QList<AppRoute> &AppPages::routes()
+{
+    static const QList<AppRoute> table = makeRoutes();
+    return table;
+}
+
+const AppRoute *AppPages::route(QStringView name)
+{
+    for (const AppRoute &r : routes()) {
+        if (r.name == name)
+            return &r;
+    }
+    return nullptr;
+}
+
+QString AppPages::transitionName(RouteTransition transition)
+{
+    switch (transition) {
+    case RouteTransition::DownToUp:
+        return QStringLiteral("downToUp");
+    case RouteTransition::Zoom:
+        return QStringLiteral("zoom");
+    case RouteTransition::RightToLeft:
+        break;
+    }
+    return QStringLiteral("rightToLeft");
+}
+
+void AppPages::handleDeepLink(const QString &link)
+{
+    DeepLinkHandler::instance().handle(link);
+}
