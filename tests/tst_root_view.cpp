@@ -23,7 +23,7 @@ private Q_SLOTS:
         QVERIFY(window);
         QCOMPARE(window->title(), QStringLiteral("Pelomar"));
         QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("routesHost")));
-        QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("hudToast")));
+        QVERIFY(window->findChild<QObject *>(QStringLiteral("hudToast")));
 
         AppTheme *theme = AppTheme::instance();
         theme->setMode(AppTheme::Mode::Light);

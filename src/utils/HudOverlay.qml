@@ -4,13 +4,16 @@ import QtQuick.Controls.Material
 import Pelomar
 
 // The overlay host above every page: the dialogs of YdHud (bottom first), the loading indicator and the
-// toast. Dialogs and the indicator dim the page with black at 46 %; the toast lets taps through.
+// toast, all popups of the window so that they stand above drawers and sheets. Dialogs and the indicator
+// dim the page with black at 46 %; the toast lets taps through.
 Item {
     id: overlay
 
-    readonly property color maskColor: Qt.rgba(0, 0, 0, 0.46)
     readonly property int fadeMs: 200
     readonly property real factor: ScreenAdapt.factor
+    readonly property alias dialogs: dialogs
+    readonly property alias loadingPopup: loading
+    readonly property alias toastPopup: toast
 
     Repeater {
         id: dialogs
@@ -22,72 +25,69 @@ Item {
     }
 
     // The loading indicator: blocks the page, a tap on its mask does nothing.
-    Item {
+    Popup {
         id: loading
         objectName: "hudLoading"
-        anchors.fill: parent
-        z: dialogs.count + 1
-        visible: opacity > 0
-        opacity: YdHud.loadingVisible ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: overlay.fadeMs } }
-
-        Rectangle {
-            anchors.fill: parent
-            color: overlay.maskColor
-            MouseArea {
-                anchors.fill: parent
-                enabled: YdHud.loadingVisible
-                acceptedButtons: Qt.AllButtons
-                hoverEnabled: true
-                onWheel: (wheel) => wheel.accepted = true
-            }
-        }
-        Rectangle {
-            anchors.centerIn: parent
-            width: Math.max(120 * overlay.factor, loadingColumn.implicitWidth + 40)
-            height: loadingColumn.implicitHeight + 40
+        parent: Overlay.overlay
+        z: 100
+        modal: true
+        dim: true
+        closePolicy: Popup.NoAutoClose
+        visible: YdHud.loadingVisible
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+        padding: 20
+        Overlay.modal: Rectangle { color: "#75000000" } // black at 46 %
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: overlay.fadeMs } }
+        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: overlay.fadeMs } }
+        background: Rectangle {
+            implicitWidth: 120 * overlay.factor
             radius: 12
             color: AppTheme.colors.inverseSurface
-            Column {
-                id: loadingColumn
-                anchors.centerIn: parent
-                spacing: 12
-                BusyIndicator {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    running: loading.visible
-                    Material.accent: AppTheme.colors.inversePrimary
-                }
-                Label {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTrId("jiazai")
-                    textFormat: Text.PlainText
-                    color: AppTheme.colors.onInverseSurface
-                    font.pixelSize: 14 * overlay.factor
-                    Accessible.name: text
-                }
+        }
+        contentItem: Column {
+            spacing: 12
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: loading.visible
+                Material.accent: AppTheme.colors.inversePrimary
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTrId("jiazai")
+                textFormat: Text.PlainText
+                color: AppTheme.colors.onInverseSurface
+                font.pixelSize: 14 * overlay.factor
+                Accessible.name: text
             }
         }
     }
 
-    // The toast: no input of its own, taps reach the page below.
-    Rectangle {
+    // The toast: takes no input, taps reach the page below.
+    Popup {
         id: toast
         objectName: "hudToast"
-        z: dialogs.count + 2
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(toastLabel.implicitWidth + 32 * overlay.factor, parent.width - 48)
-        height: toastLabel.implicitHeight + 20 * overlay.factor
-        radius: 8
-        color: AppTheme.colors.inverseSurface
-        visible: opacity > 0
-        opacity: YdHud.toastVisible ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: overlay.fadeMs } }
-
-        Label {
-            id: toastLabel
+        parent: Overlay.overlay
+        z: 200
+        modal: false
+        dim: false
+        enabled: false
+        closePolicy: Popup.NoAutoClose
+        visible: YdHud.toastVisible
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+        leftPadding: 16 * overlay.factor
+        rightPadding: 16 * overlay.factor
+        topPadding: 10 * overlay.factor
+        bottomPadding: 10 * overlay.factor
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: overlay.fadeMs } }
+        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: overlay.fadeMs } }
+        background: Rectangle {
+            radius: 8
+            color: AppTheme.colors.inverseSurface
+        }
+        contentItem: Label {
             objectName: "hudToastText"
-            anchors.centerIn: parent
             width: Math.min(implicitWidth, overlay.width - 48 - 32 * overlay.factor)
             text: YdHud.toastText
             textFormat: Text.PlainText

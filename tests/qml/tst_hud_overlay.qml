@@ -68,12 +68,10 @@ TestCase {
         return null
     }
 
+    // The content of the top dialog's popup.
     function topDialog() {
-        for (let i = overlay.children.length - 1; i >= 0; --i) {
-            if (overlay.children[i].objectName === "hudDialog")
-                return overlay.children[i]
-        }
-        return null
+        const n = overlay.dialogs.count
+        return n > 0 ? overlay.dialogs.itemAt(n - 1).popup.contentItem : null
     }
 
     function test_confirmDialogShowsOnlyWhatIsGiven() {
@@ -102,7 +100,7 @@ TestCase {
         YdHud.showConfirmDialog("m", function() { confirmed = true })
         wait(250)
         mouseClick(overlay, 5, 5)
-        compare(YdHud.dialogCount, 0)
+        tryCompare(YdHud, "dialogCount", 0)
         verify(!confirmed)
         compare(pageClicks, 0) // the mask took the tap
     }
@@ -122,7 +120,8 @@ TestCase {
         compare(pageClicks, 0)
         YdHud.showToast("saved")
         verify(!YdHud.loadingVisible)
-        tryVerify(function() { return labelTexts(overlay, []).indexOf("saved") >= 0 })
+        tryVerify(function() { return overlay.toastPopup.opened && overlay.toastPopup.contentItem.text === "saved" })
+        tryVerify(function() { return !overlay.loadingPopup.visible })
         mouseClick(overlay, 5, 5)
         compare(pageClicks, 1)
     }
@@ -130,7 +129,29 @@ TestCase {
     function test_escapeClosesTheTopDialog() {
         YdHud.showConfirmDialog("below", function() {})
         YdHud.showConfirmDialog("above", function() {})
+        wait(250)
         keyClick(Qt.Key_Escape)
         compare(YdHud.dialogCount, 1)
+        compare(labelTexts(topDialog(), []), ["below"])
+    }
+
+    // A dialog shown while a drawer is open stands above it and takes the taps.
+    Drawer {
+        id: drawer
+        width: 200
+        height: tc.height
+    }
+    function test_dialogAboveAnOpenDrawer() {
+        drawer.open()
+        tryVerify(function() { return drawer.opened })
+        let confirmed = false
+        YdHud.showConfirmDialog("over the drawer", function() { confirmed = true })
+        wait(250)
+        const confirm = findButton(topDialog(), "确认")
+        verify(confirm)
+        mouseClick(confirm)
+        verify(confirmed)
+        drawer.close()
+        tryVerify(function() { return !drawer.visible })
     }
 }
