@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "app/routes/app_navigator.h"
+#include "app/routes/app_pages.h"
 #include "app_startup.h"
 #include "common/database/database_manager.h"
 #include "common/global_service.h"
@@ -105,8 +106,11 @@ public:
         AppNavigator::instance()->offAllNamed(QStringLiteral("/tabs"));
     }
 
-    // Until the deep-link handler arrives with the routes, handed-over links wait in the stream.
-    void attachLinkListener() override {}
+    // Each handed-over link goes to the deep-link handler, which waits for the navigator itself.
+    void attachLinkListener() override
+    {
+        AppLinkStream::instance()->listen(this, [](const QString &link) { AppPages::handleDeepLink(link); });
+    }
 
     void afterFirstFrame(std::function<void()> callback) override
     {
