@@ -17,6 +17,26 @@ ApplicationWindow {
     Material.accent: AppTheme.colors.primary
     Material.background: AppTheme.colors.surface
     Material.foreground: AppTheme.colors.onSurface
+    // The palette too, for views that read it.
+    palette.window: AppTheme.colors.surfaceContainer
+    palette.windowText: AppTheme.colors.onSurface
+    palette.base: AppTheme.colors.surface
+    palette.alternateBase: AppTheme.colors.surfaceContainerLow
+    palette.text: AppTheme.colors.onSurface
+    palette.button: AppTheme.colors.surfaceContainerHigh
+    palette.buttonText: AppTheme.colors.onSurface
+    palette.brightText: AppTheme.colors.onError
+    palette.highlight: AppTheme.colors.primary
+    palette.highlightedText: AppTheme.colors.onPrimary
+    palette.placeholderText: AppTheme.hintColor
+    palette.toolTipBase: AppTheme.colors.inverseSurface
+    palette.toolTipText: AppTheme.colors.onInverseSurface
+    palette.link: AppTheme.colors.primary
+    palette.mid: AppTheme.colors.outline
+    palette.midlight: AppTheme.colors.outlineVariant
+    palette.dark: AppTheme.colors.outline
+    palette.light: AppTheme.colors.surfaceContainerLowest
+    palette.shadow: AppTheme.colors.shadow
 
     onWidthChanged: ScreenAdapt.setWindowSize(width, height)
     onHeightChanged: ScreenAdapt.setWindowSize(width, height)

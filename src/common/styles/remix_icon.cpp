@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QFontDatabase>
 #include <QQmlEngine>
 
@@ -50,6 +51,8 @@ bool RemixIcon::load(const QString &assetsPath)
         const int id = QFontDatabase::addApplicationFont(path);
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty()) {
+            // The font calls itself "remixicon"; views name it "remix".
+            QFont::insertSubstitution(QStringLiteral("remix"), families.constFirst());
             m_family = families.constFirst();
             Q_EMIT familyChanged();
             return true;
