@@ -6,6 +6,7 @@
 #include "common/styles/screen_adapt.h"
 #include "utils/yd_hud.h"
 
+#include <QFontInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
@@ -33,6 +34,14 @@ private Q_SLOTS:
         QCOMPARE(o->property("adapt").value<QObject *>(), ScreenAdapt::instance());
         QCOMPARE(o->property("lang").value<QObject *>(), Lang::instance());
         QCOMPARE(o->property("icons").value<QObject *>(), RemixIcon::instance());
+    }
+
+    // Views name the icon font "remix"; the file calls it otherwise.
+    void iconFontAnswersToRemix()
+    {
+        QVERIFY(RemixIcon::instance()->load());
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("remix"))).family(), RemixIcon::instance()->family());
+        QCOMPARE(RemixIcon::glyph(0xEEAB), QString(QChar(0xEEAB)));
     }
 };
 
