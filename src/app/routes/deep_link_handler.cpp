@@ -2,29 +2,13 @@
 
 #include "app/routes/app_navigator.h"
 #include "app/routes/deep_link.h"
-#include "app/routes/shell_feedback.h"
 #include "common/langs/langs.h"
+#include "common/services/stock_name_service.h"
+#include "utils/yd_cache.h"
+#include "utils/yd_hud.h"
 
 #include <QPointer>
 #include <QTimer>
-
-namespace {
-
-// The selected data source: read from the key-value cache once the cache is part of the app; until then
-// no data source counts as selected.
-QString selectedDataSourceStep()
-{
-    return {};
-}
-
-// Stock-code detection: the A-share name list's detection once it is part of the app; until then no code is
-// recognised.
-QString detectStockCodeStep(const QString &)
-{
-    return {};
-}
-
-} // namespace
 
 DeepLinkHandler::DeepLinkHandler(AppNavigator *navigator, Services services, QObject *parent)
     : QObject(parent)
@@ -42,9 +26,11 @@ DeepLinkHandler &DeepLinkHandler::instance()
 DeepLinkHandler::Services DeepLinkHandler::appServices()
 {
     Services s;
-    s.toast = [](const QString &text, int seconds) { showShellToast(text, seconds); };
-    s.selectedDataSource = &selectedDataSourceStep;
-    s.detectStockCode = &detectStockCodeStep;
+    s.toast = [](const QString &text, int seconds) { YdHud::showToast(text, seconds); };
+    s.selectedDataSource = [] { return YdCache::get<QString>(CacheKeys::selectedDateSourceKey).value_or(QString()); };
+    s.detectStockCode = [](const QString &text) {
+        return StockNameService::detectStockCode(text).value_or(QString());
+    };
     return s;
 }
 

@@ -17,7 +17,7 @@ Rectangle {
 
     implicitHeight: 156
     implicitWidth: 375
-    color: palette.base
+    color: AppTheme.colors.surface
 
     function save() {
         if (typeof saveAction === "function")

@@ -1,4 +1,5 @@
 import QtQuick
+import Pelomar
 
 // Keeps a page of a pager alive while another page is shown: the page is made when it is first shown and,
 // while keepAlive is true, kept with its state and scroll position until the pager goes.

@@ -1,4 +1,5 @@
 import QtQuick
+import Pelomar
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -14,8 +15,8 @@ ItemDelegate {
     property bool arrow: false
     property Component trailing: null
     // The colours of the theme: its low surface container (the surface when it has none) and its outline.
-    property color surfaceColor: palette.base
-    property color outlineColor: "#79747E"
+    property color surfaceColor: AppTheme.colors.surfaceContainerLow
+    property color outlineColor: AppTheme.colors.outline
 
     signal tapped()
 
@@ -42,6 +43,7 @@ ItemDelegate {
             Label {
                 objectName: "cellTitle"
                 text: cell.title
+                color: AppTheme.colors.onSurface
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -61,6 +63,7 @@ ItemDelegate {
             objectName: "cellValue"
             text: cell.value
             textFormat: Text.PlainText
+            color: AppTheme.colors.onSurface
         }
         Item { implicitWidth: 6 }
         Loader {
@@ -72,14 +75,14 @@ ItemDelegate {
             objectName: "cellArrow"
             visible: cell.trailingKind === "arrow"
             text: "\uea6e"
-            font.family: "remix"
+            font.family: RemixIcon.family
             font.pixelSize: 16
         }
         Label {
             objectName: "cellCheck"
             visible: cell.trailingKind === "check"
             text: "\ueb7b"
-            font.family: "remix"
+            font.family: RemixIcon.family
             font.pixelSize: 20
         }
     }

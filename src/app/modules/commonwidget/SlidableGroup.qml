@@ -1,4 +1,5 @@
 import QtQuick
+import Pelomar
 
 // Keeps at most one swipe pane of a list open: a row that starts to open closes the one open before.
 QtObject {

@@ -1,4 +1,5 @@
 import QtQuick
+import Pelomar
 
 // A list row with a swipe pane at its end side, revealed by dragging the row towards its start. The pane
 // holds one SlideAction per entry of `actions` ({ color, icon, name, action }), of equal width, across
@@ -68,7 +69,7 @@ Item {
                 action.width = Qt.binding(() => row.actions.length > 0 ? row.paneWidth / row.actions.length : 0)
                 action.height = Qt.binding(() => pane.height)
                 action.backgroundColor = a.color
-                action.icon = a.icon
+                action.iconGlyph = a.icon
                 action.accessibleName = a.name !== undefined ? a.name : ""
                 action.pressedAction = a.action
                 action.pane = row

@@ -1,4 +1,5 @@
 import QtQuick
+import Pelomar
 import QtQuick.Controls
 
 // One button of a row's swipe pane: the icon in white on the given colour. Pressing it runs the action and
@@ -6,7 +7,7 @@ import QtQuick.Controls
 AbstractButton {
     id: action
     property color backgroundColor: "#9E9E9E"
-    property string icon
+    property string iconGlyph
     property real flex: 1
     property var pressedAction: null
     property string accessibleName
@@ -29,8 +30,8 @@ AbstractButton {
         color: action.backgroundColor
     }
     contentItem: Label {
-        text: action.icon
-        font.family: "remix"
+        text: action.iconGlyph
+        font.family: RemixIcon.family
         font.pixelSize: 28
         color: "white"
         horizontalAlignment: Text.AlignHCenter

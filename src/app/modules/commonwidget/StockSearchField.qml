@@ -1,4 +1,5 @@
 import QtQuick
+import Pelomar
 import QtQuick.Controls
 
 // The single-line stock-code field: a search icon before the text and, while the query is not empty, a
@@ -27,7 +28,7 @@ TextField {
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         text: "\uf0d1"
-        font.family: "remix"
+        font.family: RemixIcon.family
         font.pixelSize: 18
         color: "#9E9E9E"
         Accessible.ignored: true
@@ -48,7 +49,7 @@ TextField {
             implicitWidth: 32
             implicitHeight: 32
             text: "\ueb99"
-            font.family: "remix"
+            font.family: RemixIcon.family
             font.pixelSize: 18
             Accessible.name: qsTrId("qingkong")
             onClicked: field.clearRequested()

@@ -1,4 +1,5 @@
 import QtQuick
+import Pelomar
 import QtQuick.Controls
 
 // The placeholder of an empty list: an icon above a text, centred in the space it gets.
@@ -19,7 +20,7 @@ Item {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: empty.icon
-            font.family: "remix"
+            font.family: RemixIcon.family
             font.pixelSize: empty.iconSize
             color: empty.color
             Accessible.ignored: true

@@ -4,8 +4,8 @@
 #include "app/modules/homestock/controllers/homestock_controller.h"
 #include "app/routes/app_navigator.h"
 #include "app/routes/route_scope.h"
-#include "app/routes/shell_feedback.h"
 #include "common/langs/langs.h"
+#include "utils/yd_hud.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,7 +25,7 @@ TabsController::TabsController(RouteScope &scope, QObject *parent)
     : QObject(parent)
     , m_scope(scope)
     , m_clock(&monotonicMicros)
-    , m_toast([](const QString &text) { showShellToast(text); })
+    , m_toast([](const QString &text) { YdHud::showToast(text); })
     , m_leave([] {
         if (auto *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);

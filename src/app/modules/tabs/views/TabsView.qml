@@ -46,7 +46,7 @@ RoutePage {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 60
-        color: page.palette.window
+        color: AppTheme.colors.surfaceContainer
 
         RowLayout {
             anchors.fill: parent
@@ -57,7 +57,7 @@ RoutePage {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 text: "\ueeab"
-                font.family: "remix"
+                font.family: RemixIcon.family
                 font.pixelSize: 30
                 palette.buttonText: page.tabs && page.tabs.currentIndex === 0 ? page.accent : page.inactive
                 Accessible.name: qsTrId("gupiao")
@@ -70,7 +70,7 @@ RoutePage {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 text: "\uf19b"
-                font.family: "remix"
+                font.family: RemixIcon.family
                 font.pixelSize: 30
                 palette.buttonText: page.tabs && page.tabs.currentIndex === 1 ? page.accent : page.inactive
                 Accessible.name: qsTrId("biji")
@@ -120,7 +120,7 @@ RoutePage {
         height: 56
         radius: 28
         text: page.tabs && page.tabs.isOpMode ? "\uec2a" : "\uea13"
-        font.family: "remix"
+        font.family: RemixIcon.family
         font.pixelSize: 36
         palette.button: page.accent
         palette.buttonText: "white"

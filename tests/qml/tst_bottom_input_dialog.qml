@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Pelomar
+
+// The bottom input dialog in the overlay: initial text and focus, the 60-character limit with its counter,
+// and a save that hands over the text without closing the dialog.
+TestCase {
+    id: tc
+    name: "BottomInputDialog"
+    when: windowShown
+    visible: true
+    width: 400
+    height: 700
+
+    property var saved: []
+
+    HudOverlay {
+        id: overlay
+        anchors.fill: parent
+    }
+
+    function cleanup() {
+        while (YdHud.dialogCount > 0)
+            YdHud.dismiss()
+        saved = []
+    }
+
+    function open(text) {
+        CommonWidget.showBottomInputDialog("hint", function(t) { tc.saved.push(t) }, text)
+        let field = null
+        tryVerify(() => { field = findChild(overlay, "bottomInputField"); return field !== null })
+        return field
+    }
+
+    function test_initialTextAndFocus() {
+        const field = open("first saying")
+        tryCompare(field, "text", "first saying")
+        tryVerify(() => field.activeFocus)
+        const panel = findChild(overlay, "bottomInputSave").parent.parent
+        // Along the bottom edge.
+        tryVerify(() => { const p = panel.mapToItem(overlay, 0, 0); return Math.abs(p.y + panel.height - overlay.height) < 1 })
+    }
+
+    function test_withoutTextShowsTheHint() {
+        const field = open("")
+        tryVerify(() => field.activeFocus)
+        compare(field.text, "")
+        compare(field.placeholderText, "hint")
+    }
+
+    function test_sixtyCharactersAtMost() {
+        const field = open("")
+        tryVerify(() => field.activeFocus)
+        field.text = "a".repeat(59)
+        field.cursorPosition = 59
+        keyClick(Qt.Key_B)
+        keyClick(Qt.Key_C) // the 61st character is refused
+        compare(field.text, "a".repeat(59) + "b")
+        compare(findChild(overlay, "bottomInputCounter").text, "60/60")
+
+        // Counted as the user sees characters: an emoji counts once and is never cut in half.
+        field.text = "a".repeat(59) + "\u{1F600}\u{1F600}"
+        compare(field.text, "a".repeat(59) + "\u{1F600}")
+        compare(findChild(overlay, "bottomInputCounter").text, "60/60")
+    }
+
+    function test_saveHandsOverTheTextAndStaysOpen() {
+        const field = open("")
+        tryVerify(() => field.activeFocus)
+        mouseClick(findChild(overlay, "bottomInputSave"))
+        compare(tc.saved, [""])
+        compare(YdHud.dialogCount, 1)
+        field.text = "keep calm"
+        mouseClick(findChild(overlay, "bottomInputSave"))
+        compare(tc.saved, ["", "keep calm"])
+        YdHud.dismiss()
+        compare(YdHud.dialogCount, 0)
+    }
+}
