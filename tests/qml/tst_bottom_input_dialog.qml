@@ -26,10 +26,16 @@ TestCase {
         saved = []
     }
 
+    // The content of the top dialog's popup.
+    function dialog() {
+        const n = overlay.dialogs.count
+        return n > 0 ? overlay.dialogs.itemAt(n - 1).popup.contentItem : null
+    }
+
     function open(text) {
         CommonWidget.showBottomInputDialog("hint", function(t) { tc.saved.push(t) }, text)
         let field = null
-        tryVerify(() => { field = findChild(overlay, "bottomInputField"); return field !== null })
+        tryVerify(() => { field = dialog() ? findChild(dialog(), "bottomInputField") : null; return field !== null })
         return field
     }
 
@@ -37,9 +43,10 @@ TestCase {
         const field = open("first saying")
         tryCompare(field, "text", "first saying")
         tryVerify(() => field.activeFocus)
-        const panel = findChild(overlay, "bottomInputSave").parent.parent
-        // Along the bottom edge.
-        tryVerify(() => { const p = panel.mapToItem(overlay, 0, 0); return Math.abs(p.y + panel.height - overlay.height) < 1 })
+        // Along the bottom edge, across the window.
+        const panel = findChild(dialog(), "bottomInputSave").parent.parent
+        tryVerify(() => { const p = panel.mapToItem(tc, 0, 0); return Math.abs(p.y + panel.height - tc.height) < 1 })
+        compare(panel.width, tc.width)
     }
 
     function test_withoutTextShowsTheHint() {
@@ -57,22 +64,22 @@ TestCase {
         keyClick(Qt.Key_B)
         keyClick(Qt.Key_C) // the 61st character is refused
         compare(field.text, "a".repeat(59) + "b")
-        compare(findChild(overlay, "bottomInputCounter").text, "60/60")
+        compare(findChild(dialog(), "bottomInputCounter").text, "60/60")
 
         // Counted as the user sees characters: an emoji counts once and is never cut in half.
         field.text = "a".repeat(59) + "\u{1F600}\u{1F600}"
         compare(field.text, "a".repeat(59) + "\u{1F600}")
-        compare(findChild(overlay, "bottomInputCounter").text, "60/60")
+        compare(findChild(dialog(), "bottomInputCounter").text, "60/60")
     }
 
     function test_saveHandsOverTheTextAndStaysOpen() {
         const field = open("")
         tryVerify(() => field.activeFocus)
-        mouseClick(findChild(overlay, "bottomInputSave"))
+        mouseClick(findChild(dialog(), "bottomInputSave"))
         compare(tc.saved, [""])
         compare(YdHud.dialogCount, 1)
         field.text = "keep calm"
-        mouseClick(findChild(overlay, "bottomInputSave"))
+        mouseClick(findChild(dialog(), "bottomInputSave"))
         compare(tc.saved, ["", "keep calm"])
         YdHud.dismiss()
         compare(YdHud.dialogCount, 0)

@@ -29,6 +29,7 @@ TestCase {
         tryCompare(AppNavigator, "currentRoute", "/tabs")
         tryVerify(() => findChild(host, "createButton") !== null)
         host.forceActiveFocus()
+        tryCompare(YdHud, "toastVisible", false, 3000) // a toast of an earlier test has gone
     }
 
     function cleanup() {
