@@ -1,5 +1,6 @@
 #include "common/services/stock_name_map.h"
 
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QVariant>
 
@@ -22,10 +23,17 @@ QString StockNameMap::value(const QString &code) const
 
 QCborMap StockNameMap::toCbor() const
 {
-    QCborMap m;
-    for (const Entry &e : m_entries)
-        m.insert(e.first, e.second);
-    return m;
+    // QCborMap::insert looks for the key first, which makes building a map of thousands of entries
+    // quadratic; the codes are unique already, so the map is written as a stream and read back once.
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writer.startMap(quint64(m_entries.size()));
+    for (const Entry &e : m_entries) {
+        writer.append(e.first);
+        writer.append(e.second);
+    }
+    writer.endMap();
+    return QCborValue::fromCbor(bytes).toMap();
 }
 
 StockNameMap StockNameMap::fromCbor(const QCborMap &map)
