@@ -72,7 +72,7 @@ QDateTime date(sqlite3_stmt *s, int i)
 double viaRawApi(const QString &path)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     QElapsedTimer timer;
     timer.start();
 

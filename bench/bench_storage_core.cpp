@@ -116,7 +116,7 @@ Times viaRawApi(const QString &path, const QList<Input> &input)
         db.customStatement(QStringLiteral("SELECT 1")).waitForFinished();
     }
     sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db);
     Times t;
     QElapsedTimer timer;
     timer.start();
