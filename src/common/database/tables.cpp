@@ -65,8 +65,9 @@ SqlValue toSql(const QString &v)
 }
 SqlValue toSql(const QDateTime &v)
 {
-    // Whole seconds: the fraction is dropped.
-    return SqlValue(v.toSecsSinceEpoch());
+    // Whole seconds: the fraction is dropped. An invalid date-time is no value (NULL), never the epoch, so
+    // that a NOT NULL column refuses it and a nullable one stays empty.
+    return v.isValid() ? SqlValue(v.toSecsSinceEpoch()) : SqlValue();
 }
 template<typename T>
 SqlValue toSql(const std::optional<T> &v)

@@ -358,6 +358,18 @@ void TestRows::dateTimesInWholeSeconds()
     QCOMPARE(*t.tradeDate, QDateTime(QDate(2024, 3, 10), QTime(12, 34, 56)));
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT trade_date FROM stock_trades")).toInteger(),
              typed.toSecsSinceEpoch());
+
+    // An invalid date-time is no value, never 1970: empty where the column allows it, refused where not.
+    StockTradesCompanion undated = StockTradesCompanion::insert(1, 0);
+    undated.tradeDate = QDateTime();
+    const qint64 id = m_db->insert(undated);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT trade_date IS NULL FROM stock_trades WHERE id = ?"), {id})
+                 .toInteger(),
+             1);
+    NoteItemsCompanion note = NoteItemsCompanion::insert(QStringLiteral("n"));
+    note.updateAt = QDateTime();
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError, m_db->insert(note));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM note_items")).toInteger(), 0);
 }
 
 void TestRows::readWithPrefix()
