@@ -3,6 +3,9 @@
 
 #include "main.h"
 
+#include "app/routes/single_instance.h"
+
+#include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -155,6 +158,25 @@ void engineDestroy(PelomarEngine *engine)
     delete engine;
 }
 
+int takeLinks(int argc, const char *const *argv)
+{
+    if (!QCoreApplication::instance())
+        return 0;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromUtf8(argv[i] ? argv[i] : "");
+    switch (SingleInstance::claim(arguments, QDir::currentPath())) {
+    case SingleInstance::Start::HandedOver:
+        return 1;
+    case SingleInstance::Start::Failed:
+        std::fputs("pelomar: the running instance did not answer\n", stderr);
+        return 2;
+    case SingleInstance::Start::First:
+        break;
+    }
+    return 0;
+}
+
 const PelomarEngineApi kApi = {
     PELOMAR_ENGINE_API_VERSION,
     processInit,
@@ -167,6 +189,7 @@ const PelomarEngineApi kApi = {
     registrarSetHandler,
     viewDestroy,
     engineDestroy,
+    takeLinks,
 };
 
 } // namespace

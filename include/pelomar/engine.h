@@ -18,7 +18,7 @@ extern "C" {
 #  define PELOMAR_ENGINE_EXPORT __attribute__((visibility("default")))
 #endif
 
-#define PELOMAR_ENGINE_API_VERSION 1
+#define PELOMAR_ENGINE_API_VERSION 2
 #define PELOMAR_ENGINE_API_SYMBOL "pelomar_engine_api"
 
 typedef struct PelomarEngine PelomarEngine;
@@ -55,6 +55,10 @@ typedef struct PelomarEngineApi {
                                   void *user_data);
     void (*view_destroy)(PelomarView *view);
     void (*engine_destroy)(PelomarEngine *engine);
+    /* Called once the program's application object exists, before any window: hands the program's links
+     * (its arguments, UTF-8) to an instance that runs already, or makes this one the running instance.
+     * 0: go on; 1: a running instance took them, exit with 0; 2: an instance runs but did not answer. */
+    int (*take_links)(int argc, const char *const *argv);
 } PelomarEngineApi;
 
 typedef const PelomarEngineApi *(*PelomarEngineApiFunction)(void);

@@ -40,6 +40,15 @@ int main(int argc, char **argv)
     library.api()->process_init();
 
     QGuiApplication app(argc, argv);
+    // A second start hands its links to the running instance and ends.
+    switch (library.api()->take_links(argc - 1, argv + 1)) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    default:
+        break;
+    }
     QtWindowPlatform platform;
     return runHost(platform, *library.api(), std::move(settings));
 }

@@ -96,10 +96,11 @@ void fakeSetHandler(PelomarPluginRegistrar *, const char *(*)(void *, const char
 void fakeViewDestroy(PelomarView *) { --g.views; }
 void fakeEngineDestroy(PelomarEngine *) { --g.engines; }
 void fakeInit() {}
+int fakeTakeLinks(int, const char *const *) { return 0; }
 
 const PelomarEngineApi kFakeApi = {PELOMAR_ENGINE_API_VERSION, fakeInit, fakeEngineCreate, fakeViewCreate,
                                    fakeNative, fakeNextFrame, fakeRedraw, fakeRegistrar, fakeSetHandler,
-                                   fakeViewDestroy, fakeEngineDestroy};
+                                   fakeViewDestroy, fakeEngineDestroy, fakeTakeLinks};
 
 } // namespace
 
