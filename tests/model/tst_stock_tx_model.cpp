@@ -1,5 +1,6 @@
 #include "model/stock_tx_model.h"
 #include "model/stock_tx_model_ext.h"
+#include "support/value_helpers.h"
 
 #include <QTest>
 
@@ -167,9 +168,11 @@ void TestStockTxModel::quoteConditions()
     QCOMPARE(StockTxModelExt::marketCapCondition(quote), marketCap);
     QCOMPARE(StockTxModelExt::peTtmCondition(quote), peTtm);
 
-    QVERIFY(qAbs(*StockTxModelExt::pPriceBuyPoints(quote, QString("12")) - 0.2) < 1e-12);
-    QVERIFY(!StockTxModelExt::pMarketCapBuyPoints(quote, QString("abc")).has_value());
-    QVERIFY(!StockTxModelExt::pPeTtmBuyPoints(StockTxModel(), QString("20")).has_value());
+    QVERIFY(sameValue(StockTxModelExt::pPriceBuyPoints(quote, text("12")), 0.2));
+    QVERIFY(sameValue(StockTxModelExt::pPriceBuyPoints(quote, text("9.8")), -0.02));
+    QVERIFY(sameValue(StockTxModelExt::pMarketCapBuyPoints(quote, text("abc")), none));
+    QVERIFY(sameValue(StockTxModelExt::pPeTtmBuyPoints(quote, text("-30")), -0.5));
+    QVERIFY(sameValue(StockTxModelExt::pPeTtmBuyPoints(StockTxModel(), text("20")), none));
 }
 
 QTEST_GUILESS_MAIN(TestStockTxModel)

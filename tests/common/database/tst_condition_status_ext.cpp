@@ -1,22 +1,11 @@
 #include "common/database/condition_status_ext.h"
 #include "common/langs/langs.h"
+#include "support/value_helpers.h"
 
 #include <QTest>
 
 #include <cmath>
 #include <limits>
-
-using Text = std::optional<QString>;
-Q_DECLARE_METATYPE(Text)
-
-namespace {
-
-Text text(const char *s)
-{
-    return s ? Text(QString::fromUtf8(s)) : Text();
-}
-
-} // namespace
 
 class TestConditionStatusExt : public QObject
 {
@@ -117,30 +106,32 @@ void TestConditionStatusExt::distance()
 void TestConditionStatusExt::label_data()
 {
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("zh");
+    QTest::addColumn<QString>("en");
 
-    QTest::newRow("none") << 0 << "";
-    QTest::newRow("near buy") << 1 << "lingjinB";
-    QTest::newRow("near sell") << 2 << "lingjinS";
-    QTest::newRow("near both") << 3 << "lingjinBS";
-    QTest::newRow("meet buy") << 4 << "mangzuB";
-    QTest::newRow("meet buy over near sell") << 6 << "mangzuB";
-    QTest::newRow("meet sell") << 8 << "mangzuS";
-    QTest::newRow("meet sell over near buy") << 9 << "mangzuS";
-    QTest::newRow("meet both") << 12 << "mangzuBS";
-    QTest::newRow("every bit") << 15 << "mangzuBS";
+    QTest::newRow("none") << 0 << "" << "";
+    QTest::newRow("near buy") << 1 << QString::fromUtf8("临近买") << "NearB";
+    QTest::newRow("near sell") << 2 << QString::fromUtf8("临近卖") << "NearS";
+    QTest::newRow("near both") << 3 << QString::fromUtf8("临近买卖") << "NearBS";
+    QTest::newRow("meet buy") << 4 << QString::fromUtf8("满足买") << "MeetB";
+    QTest::newRow("meet buy over near sell") << 6 << QString::fromUtf8("满足买") << "MeetB";
+    QTest::newRow("meet sell") << 8 << QString::fromUtf8("满足卖") << "MeetS";
+    QTest::newRow("meet sell over near buy") << 9 << QString::fromUtf8("满足卖") << "MeetS";
+    QTest::newRow("meet both") << 12 << QString::fromUtf8("满足买卖") << "MeetBS";
+    QTest::newRow("every bit") << 15 << QString::fromUtf8("满足买卖") << "MeetBS";
 }
 
 void TestConditionStatusExt::label()
 {
     QFETCH(int, status);
-    QFETCH(QString, key);
+    QFETCH(QString, zh);
+    QFETCH(QString, en);
 
-    QCOMPARE(ConditionStatusExt::labelKey(status), key);
-    for (AppLang lang : {AppLang::Zh, AppLang::En}) {
-        Langs::setCurrent(lang);
-        QCOMPARE(ConditionStatusExt::label(status), key.isEmpty() ? QString() : Langs::text(key, lang));
-    }
+    // The label follows the current language.
+    Langs::setCurrent(AppLang::Zh);
+    QCOMPARE(ConditionStatusExt::label(status), zh);
+    Langs::setCurrent(AppLang::En);
+    QCOMPARE(ConditionStatusExt::label(status), en);
 }
 
 void TestConditionStatusExt::bitTests_data()

@@ -1,28 +1,10 @@
 #include "common/database/note_asset_ext.h"
 #include "common/database/note_item_ext.h"
+#include "support/value_helpers.h"
 
 #include <QTest>
 
-#include <cmath>
-
-using Text = std::optional<QString>;
-Q_DECLARE_METATYPE(Text)
-
 namespace {
-
-Text text(const char *s)
-{
-    return s ? Text(QString::fromUtf8(s)) : Text();
-}
-
-const double none = std::numeric_limits<double>::quiet_NaN();
-
-bool sameValue(std::optional<double> actual, double expected)
-{
-    if (std::isnan(expected))
-        return !actual.has_value();
-    return actual.has_value() && std::fabs(*actual - expected) < 1e-9;
-}
 
 NoteItem note(qint64 id)
 {

@@ -2,31 +2,13 @@
 #include "common/global_service.h"
 #include "common/langs/langs.h"
 #include "support/temp_home.h"
+#include "support/value_helpers.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
 
 #include <QTest>
 
-#include <cmath>
-
-using Text = std::optional<QString>;
-Q_DECLARE_METATYPE(Text)
-
 namespace {
-
-Text text(const char *s)
-{
-    return s ? Text(QString::fromUtf8(s)) : Text();
-}
-
-const double none = std::numeric_limits<double>::quiet_NaN();
-
-bool sameValue(std::optional<double> actual, double expected)
-{
-    if (std::isnan(expected))
-        return !actual.has_value();
-    return actual.has_value() && std::fabs(*actual - expected) < 1e-9;
-}
 
 StockItem stock(qint64 id)
 {
@@ -44,11 +26,6 @@ StockItemTag tag(qint64 id, const QString &name)
     t.id = id;
     t.name = name;
     return t;
-}
-
-QString describe(const std::optional<double> &v)
-{
-    return v ? QString::number(*v, 'g', 17) : QStringLiteral("none");
 }
 
 } // namespace

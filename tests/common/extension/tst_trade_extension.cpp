@@ -1,31 +1,8 @@
 #include "common/database/tables.h"
 #include "common/extension/trade_extension.h"
+#include "support/value_helpers.h"
 
 #include <QTest>
-
-#include <cmath>
-
-using Text = std::optional<QString>;
-Q_DECLARE_METATYPE(Text)
-
-namespace {
-
-Text text(const char *s)
-{
-    return s ? Text(QString::fromUtf8(s)) : Text();
-}
-
-// NaN in a table column stands for "no value".
-const double none = std::numeric_limits<double>::quiet_NaN();
-
-bool sameValue(std::optional<double> actual, double expected)
-{
-    if (std::isnan(expected))
-        return !actual.has_value();
-    return actual.has_value() && std::fabs(*actual - expected) < 1e-9;
-}
-
-} // namespace
 
 class TestTradeExtension : public QObject
 {
@@ -102,8 +79,8 @@ void TestTradeExtension::estimate()
                                                               .openPrice = openPrice,
                                                               .openShares = openShares,
                                                               .tradeType = tradeType});
-    QVERIFY2(sameValue(e.profit, profit), qPrintable(e.profit ? QString::number(*e.profit) : "none"));
-    QVERIFY2(sameValue(e.rate, rate), qPrintable(e.rate ? QString::number(*e.rate) : "none"));
+    QVERIFY2(sameValue(e.profit, profit), qPrintable(describe(e.profit)));
+    QVERIFY2(sameValue(e.rate, rate), qPrintable(describe(e.rate)));
 }
 
 void TestTradeExtension::completed_data()
