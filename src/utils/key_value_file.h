@@ -14,9 +14,10 @@
 #include <optional>
 
 // A store of named values kept in memory and persisted as one CBOR file (a map from text keys to values).
-// Reads are served from memory; every change is visible at once and is written in the background,
-// in the order made, by replacing the whole file atomically; pending writes are finished when the app quits. CBOR keeps the order of map entries and
-// tells integers, reals, texts and booleans apart, so every value reads back in the form it was written.
+// Reads are served from memory; every change is visible at once and is written in the background, in the
+// order made, by replacing the whole file atomically; pending writes are finished when the app quits.
+// CBOR keeps the order of map entries and tells integers, reals, texts and booleans apart, so every value
+// reads back in the form it was written.
 //
 // A file that cannot be read as such a map is never overwritten: it is moved aside (renamed with the
 // suffix ".damaged-<time>") and the store starts empty.

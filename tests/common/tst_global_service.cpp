@@ -100,11 +100,13 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("expected");
         QTest::addColumn<bool>("warns");
         const QLocale zh(QLocale::Chinese, QLocale::China);
-        QTest::newRow("en") << QCborValue(QStringLiteral("en")) << QLocale(QLocale::English, QLocale::UnitedStates) << false;
+        QTest::newRow("en") << QCborValue(QStringLiteral("en")) << QLocale(QLocale::English, QLocale::UnitedStates)
+                            << false;
         QTest::newRow("zh") << QCborValue(QStringLiteral("zh")) << zh << false;
         QTest::newRow("empty") << QCborValue(QString()) << zh << false;
         QTest::newRow("fr keeps the system locale") << QCborValue(QStringLiteral("fr")) << QLocale::system() << false;
-        QTest::newRow("zh_CN is not a language code") << QCborValue(QStringLiteral("zh_CN")) << QLocale::system() << false;
+        QTest::newRow("zh_CN is not a language code")
+            << QCborValue(QStringLiteral("zh_CN")) << QLocale::system() << false;
         QTest::newRow("wrong type reads as absent") << QCborValue(true) << zh << true;
     }
     void storedLanguage()

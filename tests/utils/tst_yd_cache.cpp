@@ -98,7 +98,8 @@ private Q_SLOTS:
         QTest::newRow("name refresh time") << QString(CacheKeys::all_ashare_stock_last_update)
                                            << QVariant(QStringLiteral("2024-05-06T07:08:09.123"));
         QTest::newRow("link order") << QString(CacheKeys::stock_ext_link_order)
-                                    << QVariant(QStringList{QStringLiteral("saolei_ths"), QStringLiteral("kline_baidu")});
+                                    << QVariant(QStringList{QStringLiteral("saolei_ths"),
+                                                            QStringLiteral("kline_baidu")});
         QTest::newRow("link selection (empty)") << QString(CacheKeys::stock_ext_link_selection)
                                                 << QVariant(QStringList{});
     }
@@ -291,7 +292,8 @@ private Q_SLOTS:
         // The app goes on with a fresh box.
         YdCache::set(CacheKeys::selectedDateSourceKey, QStringLiteral("new"));
         restart();
-        QCOMPARE(YdCache::get<QString>(CacheKeys::selectedDateSourceKey), std::optional<QString>(QStringLiteral("new")));
+        QCOMPARE(YdCache::get<QString>(CacheKeys::selectedDateSourceKey),
+                 std::optional<QString>(QStringLiteral("new")));
     }
 
     void failedWriteIsReported()

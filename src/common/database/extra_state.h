@@ -42,6 +42,7 @@ public:
     static void setNoteTagLists(const QList<std::pair<qint64, QList<NoteItemTag>>> &lists);
     static void setNoteAssetLists(const QList<std::pair<qint64, QList<NoteAsset>>> &lists);
 
-    // Drops every record (tests).
+    // Drops every record: row ids restart in every data-source file, so the manager clears them when it
+    // opens another one.
     static void clear();
 };

@@ -102,7 +102,8 @@ private Q_SLOTS:
             << QVariant(QVariantList{QStringLiteral("a"), 1, entry(QStringLiteral("a"), QStringLiteral("/d/a.db"))})
             << QStringLiteral("/d/a.db") << false;
         QTest::newRow("path that is not a text")
-            << QVariant(QStringLiteral("a")) << QVariant(QVariantList{entry(QStringLiteral("a"), 5)}) << QString() << false;
+            << QVariant(QStringLiteral("a")) << QVariant(QVariantList{entry(QStringLiteral("a"), 5)}) << QString()
+            << false;
         QTest::newRow("list that is not a list") << QVariant(QStringLiteral("a"))
                                                  << QVariant(entry(QStringLiteral("a"), QStringLiteral("/d/a.db")))
                                                  << QString() << true;
