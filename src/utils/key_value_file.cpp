@@ -161,13 +161,18 @@ KeyValueFile::KeyValueFile(const QString &filePath)
     : m_path(filePath), m_writer(std::make_unique<Writer>(filePath))
 {
     load();
-    if (QCoreApplication *app = QCoreApplication::instance())
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        // When the event loop ends, and again when the application object goes: views torn down in
+        // between may still change values.
         m_quitFlush = QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { flush(); });
+        m_appGoneFlush = QObject::connect(app, &QObject::destroyed, [this] { flush(); });
+    }
 }
 
 KeyValueFile::~KeyValueFile()
 {
     QObject::disconnect(m_quitFlush);
+    QObject::disconnect(m_appGoneFlush);
     flush();
 }
 

@@ -56,6 +56,7 @@ private:
     bool m_writable = true;
     std::unique_ptr<Writer> m_writer;
     QMetaObject::Connection m_quitFlush;
+    QMetaObject::Connection m_appGoneFlush;
 };
 
 // Takes a stored value as T. Absent (undefined or null) gives nothing; a value of another type also gives
