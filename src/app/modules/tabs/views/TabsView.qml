@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pelomar
 
@@ -59,7 +60,7 @@ RoutePage {
                 text: "\ueeab"
                 font.family: RemixIcon.family
                 font.pixelSize: 30
-                palette.buttonText: page.tabs && page.tabs.currentIndex === 0 ? page.accent : page.inactive
+                Material.foreground: page.tabs && page.tabs.currentIndex === 0 ? page.accent : page.inactive
                 Accessible.name: qsTrId("gupiao")
                 onClicked: page.tabs.clickTab(0)
                 Accessible.onPressAction: page.tabs.clickTab(0)
@@ -72,7 +73,7 @@ RoutePage {
                 text: "\uf19b"
                 font.family: RemixIcon.family
                 font.pixelSize: 30
-                palette.buttonText: page.tabs && page.tabs.currentIndex === 1 ? page.accent : page.inactive
+                Material.foreground: page.tabs && page.tabs.currentIndex === 1 ? page.accent : page.inactive
                 Accessible.name: qsTrId("biji")
                 onClicked: page.tabs.clickTab(1)
                 Accessible.onPressAction: page.tabs.clickTab(1)
@@ -122,8 +123,12 @@ RoutePage {
         text: page.tabs && page.tabs.isOpMode ? "\uec2a" : "\uea13"
         font.family: RemixIcon.family
         font.pixelSize: 36
-        palette.button: page.accent
-        palette.buttonText: "white"
+        topInset: 0
+        bottomInset: 0
+        leftInset: 0
+        rightInset: 0
+        Material.background: page.accent
+        Material.foreground: "white"
         Accessible.name: page.tabs && page.tabs.isOpMode ? qsTrId("delete") : qsTrId("xinzen")
         onClicked: page.tabs.pushCreatePage()
         Accessible.onPressAction: page.tabs.pushCreatePage()
