@@ -33,6 +33,7 @@ Item {
         modal: true
         dim: true
         closePolicy: Popup.NoAutoClose
+        focus: true // keys, Esc included, do not reach the page meanwhile
         visible: YdHud.loadingVisible
         x: (parent.width - width) / 2
         y: (parent.height - height) / 2

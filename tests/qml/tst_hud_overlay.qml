@@ -135,6 +135,14 @@ TestCase {
         compare(labelTexts(topDialog(), []), ["below"])
     }
 
+    function test_loadingIgnoresEscape() {
+        YdHud.showLoading()
+        wait(250)
+        keyClick(Qt.Key_Escape)
+        verify(YdHud.loadingVisible)
+        YdHud.dismissLoading()
+    }
+
     // A dialog shown while a drawer is open stands above it and takes the taps.
     Drawer {
         id: drawer

@@ -44,7 +44,8 @@ public:
     static Lang *create(QQmlEngine *, QJSEngine *);
 
     QString code() const;
-    // Switches the app's language to the language of a locale name ("zh", "en", "en_US").
+    // Switches the running app's language to that of a locale name ("zh", "en", "en_US") without storing
+    // it; the settings store the user's choice through GlobalService.changeLocale.
     Q_INVOKABLE void setLanguage(const QString &localeName);
     Q_INVOKABLE QString text(const QString &key) const { return Langs::text(key); }
 

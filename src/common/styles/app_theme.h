@@ -46,6 +46,8 @@ public:
     static const ColorRoles &dark();
 
     Mode mode() const { return m_mode; }
+    // Start-up sets it from GlobalService and follows its changes; the user's choice is stored through
+    // GlobalService.changeThemeMode.
     void setMode(Mode mode);
     // Replaces the desktop probe (the theme does not own it); nullptr restores the desktop's.
     void setProbe(SystemThemeProbe *probe);
