@@ -80,6 +80,9 @@ void DatabaseConnection::open()
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
     m_sqlite.open(info.absoluteFilePath());
+    // The REFERENCES clauses are declarations only: deletes never cascade or fail on them, whatever the
+    // SQLite build's default.
+    m_sqlite.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
 }
 
 void DatabaseConnection::close()
