@@ -129,12 +129,23 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &sq
     : m_connection(connection), m_sql(sql)
 {
     const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
     const int rc = sqlite3_prepare_v3(connection.handle(), text.constData(), int(text.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+                                      SQLITE_PREPARE_PERSISTENT, &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         connection.throwError(rc, sql);
+    }
+    // One statement only: a second one would never run, and nothing would say so.
+    sqlite3_stmt *next = nullptr;
+    const int end = int(text.size() - (tail - text.constData()));
+    const int rest = m_stmt ? sqlite3_prepare_v2(connection.handle(), tail, end, &next, nullptr) : SQLITE_OK;
+    sqlite3_finalize(next);
+    if (!m_stmt || rest != SQLITE_OK || next) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw DatabaseError(QStringLiteral("Not one SQL statement: %1").arg(sql.left(200)));
     }
 }
 

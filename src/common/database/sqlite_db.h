@@ -104,6 +104,7 @@ private:
 class SqliteStatement
 {
 public:
+    // Prepares exactly one statement; empty text or a second statement is refused (DatabaseError).
     SqliteStatement(SqliteConnection &connection, const QString &sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement &) = delete;

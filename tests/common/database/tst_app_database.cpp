@@ -17,6 +17,7 @@ private slots:
     void failingBatchWritesNothing_data();
     void failingBatchWritesNothing();
     void closeDrainsWhatWasIssued();
+    void customStatementIsOneStatement();
     void continuationOnTheCallerThread();
     void lastOwnerOnTheWorker();
     void tableDescriptions();
@@ -111,6 +112,22 @@ void TestAppDatabase::closeDrainsWhatWasIssued()
         unused.close().waitForFinished();
     }
     QVERIFY(!QFile::exists(other));
+}
+
+void TestAppDatabase::customStatementIsOneStatement()
+{
+    AppDatabase db(path());
+    db.customStatement(QStringLiteral("INSERT INTO note_items (title) VALUES (?);"), {QStringLiteral("one")})
+        .waitForFinished();
+    // A second statement would be dropped without a word: the whole text is refused instead.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             db.customStatement(QStringLiteral("INSERT INTO note_items (title) VALUES ('two'); "
+                                                               "DELETE FROM note_items"))
+                                 .waitForFinished());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, db.customStatement(QStringLiteral(" ; ")).waitForFinished());
+    const QList<NoteItem> notes = db.select(db.noteItems).result();
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.first().title, QStringLiteral("one"));
 }
 
 void TestAppDatabase::continuationOnTheCallerThread()
