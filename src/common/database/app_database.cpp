@@ -23,6 +23,7 @@ struct AppDatabase::Worker
     std::deque<Item> queue;
     quint64 issued = 0;
     bool closing = false; // no task is accepted any more
+    QFuture<void> closed;  // of the first close(): every later one returns it
     bool stop = false;    // the thread ends once the queue is empty
     std::thread thread;
 
@@ -163,15 +164,18 @@ QFuture<void> AppDatabase::close()
     };
     {
         std::unique_lock lock(w->mutex);
-        if (!w->closing && w->thread.joinable()) {
+        // A second close finishes with the first, once the file is closed.
+        if (w->closing)
+            return w->closed.isValid() ? w->closed : QtFuture::makeReadyFuture();
+        w->closing = true;
+        w->closed = future;
+        if (w->thread.joinable()) {
             // After everything issued so far; nothing is accepted behind it.
             w->queue.push_back({++w->issued, false, std::move(closeTask)});
-            w->closing = true;
             lock.unlock();
             w->wake.notify_one();
             return future;
         }
-        w->closing = true;
     }
     promise->finish();
     return future;

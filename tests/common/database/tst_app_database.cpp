@@ -105,6 +105,21 @@ void TestAppDatabase::closeDrainsWhatWasIssued()
     AppDatabase again(path());
     QCOMPARE(again.select(again.noteItems).result().size(), 20);
 
+    // A second close while the first still waits for the queue finishes only when the file is closed.
+    {
+        QSemaphore gate;
+        AppDatabase db(path());
+        QFuture<void> busy = db.run<void>([&gate](DatabaseConnection &) { gate.acquire(); });
+        QFuture<void> first = db.close();
+        QFuture<void> second = db.close();
+        const bool finishedEarly = second.isFinished();
+        gate.release();
+        QVERIFY(!finishedEarly);
+        second.waitForFinished();
+        QVERIFY(busy.isFinished());
+        QVERIFY(first.isFinished());
+    }
+
     // Closing an object that never opened its file creates nothing.
     const QString other = m_dir->filePath(QStringLiteral("never.sqlite"));
     {
