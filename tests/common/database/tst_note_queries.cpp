@@ -4,33 +4,11 @@
 #include "common/database/extra_state.h"
 
 #include <QTemporaryDir>
+#include "support/row_helpers.h"
+
 #include <QTest>
 
 namespace {
-
-QList<qint64> idsOf(const QList<NoteItem> &rows)
-{
-    QList<qint64> ids;
-    for (const NoteItem &r : rows)
-        ids << r.id;
-    return ids;
-}
-
-QStringList namesOf(const QList<NoteItemTag> &tags)
-{
-    QStringList names;
-    for (const NoteItemTag &t : tags)
-        names << t.name;
-    return names;
-}
-
-QStringList namesOf(const QList<NoteAsset> &assets)
-{
-    QStringList names;
-    for (const NoteAsset &a : assets)
-        names << a.name;
-    return names;
-}
 
 MessageItemsCompanion message(const char *code, qint64 msgType, qint64 condKind)
 {

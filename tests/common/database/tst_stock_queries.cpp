@@ -4,25 +4,11 @@
 #include "common/database/extra_state.h"
 
 #include <QTemporaryDir>
+#include "support/row_helpers.h"
+
 #include <QTest>
 
 namespace {
-
-QList<qint64> idsOf(const QList<StockItem> &rows)
-{
-    QList<qint64> ids;
-    for (const StockItem &r : rows)
-        ids << r.id;
-    return ids;
-}
-
-QStringList tagNames(const QList<StockItemTag> &tags)
-{
-    QStringList names;
-    for (const StockItemTag &t : tags)
-        names << t.name;
-    return names;
-}
 
 } // namespace
 
@@ -160,9 +146,9 @@ void TestStockQueries::attachTags()
     const QList<StockItem> home = m_db->getStockItemsOnHome(false, false).result();
     const QList<StockItem> same = m_db->getStockItemsWithTagsByStockItems(home).result();
     QCOMPARE(same, home);
-    QCOMPARE(tagNames(ItemExtras::stock(1).tagList), QStringList({"短期", "X", "卖"}));
+    QCOMPARE(namesOf(ItemExtras::stock(1).tagList), QStringList({"短期", "X", "卖"}));
     // A link to a tag that is gone shows nothing.
-    QCOMPARE(tagNames(ItemExtras::stock(3).tagList), QStringList({"中期"}));
+    QCOMPARE(namesOf(ItemExtras::stock(3).tagList), QStringList({"中期"}));
     // A stock without links gets an empty list, whatever it held before.
     QVERIFY(ItemExtras::stock(2).tagList.isEmpty());
     QVERIFY(ItemExtras::stock(5).tagList.isEmpty());
@@ -170,7 +156,7 @@ void TestStockQueries::attachTags()
     ItemExtras::clear();
     const std::optional<StockItem> one = m_db->getStockItemWithTagsByCode(QStringLiteral("sh600001")).result();
     QVERIFY(one.has_value());
-    QCOMPARE(tagNames(ItemExtras::stock(one->id).tagList), QStringList({"短期", "X", "卖"}));
+    QCOMPARE(namesOf(ItemExtras::stock(one->id).tagList), QStringList({"短期", "X", "卖"}));
 
     QList<StockTag> links = m_db->getStockTagsByStockItemId(3).result();
     QCOMPARE(links.size(), 2);
@@ -291,12 +277,12 @@ void TestStockQueries::deleteForGood()
 void TestStockQueries::tagWrites()
 {
     QList<StockItemTag> tags = m_db->getStockItemTags().result();
-    QCOMPARE(tagNames(tags), QStringList({"短期", "中期", "长期", "买", "卖"}));
+    QCOMPARE(namesOf(tags), QStringList({"短期", "中期", "长期", "买", "卖"}));
 
     // C, A, B: the list is the new order; tags not in it keep theirs.
     m_db->updateStockItemTagsSortOrder({tags[2], tags[0], tags[1]});
     tags = m_db->getStockItemTags().result();
-    QCOMPARE(tagNames(tags), QStringList({"长期", "短期", "中期", "买", "卖"}));
+    QCOMPARE(namesOf(tags), QStringList({"长期", "短期", "中期", "买", "卖"}));
     QCOMPARE(tags[0].sortOrder, 0);
     QCOMPARE(tags[2].sortOrder, 2);
     QCOMPARE(tags[3].sortOrder, 3);
@@ -314,7 +300,7 @@ void TestStockQueries::tagWrites()
     QCOMPARE(m_db->deleteStockItemTag(*renamed).result(), 1);
     QCOMPARE(m_db->getStockTagsByStockItemId(1).result().size(), 2);
     m_db->getStockItemsWithTagsByStockItems({stock(1)}).waitForFinished();
-    QCOMPARE(tagNames(ItemExtras::stock(1).tagList), QStringList({"短期"}));
+    QCOMPARE(namesOf(ItemExtras::stock(1).tagList), QStringList({"短期"}));
 }
 
 void TestStockQueries::replaceLinksIsAllOrNothing()
@@ -322,7 +308,7 @@ void TestStockQueries::replaceLinksIsAllOrNothing()
     const QList<StockItemTag> tags = m_db->getStockItemTags().result();
     m_db->updateStockTagsByStockItemId(1, {tags[4], tags[0]});
     m_db->getStockItemWithTagsByCode(QStringLiteral("sh600001")).waitForFinished();
-    QCOMPARE(tagNames(ItemExtras::stock(1).tagList), QStringList({"短期", "卖"}));
+    QCOMPARE(namesOf(ItemExtras::stock(1).tagList), QStringList({"短期", "卖"}));
 
     // A tag twice breaks the key: the whole batch fails and the old links stay.
     QVERIFY_THROWS_EXCEPTION(SqliteError, m_db->updateStockTagsByStockItemId(1, {tags[1], tags[1]}).waitForFinished());
