@@ -25,7 +25,9 @@ bool EngineLibrary::load(const std::string &path)
         return false;
     }
     m_handle = module;
-    auto fn = reinterpret_cast<PelomarEngineApiFunction>(GetProcAddress(module, PELOMAR_ENGINE_API_SYMBOL));
+    // Through the generic function type, which converts to any other without a warning.
+    auto fn = reinterpret_cast<PelomarEngineApiFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, PELOMAR_ENGINE_API_SYMBOL)));
 #else
     m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {

@@ -3,20 +3,31 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// The native half of a plugin on this desktop: the plugin's work is done inside the application, so its
+// channel answers nothing.
+const char *unansweredMessage(void *, const char *)
+{
+    return nullptr;
+}
+
+} // namespace
+
 WindowRect scaledWindowRect(WindowPoint origin, WindowSize size, double dpi)
 {
-    const double scale = dpi / 96.0;
+    const double scale = (dpi > 0 ? dpi : 96.0) / 96.0;
     return {static_cast<int>(origin.x * scale), static_cast<int>(origin.y * scale),
             static_cast<int>(size.width * scale), static_cast<int>(size.height * scale)};
 }
 
-EngineSettings engineSettingsFor(const std::string &programDir, std::vector<std::string> arguments)
+EngineSettings engineSettingsFor(const std::string &programDir, std::vector<std::string> arguments, char separator)
 {
-    const std::string data = programDir + "/data";
+    const std::string data = programDir + separator + "data" + separator;
     EngineSettings s;
-    s.assetsPath = data + "/assets";
-    s.icuDataPath = data + "/icudtl.dat";
-    s.appLibraryPath = data + "/app.so";
+    s.assetsPath = data + "assets";
+    s.icuDataPath = data + "icudtl.dat";
+    s.appLibraryPath = data + "app.so";
     s.arguments = std::move(arguments);
     return s;
 }
@@ -31,6 +42,13 @@ HostWindow::HostWindow(WindowPlatform &platform, const PelomarEngineApi &api, En
 HostWindow::~HostWindow()
 {
     teardown();
+    if (m_window) {
+        // The window goes with its own object; nothing of this one is called back any more.
+        m_window->onDestroyed = nullptr;
+        m_window->onNativeMessage = nullptr;
+        m_window->onFontsChanged = nullptr;
+        m_window.reset();
+    }
 }
 
 bool HostWindow::open(const std::string &title, WindowPoint origin, WindowSize size)
@@ -47,6 +65,17 @@ bool HostWindow::open(const std::string &title, WindowPoint origin, WindowSize s
         teardown();
         if (m_quitWhenClosed)
             m_platform.quit(0);
+    };
+    m_window->onNativeMessage = [this](const NativeMessage &m) -> std::optional<intptr_t> {
+        intptr_t result = 0;
+        if (m_view && m_api.view_offer_window_message
+            && m_api.view_offer_window_message(m_view, m.window, m.message, m.wParam, m.lParam, &result))
+            return result;
+        return std::nullopt;
+    };
+    m_window->onFontsChanged = [this] {
+        if (m_engine && m_api.engine_reload_system_fonts)
+            m_api.engine_reload_system_fonts(m_engine);
     };
     return onCreate();
 }
@@ -86,12 +115,12 @@ void HostWindow::revealThunk(void *self)
 
 void HostWindow::registerNativePlugins()
 {
-    // The native halves of the platform plugins, in their registration order. On this desktop their work is
-    // done inside the application, so registering gives each its channel and nothing more.
-    static const char *const kPlugins[] = {"deep_links", "connectivity", "file_selector", "gallery_saver",
-                                           "permissions", "share", "url_launcher", "webview"};
-    for (const char *name : kPlugins)
-        m_api.plugin_registrar(m_engine, name);
+    // A registrar that does not come (the engine is not running) is not handed on: that plugin stays out.
+    for (const char *name : kNativePlugins) {
+        PelomarPluginRegistrar *registrar = m_api.plugin_registrar(m_engine, name);
+        if (registrar && m_api.registrar_set_handler)
+            m_api.registrar_set_handler(registrar, &unansweredMessage, nullptr);
+    }
 }
 
 void HostWindow::teardown()

@@ -15,8 +15,13 @@ struct EngineSettings
     std::vector<std::string> arguments;
 };
 
-// Engine settings for the folder "data" inside the program's folder.
-EngineSettings engineSettingsFor(const std::string &programDir, std::vector<std::string> arguments);
+// Engine settings for the folder "data" inside the program's folder, joined with the platform's separator.
+EngineSettings engineSettingsFor(const std::string &programDir, std::vector<std::string> arguments,
+                                 char separator = '/');
+
+// The native halves of the platform plugins, in their registration order.
+inline constexpr const char *kNativePlugins[] = {"deep_links",  "connectivity", "file_selector", "gallery_saver",
+                                                 "permissions", "share",        "url_launcher",  "webview"};
 
 // The program's top-level window with the engine's view in it.
 class HostWindow

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct WindowPoint
@@ -24,7 +26,16 @@ struct WindowRect
     int height = 0;
 };
 
-// Origin and size in logical units scaled by dpi / 96, each truncated toward zero.
+// A message of the platform's own window (Win32: HWND, message, WPARAM, LPARAM).
+struct NativeMessage
+{
+    void *window = nullptr;
+    unsigned message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+};
+
+// Origin and size in logical units scaled by dpi / 96, each truncated toward zero; a DPI of 0 (unknown) is 96.
 WindowRect scaledWindowRect(WindowPoint origin, WindowSize size, double dpi);
 
 // A top-level window of the platform.
@@ -43,6 +54,11 @@ public:
     virtual std::string describe() const = 0;
     // Called once when the window has been closed and destroyed.
     std::function<void()> onDestroyed;
+    // Platforms that pass their window's messages on: each message first, before the window's own handling;
+    // a result ends the handling with it.
+    std::function<std::optional<intptr_t>(const NativeMessage &)> onNativeMessage;
+    // The system's set of fonts changed.
+    std::function<void()> onFontsChanged;
 };
 
 // The windowing system the program runs on.

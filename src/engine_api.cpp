@@ -93,7 +93,14 @@ PelomarView *viewCreate(PelomarEngine *engine, int width, int height)
 
 void *viewNativeWindow(PelomarView *view)
 {
-    return view ? static_cast<QWindow *>(view->window.data()) : nullptr;
+    if (!view || !view->window)
+        return nullptr;
+#if defined(_WIN32)
+    // The Win32 program parents the view's own window handle.
+    return reinterpret_cast<void *>(view->window->winId());
+#else
+    return static_cast<QWindow *>(view->window.data());
+#endif
 }
 
 void viewOnNextFrame(PelomarView *view, PelomarCallback callback, void *userData)
@@ -177,6 +184,21 @@ int takeLinks(int argc, const char *const *argv)
     return 0;
 }
 
+// Qt handles its windows' messages and the system's font and DPI changes by itself.
+int viewOfferWindowMessage(PelomarView *, void *, unsigned, uintptr_t, intptr_t, intptr_t *)
+{
+    return 0;
+}
+
+void engineReloadSystemFonts(PelomarEngine *) {}
+
+unsigned monitorDpi(void *)
+{
+    return 0;
+}
+
+void resyncOutputStreams() {}
+
 const PelomarEngineApi kApi = {
     PELOMAR_ENGINE_API_VERSION,
     processInit,
@@ -190,6 +212,10 @@ const PelomarEngineApi kApi = {
     viewDestroy,
     engineDestroy,
     takeLinks,
+    viewOfferWindowMessage,
+    engineReloadSystemFonts,
+    monitorDpi,
+    resyncOutputStreams,
 };
 
 } // namespace

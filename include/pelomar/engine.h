@@ -4,6 +4,8 @@
 #ifndef PELOMAR_ENGINE_H
 #define PELOMAR_ENGINE_H
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -18,7 +20,7 @@ extern "C" {
 #  define PELOMAR_ENGINE_EXPORT __attribute__((visibility("default")))
 #endif
 
-#define PELOMAR_ENGINE_API_VERSION 2
+#define PELOMAR_ENGINE_API_VERSION 3
 #define PELOMAR_ENGINE_API_SYMBOL "pelomar_engine_api"
 
 typedef struct PelomarEngine PelomarEngine;
@@ -42,7 +44,7 @@ typedef struct PelomarEngineApi {
     PelomarEngine *(*engine_create)(const PelomarEngineSettings *settings);
     /* Creates the engine's view of the given size; NULL on failure. One view per engine. */
     PelomarView *(*view_create)(PelomarEngine *engine, int width, int height);
-    /* The view's native window (a QWindow* on Qt platforms). */
+    /* The view's native window: a QWindow* on Qt's own windowing, the view's child HWND under the Win32 program. */
     void *(*view_native_window)(PelomarView *view);
     /* Runs callback once after the view's next frame; for a view that is not shown, once its scene is loaded. */
     void (*view_on_next_frame)(PelomarView *view, PelomarCallback callback, void *user_data);
@@ -59,6 +61,16 @@ typedef struct PelomarEngineApi {
      * (its arguments, UTF-8) to an instance that runs already, or makes this one the running instance.
      * 0: go on; 1: a running instance took them, exit with 0; 2: an instance runs but did not answer. */
     int (*take_links)(int argc, const char *const *argv);
+    /* Offers a message of the program's top-level window (Win32: HWND, message, WPARAM, LPARAM) to the engine:
+     * 1 with *result set when the engine consumed it, 0 when it declines. */
+    int (*view_offer_window_message)(PelomarView *view, void *window, unsigned message, uintptr_t wparam,
+                                     intptr_t lparam, intptr_t *result);
+    /* The system's set of fonts changed: the engine reloads it. */
+    void (*engine_reload_system_fonts)(PelomarEngine *engine);
+    /* The DPI of a monitor (Win32: HMONITOR); 0 when unknown. */
+    unsigned (*monitor_dpi)(void *monitor);
+    /* The program attached a console: the engine's output streams follow the process's standard streams. */
+    void (*resync_output_streams)(void);
 } PelomarEngineApi;
 
 typedef const PelomarEngineApi *(*PelomarEngineApiFunction)(void);

@@ -1,6 +1,11 @@
+#include "engine_library.h"
 #include "host_window.h"
 
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +57,11 @@ struct FakeEngineState
     int viewWidth = 0;
     int viewHeight = 0;
     std::vector<std::string> registrars;
+    std::string nullRegistrar;           // the plugin whose registrar does not come
+    std::vector<std::string> handlers;   // registrars that were handed a handler
+    std::vector<std::string> calls;      // engine calls in order
+    unsigned consumedMessage = 0;        // the message the engine takes, with result 42
+    int fontReloads = 0;
     PelomarCallback frame = nullptr;
     void *frameUser = nullptr;
     int engines = 0;
@@ -87,20 +97,54 @@ void fakeNextFrame(PelomarView *, PelomarCallback cb, void *u)
     g.frameUser = u;
 }
 void fakeRedraw(PelomarView *) {}
+// Registrars are the plugin names themselves, so the handler calls tell which plugin they were for.
 PelomarPluginRegistrar *fakeRegistrar(PelomarEngine *, const char *name)
 {
     g.registrars.emplace_back(name);
+    if (g.nullRegistrar == name)
+        return nullptr;
+    for (const char *known : kNativePlugins)
+        if (std::string(known) == name)
+            return reinterpret_cast<PelomarPluginRegistrar *>(const_cast<char *>(known));
     return nullptr;
 }
-void fakeSetHandler(PelomarPluginRegistrar *, const char *(*)(void *, const char *), void *) {}
-void fakeViewDestroy(PelomarView *) { --g.views; }
-void fakeEngineDestroy(PelomarEngine *) { --g.engines; }
+void fakeSetHandler(PelomarPluginRegistrar *r, const char *(*handler)(void *, const char *), void *)
+{
+    QVERIFY(r);
+    QVERIFY(handler);
+    g.handlers.emplace_back(reinterpret_cast<const char *>(r));
+}
+void fakeViewDestroy(PelomarView *)
+{
+    --g.views;
+    g.calls.emplace_back("view_destroy");
+}
+void fakeEngineDestroy(PelomarEngine *)
+{
+    --g.engines;
+    g.calls.emplace_back("engine_destroy");
+}
 void fakeInit() {}
 int fakeTakeLinks(int, const char *const *) { return 0; }
+int fakeOffer(PelomarView *, void *, unsigned message, uintptr_t, intptr_t, intptr_t *result)
+{
+    g.calls.emplace_back("offer " + std::to_string(message));
+    if (message != g.consumedMessage)
+        return 0;
+    *result = 42;
+    return 1;
+}
+void fakeReloadFonts(PelomarEngine *) { ++g.fontReloads; }
+unsigned fakeMonitorDpi(void *) { return 0; }
+void fakeResync() {}
 
 const PelomarEngineApi kFakeApi = {PELOMAR_ENGINE_API_VERSION, fakeInit, fakeEngineCreate, fakeViewCreate,
                                    fakeNative, fakeNextFrame, fakeRedraw, fakeRegistrar, fakeSetHandler,
-                                   fakeViewDestroy, fakeEngineDestroy, fakeTakeLinks};
+                                   fakeViewDestroy, fakeEngineDestroy, fakeTakeLinks, fakeOffer,
+                                   fakeReloadFonts, fakeMonitorDpi, fakeResync};
+
+const std::vector<std::string> kPluginOrder{"deep_links", "connectivity", "file_selector", "gallery_saver",
+                                            "permissions", "share", "url_launcher", "webview"};
 
 } // namespace
 
@@ -120,6 +164,7 @@ private Q_SLOTS:
         QTest::newRow("120") << 120.0 << 12 << 1600 << 900;
         QTest::newRow("144") << 144.0 << 15 << 1920 << 1080;
         QTest::newRow("168 truncates") << 168.0 << 17 << 2240 << 1260;
+        QTest::newRow("0 is unknown, counts as 96") << 0.0 << 10 << 1280 << 720;
     }
     void scaledRect()
     {
@@ -139,7 +184,13 @@ private Q_SLOTS:
         const EngineSettings s = engineSettingsFor("/opt/pelomar", {"a", "b"});
         QCOMPARE(QString::fromStdString(s.appLibraryPath), QStringLiteral("/opt/pelomar/data/app.so"));
         QCOMPARE(QString::fromStdString(s.icuDataPath), QStringLiteral("/opt/pelomar/data/icudtl.dat"));
-        QCOMPARE(s.arguments.size(), size_t(2));
+        QCOMPARE(QString::fromStdString(s.assetsPath), QStringLiteral("/opt/pelomar/data/assets"));
+        QCOMPARE(s.arguments, (std::vector<std::string>{"a", "b"}));
+        const EngineSettings w = engineSettingsFor("C:\\Program Files\\pelomar", {}, '\\');
+        QCOMPARE(QString::fromStdString(w.appLibraryPath), QStringLiteral("C:\\Program Files\\pelomar\\data\\app.so"));
+        QCOMPARE(QString::fromStdString(w.icuDataPath),
+                 QStringLiteral("C:\\Program Files\\pelomar\\data\\icudtl.dat"));
+        QVERIFY(w.arguments.empty());
     }
 
     void openStartsEngineAndRevealsOnFirstFrame()
@@ -152,9 +203,8 @@ private Q_SLOTS:
             QCOMPARE(g.viewWidth, 1600);
             QCOMPARE(g.viewHeight, 900);
             QCOMPARE(g.args, (std::vector<std::string>{"a", "b"}));
-            QCOMPARE(g.registrars, (std::vector<std::string>{"deep_links", "connectivity", "file_selector",
-                                                             "gallery_saver", "permissions", "share",
-                                                             "url_launcher", "webview"}));
+            QCOMPARE(g.registrars, kPluginOrder);
+            QCOMPARE(g.handlers, kPluginOrder);
             QVERIFY(platform.last->content);
             QVERIFY(!platform.last->revealed);
             QVERIFY(g.frame);
@@ -162,8 +212,10 @@ private Q_SLOTS:
             QVERIFY(platform.last->revealed);
 
             host.setQuitWhenClosed(true);
+            g.calls.clear();
             platform.last->close();
-            QCOMPARE(platform.quitCode, 0);
+            QCOMPARE(g.calls, (std::vector<std::string>{"view_destroy", "engine_destroy"}));
+            QCOMPARE(platform.quitCode, 0); // after the engine went: FakePlatform records, the loop would end
             QCOMPARE(g.engines, 0); // closing drops the engine
             QCOMPARE(g.views, 0);
         }
@@ -191,6 +243,64 @@ private Q_SLOTS:
         QCOMPARE(runHost(platform, kFakeApi, engineSettingsFor("/p", {})), 1);
         QCOMPARE(g.engines, 0);
         QCOMPARE(g.views, 0);
+    }
+
+    // A registrar that does not come is not handed to its plugin; the others still register, in order.
+    void nullRegistrarSkipsOnlyThatPlugin()
+    {
+        FakePlatform platform;
+        g.nullRegistrar = "share";
+        HostWindow host(platform, kFakeApi, engineSettingsFor("/p", {}));
+        QVERIFY(host.open("pelomar", {10, 10}, {1280, 720}));
+        QCOMPARE(g.registrars, kPluginOrder);
+        std::vector<std::string> expected = kPluginOrder;
+        std::erase(expected, "share");
+        QCOMPARE(g.handlers, expected);
+    }
+
+    // The window's messages reach the engine first; what it takes ends there. Without a view nothing is offered.
+    void messagesOfferedToEngineFirst()
+    {
+        FakePlatform platform;
+        g.consumedMessage = 0x0005;
+        HostWindow host(platform, kFakeApi, engineSettingsFor("/p", {}));
+        QVERIFY(host.open("pelomar", {10, 10}, {1280, 720}));
+        PlatformWindow *w = platform.last;
+        QVERIFY(w->onNativeMessage);
+        const auto taken = w->onNativeMessage({nullptr, 0x0005, 1, 2});
+        QVERIFY(taken.has_value());
+        QCOMPARE(*taken, intptr_t(42));
+        QVERIFY(!w->onNativeMessage({nullptr, 0x0006, 0, 0}).has_value());
+        QCOMPARE(g.calls, (std::vector<std::string>{"offer 5", "offer 6"}));
+
+        w->onFontsChanged();
+        QCOMPARE(g.fontReloads, 1);
+
+        w->close();
+        g.calls.clear();
+        QVERIFY(!w->onNativeMessage({nullptr, 0x0005, 0, 0}).has_value());
+        w->onFontsChanged();
+        QVERIFY(g.calls.empty());
+        QCOMPARE(g.fontReloads, 1);
+    }
+
+    // The application library's own line for a registrar asked of an engine that is not running.
+    void registrarErrorLineOfTheLibrary()
+    {
+        EngineLibrary library;
+        QVERIFY2(library.load(PELOMAR_APP_LIBRARY), library.error().c_str());
+        QTemporaryFile err;
+        QVERIFY(err.open());
+        std::fflush(stderr);
+        const int saved = dup(2);
+        QVERIFY(dup2(err.handle(), 2) >= 0);
+        PelomarPluginRegistrar *r = library.api()->plugin_registrar(nullptr, "webview");
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        QVERIFY(!r);
+        err.seek(0);
+        QCOMPARE(err.readAll(), QByteArray("Cannot get plugin registrar on an engine that isn't running; call Run first.\n"));
     }
 };
 

@@ -1,0 +1,14 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(PELOMAR_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${PELOMAR_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PELOMAR_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${PELOMAR_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${PELOMAR_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# No MinGW runtime DLLs beside the program: its C++ runtime and threads are linked in.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
