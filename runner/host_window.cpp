@@ -57,7 +57,9 @@ bool HostWindow::open(const std::string &title, WindowPoint origin, WindowSize s
     const WindowRect rect = scaledWindowRect(origin, size, m_platform.dpiAt(origin));
     m_window = m_platform.newWindow();
     if (!m_window || !m_window->create(title, rect)) {
+#if !defined(_WIN32) // the Windows program writes only the engine's lines
         std::fputs("pelomar: the window could not be created\n", stderr);
+#endif
         m_window.reset();
         return false;
     }

@@ -86,10 +86,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
 
     // The engine's files resolve against the program's folder, wherever the program was started from.
     const std::string folder = programFolder();
-    if (folder.empty()) {
-        std::fputs("pelomar: the program's folder cannot be found\n", stderr);
+    if (folder.empty())
         return 1;
-    }
     EngineSettings settings = engineSettingsFor(folder, CollectArguments(), '\\');
 
     EngineLibrary library;

@@ -1,11 +1,7 @@
-#include "engine_library.h"
 #include "host_window.h"
 
-#include <QTemporaryFile>
+#include <QProcess>
 #include <QTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -287,20 +283,12 @@ private Q_SLOTS:
     // The application library's own line for a registrar asked of an engine that is not running.
     void registrarErrorLineOfTheLibrary()
     {
-        EngineLibrary library;
-        QVERIFY2(library.load(PELOMAR_APP_LIBRARY), library.error().c_str());
-        QTemporaryFile err;
-        QVERIFY(err.open());
-        std::fflush(stderr);
-        const int saved = dup(2);
-        QVERIFY(dup2(err.handle(), 2) >= 0);
-        PelomarPluginRegistrar *r = library.api()->plugin_registrar(nullptr, "webview");
-        std::fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-        QVERIFY(!r);
-        err.seek(0);
-        QCOMPARE(err.readAll(), QByteArray("Cannot get plugin registrar on an engine that isn't running; call Run first.\n"));
+        QProcess probe;
+        probe.start(QStringLiteral(PELOMAR_REGISTRAR_PROBE), {QStringLiteral(PELOMAR_APP_LIBRARY)});
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.exitCode(), 0); // no registrar
+        QCOMPARE(probe.readAllStandardError(),
+                 QByteArray("Cannot get plugin registrar on an engine that isn't running; call Run first.\n"));
     }
 };
 
