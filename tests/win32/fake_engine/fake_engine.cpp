@@ -140,6 +140,19 @@ void sayVersion()
     }
 }
 
+// The program's manifest (Wine treats every program as DPI aware, so its awareness does not show the manifest).
+void sayManifest()
+{
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const char *data = loaded ? static_cast<const char *>(LockResource(loaded)) : nullptr;
+    const std::string manifest = data ? std::string(data, SizeofResource(nullptr, found)) : std::string();
+    const auto has = [&manifest](const char *text) { return manifest.find(text) != std::string::npos ? 1 : 0; };
+    say("manifest per-monitor v2 %d", has(">PerMonitorV2</dpiAwareness>"));
+    say("manifest as invoker without UI access %d", has("level=\"asInvoker\" uiAccess=\"false\""));
+    say("manifest Windows 10 %d", has("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"));
+}
+
 void step(PelomarView *view, int n);
 
 LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -227,6 +240,7 @@ void step(PelomarView *view, int n)
         const ULONG_PTR classStyle = GetClassLongPtrW(root, GCL_STYLE);
         say("class style %d", classStyle == (CS_HREDRAW | CS_VREDRAW) ? 1 : 0);
         say("class icon %d", GetClassLongPtrW(root, GCLP_HICON) != 0 ? 1 : 0);
+        sayManifest();
         sayVersion();
         const std::string hold = env("PELOMAR_FAKE_ENGINE_HOLD_MS");
         if (!hold.empty()) {
