@@ -2,6 +2,8 @@
 
 #include "app/modules/homenote/bindings/homenote_binding.h"
 #include "app/modules/homestock/bindings/homestock_binding.h"
+#include "app/modules/messagelist/bindings/messagelist_binding.h"
+#include "app/modules/messagesetting/bindings/messagesetting_binding.h"
 #include "app/modules/tabs/bindings/tabs_binding.h"
 #include "app/routes/deep_link_handler.h"
 
@@ -36,9 +38,10 @@ QList<AppRoute> makeRoutes()
         {QStringLiteral("/datesource"), viewUrl("datesource", "DatesourceView"), T::RightToLeft, nullptr},
         {QStringLiteral("/famous"), viewUrl("famous", "FamousView"), T::RightToLeft, nullptr},
         {QStringLiteral("/tradelist"), viewUrl("tradelist", "TradelistView"), T::RightToLeft, nullptr},
-        {QStringLiteral("/messagelist"), viewUrl("messagelist", "MessagelistView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/messagelist"), viewUrl("messagelist", "MessagelistView"), T::RightToLeft,
+         &MessagelistBinding::dependencies},
         {QStringLiteral("/messagesetting"), viewUrl("messagesetting", "MessagesettingView"), T::RightToLeft,
-         nullptr},
+         &MessagesettingBinding::dependencies},
     };
 }
 

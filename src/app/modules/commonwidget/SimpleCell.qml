@@ -14,6 +14,8 @@ ItemDelegate {
     property bool check: false
     property bool arrow: false
     property Component trailing: null
+    // Trailing items declared inside the cell (a switch bound to its page), drawn at the far end.
+    default property alias trailingItems: trailingSlot.data
     // The colours of the theme: its low surface container (the surface when it has none) and its outline.
     property color surfaceColor: AppTheme.colors.surfaceContainerLow
     property color outlineColor: AppTheme.colors.outline
@@ -23,10 +25,18 @@ ItemDelegate {
     readonly property string trailingKind: trailing ? "view" : (arrow ? "arrow" : (check ? "check" : "none"))
 
     horizontalPadding: 16
+    rightPadding: trailingSlot.children.length > 0 ? horizontalPadding + trailingSlot.width + 6 : horizontalPadding
     verticalPadding: 12
     Accessible.name: value.length > 0 ? title + " " + value : title
     Accessible.onPressAction: cell.tapped()
     onClicked: cell.tapped()
+
+    Row {
+        id: trailingSlot
+        anchors.right: parent.right
+        anchors.rightMargin: cell.horizontalPadding
+        anchors.verticalCenter: parent.verticalCenter
+    }
 
     background: Rectangle {
         color: cell.surfaceColor

@@ -1,5 +1,249 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Pelomar
 
-// Placeholder until this screen is built.
-PlaceholderPage {
+// The condition messages, newest first, with a day header above the first message of every day.
+RoutePage {
+    id: page
+
+    readonly property MessagelistController list: controller as MessagelistController
+
+    header: YdAppBar {
+        title: qsTrId("xiaoxi")
+
+        ToolButton {
+            objectName: "messageSettingButton"
+            height: parent.height
+            text: "\uf0e6"
+            font.family: RemixIcon.family
+            font.pixelSize: 22
+            ToolTip.text: qsTrId("xiaoxishezhi")
+            ToolTip.visible: hovered
+            Accessible.name: qsTrId("xiaoxishezhi")
+            onClicked: page.list.clickSetting()
+            Accessible.onPressAction: page.list.clickSetting()
+        }
+        ToolButton {
+            objectName: "messageInfoButton"
+            height: parent.height
+            text: "\uee59"
+            font.family: RemixIcon.family
+            font.pixelSize: 22
+            ToolTip.text: qsTrId("xiaoxishuomingtitle")
+            ToolTip.visible: hovered
+            Accessible.name: qsTrId("xiaoxishuomingtitle")
+            onClicked: page.showInfo()
+            Accessible.onPressAction: page.showInfo()
+        }
+    }
+
+    background: Rectangle { color: AppTheme.colors.surface }
+
+    function showInfo() {
+        YdHud.showDialog(infoDialog, page, { dialogWidth: Math.min(page.width - 48, 420), textHeight: page.height * 0.5 })
+    }
+
+    Component {
+        id: infoDialog
+        Pane {
+            id: info
+            property int dialogId: 0
+            property real dialogWidth: 320
+            property real textHeight: 300
+            width: dialogWidth
+            padding: 20
+            background: Rectangle { radius: 12; color: AppTheme.colors.surfaceContainerHigh }
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 12
+                Label {
+                    text: qsTrId("xiaoxishuomingtitle")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 18
+                    font.bold: true
+                    color: AppTheme.colors.onSurface
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                ScrollView {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(infoText.implicitHeight, info.textHeight)
+                    contentWidth: availableWidth
+                    Label {
+                        id: infoText
+                        width: parent.width
+                        text: qsTrId("xiaoxishuoming")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: AppTheme.colors.onSurfaceVariant
+                        Accessible.name: text
+                    }
+                }
+                Button {
+                    objectName: "messageInfoClose"
+                    Layout.alignment: Qt.AlignRight
+                    flat: true
+                    text: qsTrId("queding")
+                    onClicked: YdHud.closeDialog(info.dialogId)
+                    Accessible.onPressAction: YdHud.closeDialog(info.dialogId)
+                }
+            }
+        }
+    }
+
+    YdEmptyView {
+        objectName: "messageEmpty"
+        anchors.fill: parent
+        visible: page.list !== null && page.list.loaded && page.list.messages.count === 0
+        text: qsTrId("noData")
+    }
+
+    SlidableGroup { id: swipeGroup }
+
+    MessageCardList {
+        id: listView
+        objectName: "messageList"
+        controller: page.list
+        group: swipeGroup
+        anchors.fill: parent
+        clip: true
+        model: page.list ? page.list.messages : null
+        visible: count > 0
+        topMargin: 4
+        bottomMargin: 16
+        Accessible.role: Accessible.List
+        Accessible.name: qsTrId("xiaoxi")
+
+        delegate: Column {
+            id: entry
+            required property int index
+            required property var messageId
+            required property string titleName
+            required property string titleValue
+            required property string conditionTag
+            required property string conditionTagStyled
+            required property string timeText
+            required property string content
+            required property string dayHeader
+
+            width: ListView.view.width
+            readonly property MessageCardList cards: ListView.view as MessageCardList
+
+            Label {
+                objectName: "messageDayHeader"
+                visible: entry.dayHeader.length > 0
+                width: parent.width
+                topPadding: 12
+                bottomPadding: 4
+                horizontalAlignment: Text.AlignHCenter
+                text: entry.dayHeader
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: AppTheme.colors.outline
+                Accessible.name: text
+            }
+
+            Item {
+                width: parent.width
+                height: row.height + 12
+
+                SlidableRow {
+                    id: row
+                    group: entry.cards ? entry.cards.group : null
+                    x: 12
+                    y: 6
+                    width: parent.width - 24
+                    paneFraction: 0.25
+                    actions: [{
+                        color: "#E53935",
+                        icon: "\uec2a",
+                        name: qsTrId("delete"),
+                        action: function() { entry.cards.controller.deleteMsg(entry.messageId) }
+                    }]
+
+                    ItemDelegate {
+                        id: card
+                        objectName: "messageCard"
+                        width: row.width
+                        padding: 14
+                        Accessible.name: entry.titleName + " " + entry.titleValue + " " + entry.conditionTag
+                        Accessible.description: entry.content
+                        onClicked: if (!row.paneOpen) entry.cards.controller.clickLookDetail(entry.messageId)
+                        Accessible.onPressAction: entry.cards.controller.clickLookDetail(entry.messageId)
+                        background: Rectangle {
+                            radius: 10
+                            color: AppTheme.colors.surfaceContainerLow
+                            border.color: AppTheme.colors.outlineVariant
+                            border.width: 1
+                        }
+                        contentItem: ColumnLayout {
+                            spacing: 6
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 8
+                                Label {
+                                    objectName: "messageTitle"
+                                    Layout.fillWidth: true
+                                    text: entry.titleName + " " + entry.titleValue
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.bold: true
+                                    font.pixelSize: 15
+                                    color: AppTheme.colors.onSurface
+                                }
+                                Label {
+                                    objectName: "messageTag"
+                                    // Built from escaped text in C++: only the B and S letters are styled.
+                                    text: entry.conditionTagStyled
+                                    textFormat: Text.StyledText
+                                    font.pixelSize: 11
+                                    color: AppTheme.colors.onSurfaceVariant
+                                    Accessible.name: entry.conditionTag
+                                }
+                            }
+                            Label {
+                                text: entry.timeText
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                color: AppTheme.colors.outline
+                            }
+                            Label {
+                                objectName: "messageContent"
+                                Layout.fillWidth: true
+                                text: entry.content
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 14
+                                color: AppTheme.colors.onSurfaceVariant
+                            }
+                            Rectangle {
+                                Layout.fillWidth: true
+                                height: 1
+                                color: AppTheme.colors.outlineVariant
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: qsTrId("chakanxiangqing")
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 13
+                                    color: AppTheme.colors.primary
+                                }
+                                Label {
+                                    text: "\uea6e"
+                                    font.family: RemixIcon.family
+                                    font.pixelSize: 16
+                                    color: AppTheme.colors.primary
+                                    Accessible.ignored: true
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

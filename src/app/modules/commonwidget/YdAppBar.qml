@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelomar
+
+// The app bar of a pushed page: a back button, the centred title and the page's own buttons at the end.
+ToolBar {
+    id: bar
+    property string title
+    property bool showBack: true
+    // The page's own buttons, laid out at the end of the bar.
+    default property alias actions: trailing.data
+
+    signal backClicked()
+
+    function goBack() {
+        backClicked()
+        AppNavigator.back()
+    }
+
+    height: 56
+    background: Rectangle { color: AppTheme.colors.surface }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ToolButton {
+            objectName: "appBarBack"
+            visible: bar.showBack
+            Layout.preferredWidth: 48
+            text: "\uea60"
+            font.family: RemixIcon.family
+            font.pixelSize: 22
+            Accessible.name: qsTrId("back")
+            onClicked: bar.goBack()
+            Accessible.onPressAction: bar.goBack()
+        }
+        Item { Layout.preferredWidth: bar.showBack ? 0 : 48 }
+        AppBarTitle {
+            text: bar.title
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+        Row {
+            id: trailing
+            Layout.minimumWidth: 48
+            Layout.fillHeight: true
+            layoutDirection: Qt.RightToLeft
+        }
+    }
+}
