@@ -286,11 +286,13 @@ void classRegistration()
 
 int main()
 {
-    wideToUtf8();
-    arguments();
-    titleBarTheme();
-    windowMessages();
-    classRegistration();
+    for (auto [name, test] : {std::pair{"UTF-16 to UTF-8", &wideToUtf8}, std::pair{"arguments", &arguments},
+                              std::pair{"title bar", &titleBarTheme}, std::pair{"window messages", &windowMessages},
+                              std::pair{"window class", &classRegistration}}) {
+        const ULONGLONG started = GetTickCount64();
+        test();
+        std::printf("win32 tests: %s %llu ms\n", name, GetTickCount64() - started);
+    }
     std::printf("win32 tests: %s\n", g_failures ? "FAILED" : "passed");
     return g_failures ? 1 : 0;
 }
