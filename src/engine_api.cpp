@@ -6,6 +6,7 @@
 #include "app/routes/single_instance.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -24,6 +25,8 @@
 #endif
 
 Q_IMPORT_QML_PLUGIN(PelomarPlugin)
+
+Q_LOGGING_CATEGORY(lcEngine, "pelomar.engine")
 
 struct PelomarPluginRegistrar
 {
@@ -108,13 +111,27 @@ void viewOnNextFrame(PelomarView *view, PelomarCallback callback, void *userData
     if (!view || !view->window || !callback)
         return;
     QQuickWindow *window = view->window;
-    if (window->isExposed()) {
-        QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                         [callback, userData] { callback(userData); }, Qt::SingleShotConnection);
-    } else {
-        // A view that is not shown draws nothing: its scene is loaded, which is the first frame's due.
-        QTimer::singleShot(0, window, [callback, userData] { callback(userData); });
+    auto pending = std::make_shared<bool>(true);
+    auto run = [pending, callback, userData] {
+        if (!*pending)
+            return;
+        *pending = false;
+        callback(userData);
+    };
+    if (!window->isVisible()) {
+        // A hidden view draws nothing: its loaded scene stands for the first frame.
+        QTimer::singleShot(0, window, run);
+        return;
     }
+    // A shown view: on the first frame swapped from now on; should none come (a window that is never
+    // exposed), after kNoFrameMs, so that the callback cannot be lost.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, run, Qt::SingleShotConnection);
+    constexpr int kNoFrameMs = 5000;
+    QTimer::singleShot(kNoFrameMs, window, [pending, run] {
+        if (*pending)
+            qCWarning(lcEngine) << "no frame drawn within" << kNoFrameMs << "ms";
+        run();
+    });
 }
 
 void viewForceRedraw(PelomarView *view)

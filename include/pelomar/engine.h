@@ -46,7 +46,9 @@ typedef struct PelomarEngineApi {
     PelomarView *(*view_create)(PelomarEngine *engine, int width, int height);
     /* The view's native window: a QWindow* on Qt's own windowing, the view's child HWND under the Win32 program. */
     void *(*view_native_window)(PelomarView *view);
-    /* Runs callback once after the view's next frame; for a view that is not shown, once its scene is loaded. */
+    /* Runs callback once after the view's next frame has been swapped to the screen (at the latest after 5 s).
+     * Qt draws only a window it has been asked to show: the program shows the view (unseen, when it must not
+     * be seen yet) before asking. For a view that is not shown, once its scene is loaded. */
     void (*view_on_next_frame)(PelomarView *view, PelomarCallback callback, void *user_data);
     void (*view_force_redraw)(PelomarView *view);
     /* The registrar of a plugin's native half; NULL when the engine is not running. */

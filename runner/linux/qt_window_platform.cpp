@@ -2,141 +2,177 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
+#include <cmath>
+
+#ifdef PELOMAR_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+Q_LOGGING_CATEGORY(lcRunnerWindow, "pelomar.runner.window", QtInfoMsg)
+
 namespace {
 
-class TopLevelWindow : public QWindow
+QScreen *screenAt(QPoint physical)
 {
-public:
-    std::function<void()> closed;
-    QPointer<QWindow> content;
-
-protected:
-    bool event(QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::Close:
-            if (closed) {
-                auto notify = std::move(closed);
-                closed = nullptr;
-                notify();
-            }
-            break;
-        case QEvent::FocusIn:
-            focusContent();
-            break;
-        default:
-            break;
-        }
-        return QWindow::event(e);
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect native(screen->geometry().topLeft(), screen->size() * screen->devicePixelRatio());
+        if (native.contains(physical))
+            return screen;
     }
+    return QGuiApplication::primaryScreen();
+}
 
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QWindow::resizeEvent(e);
-        if (content)
-            content->setGeometry(0, 0, width(), height());
-    }
+#ifdef PELOMAR_HAVE_XCB
+// Qt places windows in device-independent pixels and rounds when it converts them; at 125 % (10, 10)
+// would land on (13, 13) instead of (12, 12). On X11 the physical rectangle is set as it is.
+void placeNative(QWindow *window, const WindowRect &rect)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window->handle())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const uint32_t values[] = {uint32_t(rect.x), uint32_t(rect.y), uint32_t(rect.width), uint32_t(rect.height)};
+    xcb_configure_window(connection, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                             | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection);
+}
+#endif
 
-private:
-    void focusContent()
-    {
-        if (!content)
-            return;
-        content->requestActivate();
-        // The first request can be lost while the window manager still activates the parent.
-        QTimer::singleShot(100, content, [w = content] {
-            if (w && !w->isActive())
-                w->requestActivate();
-        });
-    }
-};
-
-class QtPlatformWindow : public PlatformWindow
+// The window of the program is the engine's view itself: a top-level window is what the desktop's
+// accessibility bridge exposes, so screen readers see the view's controls. (A view re-parented into a
+// host window would be invisible to them.)
+class QtPlatformWindow : public PlatformWindow, public QObject
 {
 public:
     ~QtPlatformWindow() override
     {
-        if (m_window) {
-            m_window->closed = nullptr;
-            delete m_window;
-        }
+        if (m_view)
+            m_view->removeEventFilter(this);
     }
 
     bool create(const std::string &title, const WindowRect &rect) override
     {
-        m_window = new TopLevelWindow;
-        m_window->setTitle(QString::fromStdString(title));
-        // The rectangle is in physical pixels; Qt places windows in device-independent ones.
-        const double dpr = m_window->devicePixelRatio() > 0 ? m_window->devicePixelRatio() : 1.0;
-        m_window->setGeometry(int(rect.x / dpr), int(rect.y / dpr), int(rect.width / dpr), int(rect.height / dpr));
-        m_window->create();
-        if (!m_window->handle())
+        if (!QGuiApplication::primaryScreen())
             return false;
-        m_window->closed = [this] {
-            // The engine goes first: its view is a child of this window.
-            if (onDestroyed)
-                onDestroyed();
-            if (m_window)
-                m_window->destroy();
-        };
+        m_title = QString::fromStdString(title);
+        m_rect = rect;
+        QScreen *screen = screenAt(QPoint(rect.x, rect.y));
+        m_dpr = screen && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
         return true;
     }
 
+    // In device-independent pixels, the units of the engine's view.
     WindowSize clientSize() const override
     {
-        return {m_window->width(), m_window->height()};
+        return {int(std::lround(m_rect.width / m_dpr)), int(std::lround(m_rect.height / m_dpr))};
     }
 
     void attachContent(void *nativeChild) override
     {
-        auto *child = static_cast<QWindow *>(nativeChild);
-        if (!child)
+        auto *view = static_cast<QWindow *>(nativeChild);
+        if (!view)
             return;
-        m_window->content = child;
-        child->setParent(m_window);
-        child->setGeometry(0, 0, m_window->width(), m_window->height());
-        child->setVisible(true);
-        child->requestActivate();
+        m_view = view;
+        view->setTitle(m_title);
+        view->setGeometry(int(std::lround(m_rect.x / m_dpr)), int(std::lround(m_rect.y / m_dpr)),
+                          int(std::lround(m_rect.width / m_dpr)), int(std::lround(m_rect.height / m_dpr)));
+        view->installEventFilter(this);
+        view->create();
+#ifdef PELOMAR_HAVE_XCB
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            placeNative(view, m_rect);
+#endif
+        // Qt Quick draws only a window that is shown: show it unseen so that it can draw its first frame,
+        // which reveals it. (Without a compositor, X11 ignores the opacity and the window shows at once.)
+        view->setOpacity(0.0);
+        view->show();
+        view->requestActivate();
     }
 
     void reveal() override
     {
-        m_window->show();
-        if (m_window->content)
-            m_window->content->requestActivate();
+        if (!m_view)
+            return;
+        m_view->setOpacity(1.0);
+        m_view->raise();
+        m_view->requestActivate();
+        // The first request can be lost while the window manager still maps the window.
+        QTimer::singleShot(100, m_view, [w = m_view] {
+            if (w && !w->isActive())
+                w->requestActivate();
+        });
     }
 
     void close() override
     {
         // Deferred, as a user's close arrives from the event loop.
-        QTimer::singleShot(0, m_window, [w = m_window] { w->close(); });
+        if (m_view)
+            QTimer::singleShot(0, m_view, [w = m_view] {
+                if (w)
+                    w->close();
+            });
     }
 
     std::string describe() const override
     {
-        const QRect g = m_window->geometry();
-        return "\"" + m_window->title().toStdString() + "\" " + std::to_string(g.width()) + "x"
+        if (!m_view)
+            return "\"" + m_title.toStdString() + "\" (no view)";
+        const QRect g = m_view->geometry();
+        return "\"" + m_view->title().toStdString() + "\" " + std::to_string(g.width()) + "x"
                + std::to_string(g.height()) + "+" + std::to_string(g.x()) + "+" + std::to_string(g.y())
-               + " dpr " + std::to_string(m_window->devicePixelRatio());
+               + " dpr " + std::to_string(m_view->devicePixelRatio());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view && event->type() == QEvent::Close) {
+            // The view's own handlers may still refuse the close; once it has been accepted the window
+            // is gone and the engine goes with it, after the close event has been handled.
+            QTimer::singleShot(0, this, [this] {
+                if (m_view && !m_view->handle())
+                    notifyDestroyed();
+            });
+        }
+        return false;
     }
 
 private:
-    QPointer<TopLevelWindow> m_window;
+    void notifyDestroyed()
+    {
+        if (m_notified)
+            return;
+        m_notified = true;
+        qCDebug(lcRunnerWindow) << "window closed";
+        m_view->removeEventFilter(this);
+        if (onDestroyed)
+            onDestroyed();
+    }
+
+    QString m_title;
+    WindowRect m_rect;
+    double m_dpr = 1.0;
+    QPointer<QWindow> m_view;
+    bool m_notified = false;
 };
 
 } // namespace
 
 double QtWindowPlatform::dpiAt(WindowPoint point) const
 {
-    QScreen *screen = QGuiApplication::screenAt(QPoint(point.x, point.y));
+    // The monitor's DPI in physical pixels: Qt's logical DPI already has the scaling taken out of it.
+    QScreen *screen = screenAt(QPoint(point.x, point.y));
     if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInch() : 96.0;
+        return 96.0;
+    return screen->logicalDotsPerInch() * screen->devicePixelRatio();
 }
 
 std::unique_ptr<PlatformWindow> QtWindowPlatform::newWindow()

@@ -32,6 +32,7 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: 18
             color: "#616161"
+            Accessible.ignored: true // the view itself carries the text
         }
     }
 }

@@ -1,0 +1,248 @@
+// Start-up to the first frame of the real program, with an empty home and with a data source of 10,000
+// stocks with tags, against a bare Qt Quick window program (bench_bare_window). Each start is a process of
+// its own; the time runs from the start until the program reports its first frame swapped, and the peak
+// resident memory is the process's own (getrusage of the ended child). Prints min / median / max of each
+// and the ratio of the medians.
+//
+// Runs on its own Xvfb display when Xvfb is installed (else offscreen), in the environment it was started
+// in otherwise; start it as `dbus-run-session build/bench/bench_startup` to keep the desktop's bus out.
+
+#include "common/database/app_database.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 7;
+constexpr int kStocks = 10000;
+
+struct Sample
+{
+    double ms = 0;
+    double rssMb = 0;
+};
+
+// Runs `argv` with `env` until it prints a line containing `marker`; the time to that line and the
+// child's peak resident memory once it has ended.
+bool runOnce(const std::vector<std::string> &argv, const std::vector<std::string> &env, const char *marker,
+             Sample &out)
+{
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFd[1], 1);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        close(pipeFd[0]);
+        std::vector<char *> a;
+        for (const auto &s : argv)
+            a.push_back(const_cast<char *>(s.c_str()));
+        a.push_back(nullptr);
+        std::vector<char *> e;
+        for (const auto &s : env)
+            e.push_back(const_cast<char *>(s.c_str()));
+        e.push_back(nullptr);
+        execve(a[0], a.data(), e.data());
+        _exit(127);
+    }
+    close(pipeFd[1]);
+    std::string text;
+    bool seen = false;
+    char buf[4096];
+    while (!seen && timer.elapsed() < 60000) {
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(pipeFd[0], &fds);
+        timeval tv{1, 0};
+        if (select(pipeFd[0] + 1, &fds, nullptr, nullptr, &tv) <= 0)
+            continue;
+        const ssize_t n = read(pipeFd[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        text.append(buf, size_t(n));
+        seen = text.find(marker) != std::string::npos;
+    }
+    out.ms = double(timer.nsecsElapsed()) / 1e6;
+    close(pipeFd[0]);
+    if (!seen)
+        kill(pid, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    out.rssMb = double(usage.ru_maxrss) / 1024.0;
+    return seen;
+}
+
+struct Stats
+{
+    double min, median, max;
+};
+
+Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+void fill(const QString &path)
+{
+    AppDatabase db(path);
+    db.batch<void>([](DatabaseConnection &c) {
+          QList<qint64> tags;
+          for (int t = 0; t < 12; ++t)
+              tags << c.insert(StockItemTagsCompanion::insert(QStringLiteral("标签%1").arg(t)));
+          for (int i = 0; i < kStocks; ++i) {
+              StockItemsCompanion s = StockItemsCompanion::insert(QStringLiteral("1"), QStringLiteral("股票%1").arg(i),
+                                                                  QStringLiteral("sh%1").arg(600000 + i));
+              s.currentPrice = QString::number(10 + i % 97 * 0.13, 'f', 2);
+              s.pPriceBuy = QStringLiteral("9.5");
+              s.pPriceSale = QStringLiteral("15");
+              s.updateAt = QDateTime::fromSecsSinceEpoch(1700000000 + i);
+              const qint64 id = c.insert(s);
+              for (int k = 0; k < 3; ++k)
+                  c.insert(StockTagsCompanion::insert(id, tags[(i + k * 5) % tags.size()]));
+          }
+      }).waitForFinished();
+    db.close().waitForFinished();
+}
+
+// Starts Xvfb on a free display; its display name, or empty.
+std::string startXvfb(pid_t &pid)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return {};
+    int fd[2];
+    if (pipe(fd) != 0)
+        return {};
+    pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        const std::string path = xvfb.toStdString();
+        const std::string displayFd = std::to_string(fd[1]);
+        execl(path.c_str(), path.c_str(), "-displayfd", displayFd.c_str(), "-screen", "0", "1600x1000x24",
+              "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    close(fd[1]);
+    std::string number;
+    char c;
+    while (read(fd[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fd[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString buildDir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const std::string program = (buildDir + QStringLiteral("/pelomar")).toStdString();
+    const std::string bare = (QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window")).toStdString();
+
+    QTemporaryDir work;
+    pid_t xvfb = 0;
+    const std::string display = startXvfb(xvfb);
+
+    // One environment for both programs: the caller's, with the display, the locale, a private runtime
+    // folder, and a home of the case.
+    std::vector<std::string> base;
+    for (char **e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("QT_", 0) == 0
+            || v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0)
+            continue;
+        base.push_back(v);
+    }
+    const QString runtime = work.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    base.push_back("XDG_RUNTIME_DIR=" + runtime.toStdString());
+    base.push_back("LANG=zh_CN.UTF-8");
+    base.push_back("QT_QPA_PLATFORM=" + std::string(display.empty() ? "offscreen" : "xcb"));
+    if (!display.empty())
+        base.push_back("DISPLAY=" + display);
+    if (geteuid() == 0)
+        base.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    base.push_back("PELOMAR_CLOSE_AFTER_FIRST_FRAME=1");
+
+    auto envWithHome = [&](const QString &home) {
+        std::vector<std::string> env = base;
+        env.push_back("HOME=" + home.toStdString());
+        QDir().mkpath(home + QStringLiteral("/tmp"));
+        env.push_back("TMPDIR=" + home.toStdString() + "/tmp");
+        return env;
+    };
+
+    const QString full = work.filePath(QStringLiteral("full"));
+    QDir().mkpath(full + QStringLiteral("/Documents"));
+    fill(full + QStringLiteral("/Documents/stock_database.sqlite"));
+
+    std::printf("start-up to first frame, %d rounds each, on %s\n", kRounds,
+                display.empty() ? "offscreen" : ("Xvfb " + display).c_str());
+    std::vector<double> bareMs, emptyMs, fullMs, bareMb, emptyMb, fullMb;
+    bool ok = true;
+    for (int round = 0; round < kRounds && ok; ++round) {
+        Sample s;
+        ok = ok && runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", s);
+        bareMs.push_back(s.ms);
+        bareMb.push_back(s.rssMb);
+        const QString empty = work.filePath(QStringLiteral("empty%1").arg(round));
+        ok = ok && runOnce({program}, envWithHome(empty), "pelomar: shown", s);
+        emptyMs.push_back(s.ms);
+        emptyMb.push_back(s.rssMb);
+        ok = ok && runOnce({program}, envWithHome(full), "pelomar: shown", s);
+        fullMs.push_back(s.ms);
+        fullMb.push_back(s.rssMb);
+    }
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "a start did not report its first frame\n");
+        return 1;
+    }
+    const auto row = [](const char *name, const std::vector<double> &ms, const std::vector<double> &mb) {
+        const Stats t = stats(ms);
+        const Stats m = stats(mb);
+        std::printf("  %-28s %7.1f / %7.1f / %7.1f ms   peak RSS %6.1f / %6.1f / %6.1f MB\n", name, t.min, t.median,
+                    t.max, m.min, m.median, m.max);
+        return t.median;
+    };
+    std::printf("  %-28s %27s   %30s\n", "", "min / median / max", "min / median / max");
+    const double b = row("bare Qt Quick window", bareMs, bareMb);
+    const double e = row("pelomar, empty home", emptyMs, emptyMb);
+    const double f = row("pelomar, 10,000 stocks", fullMs, fullMb);
+    std::printf("ratio of medians: empty home %.2fx, 10,000 stocks %.2fx (target <= 1.5x; memory <= 150 MB)\n",
+                e / b, f / b);
+    return 0;
+}

@@ -1,0 +1,330 @@
+// Helper of the end-to-end journeys and the start-up bench, run as a separate program:
+//   seed HOME [--stocks N] [--notes N] [--pref KEY=T:VALUE]... [--box KEY=T:VALUE]...
+//       writes a data source (HOME/Documents/stock_database.sqlite) through the app's own storage, and
+//       settings into the preferences store or the key-value box; T is s (text), b (true/false) or r (real)
+//   stores HOME        prints the preferences store and the key-value box as JSON; exit 2 when a file that
+//                      exists cannot be read whole, or when a store was set aside as damaged
+//   window TITLE       prints {"id", "x", "y", "width", "height"} of the shown X11 window of that title
+//   close TITLE        asks that window to close, as a window manager's close button does
+//   shot OUT.png [TITLE]  saves a PNG of that window (the whole screen without a title)
+#include "common/database/app_database.h"
+#include "utils/app_paths.h"
+#include "utils/key_value_file.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+int fail(const QString &why)
+{
+    std::fprintf(stderr, "pelomar_e2e_tool: %s\n", qPrintable(why));
+    return 1;
+}
+
+std::optional<QCborValue> typedValue(const QString &typed)
+{
+    const QString kind = typed.section(QLatin1Char(':'), 0, 0);
+    const QString text = typed.section(QLatin1Char(':'), 1);
+    if (kind == QLatin1String("s"))
+        return QCborValue(text);
+    if (kind == QLatin1String("b") && (text == QLatin1String("true") || text == QLatin1String("false")))
+        return QCborValue(text == QLatin1String("true"));
+    bool ok = false;
+    const double real = text.toDouble(&ok);
+    if (kind == QLatin1String("r") && ok)
+        return QCborValue(real);
+    return std::nullopt;
+}
+
+void fillDatabase(const QString &path, int stocks, int notes)
+{
+    AppDatabase db(path);
+    db.batch<void>([stocks, notes](DatabaseConnection &c) {
+          // The stock tags seeded with every new file, plus a few of the user's own.
+          QList<qint64> tags;
+          for (int t = 0; t < 6; ++t)
+              tags << c.insert(StockItemTagsCompanion::insert(QStringLiteral("标签%1").arg(t + 1)));
+          for (int i = 0; i < stocks; ++i) {
+              StockItemsCompanion s = StockItemsCompanion::insert(QStringLiteral("1"), QStringLiteral("股票%1").arg(i),
+                                                                  QStringLiteral("sh%1").arg(600000 + i));
+              s.currentPrice = QString::number(10 + i % 97 * 0.13, 'f', 2);
+              s.pPriceBuy = QStringLiteral("9.5");
+              s.pPriceSale = QStringLiteral("15");
+              s.updateAt = QDateTime::fromSecsSinceEpoch(1700000000 + i);
+              const qint64 id = c.insert(s);
+              for (int k = 0; k < 3; ++k)
+                  c.insert(StockTagsCompanion::insert(id, tags[(i + k) % tags.size()]));
+          }
+          for (int i = 0; i < notes; ++i)
+              c.insert(NoteItemsCompanion::insert(QStringLiteral("笔记%1").arg(i + 1)));
+      }).waitForFinished();
+    db.close().waitForFinished();
+}
+
+int seed(const QStringList &args)
+{
+    if (args.isEmpty())
+        return fail(QStringLiteral("seed needs a home folder"));
+    const AppPaths paths = AppPaths::forHome(args.first());
+    int stocks = -1;
+    int notes = 0;
+    QList<std::pair<QString, QCborValue>> prefs;
+    QList<std::pair<QString, QCborValue>> box;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const QString next = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == QLatin1String("--stocks") || a == QLatin1String("--notes")) {
+            bool ok = false;
+            const int n = next.toInt(&ok);
+            if (!ok || n < 0)
+                return fail(QStringLiteral("%1 needs a count").arg(a));
+            (a == QLatin1String("--stocks") ? stocks : notes) = n;
+            ++i;
+        } else if (a == QLatin1String("--pref") || a == QLatin1String("--box")) {
+            const QString key = next.section(QLatin1Char('='), 0, 0);
+            const auto value = typedValue(next.section(QLatin1Char('='), 1));
+            if (key.isEmpty() || !value)
+                return fail(QStringLiteral("%1 needs KEY=s:TEXT, KEY=b:true|false or KEY=r:REAL").arg(a));
+            (a == QLatin1String("--pref") ? prefs : box).append({key, *value});
+            ++i;
+        } else {
+            return fail(QStringLiteral("unknown option ") + a);
+        }
+    }
+    for (const QString &dir : {paths.documents(), paths.settings(), paths.temporary(), paths.downloads()})
+        QDir().mkpath(dir);
+    if (stocks >= 0 || notes > 0)
+        fillDatabase(paths.documents() + QStringLiteral("/stock_database.sqlite"), std::max(stocks, 0), notes);
+    if (!prefs.isEmpty()) {
+        KeyValueFile store(paths.settings() + QStringLiteral("/preferences.cbor"));
+        for (const auto &[key, value] : prefs)
+            store.setValue(key, value);
+        store.flush();
+    }
+    if (!box.isEmpty()) {
+        KeyValueFile store(paths.documents() + QStringLiteral("/yd_cache.cbor"));
+        for (const auto &[key, value] : box)
+            store.setValue(key, value);
+        store.flush();
+    }
+    return 0;
+}
+
+// Reads a store file as the app does: one CBOR map, nothing after it.
+int readStore(const QString &path, QJsonObject &out, const QString &name)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        out.insert(name, QJsonValue::Null);
+        return 0;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read ") + path);
+    const QByteArray bytes = file.readAll();
+    QCborParserError error;
+    const QCborValue value = QCborValue::fromCbor(bytes, &error);
+    if (error.error != QCborError::NoError || !value.isMap() || error.offset != bytes.size()) {
+        std::fprintf(stderr, "pelomar_e2e_tool: %s is not a whole store (%s at %lld)\n", qPrintable(path),
+                     qPrintable(error.errorString()), qlonglong(error.offset));
+        return 2;
+    }
+    out.insert(name, value.toMap().toJsonObject());
+    return 0;
+}
+
+int stores(const QStringList &args)
+{
+    if (args.size() != 1)
+        return fail(QStringLiteral("stores needs a home folder"));
+    const AppPaths paths = AppPaths::forHome(args.first());
+    QJsonObject out;
+    int rc = readStore(paths.settings() + QStringLiteral("/preferences.cbor"), out, QStringLiteral("preferences"));
+    rc = std::max(rc, readStore(paths.documents() + QStringLiteral("/yd_cache.cbor"), out, QStringLiteral("box")));
+    for (const QString &dir : {paths.settings(), paths.documents()}) {
+        const QStringList damaged = QDir(dir).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+        if (!damaged.isEmpty()) {
+            std::fprintf(stderr, "pelomar_e2e_tool: stores set aside as damaged in %s: %s\n", qPrintable(dir),
+                         qPrintable(damaged.join(QStringLiteral(", "))));
+            rc = std::max(rc, 2);
+        }
+    }
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    return rc;
+}
+
+// X11 access without a Qt platform: the journeys look at the window from outside, as the desktop does.
+class X11
+{
+public:
+    X11() : m_c(xcb_connect(nullptr, nullptr)) {}
+    ~X11() { xcb_disconnect(m_c); }
+    X11(const X11 &) = delete;
+    X11 &operator=(const X11 &) = delete;
+
+    bool ok() const { return m_c && !xcb_connection_has_error(m_c); }
+    xcb_connection_t *c() const { return m_c; }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
+
+    xcb_atom_t atom(const char *name) const
+    {
+        auto *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    QByteArray title(xcb_window_t w) const
+    {
+        for (const xcb_atom_t property : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+            auto *reply = xcb_get_property_reply(
+                m_c, xcb_get_property(m_c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+            if (!reply)
+                continue;
+            const QByteArray text(static_cast<const char *>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+            std::free(reply);
+            if (!text.isEmpty())
+                return text;
+        }
+        return {};
+    }
+
+    // The mapped top-level window of that title (the last one mapped when there are several).
+    std::optional<xcb_window_t> find(const QByteArray &wanted) const
+    {
+        auto *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, root()), nullptr);
+        if (!tree)
+            return std::nullopt;
+        std::optional<xcb_window_t> found;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto *attrs =
+                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
+            const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attrs);
+            if (viewable && title(children[i]) == wanted)
+                found = children[i];
+        }
+        std::free(tree);
+        return found;
+    }
+
+    QRect geometry(xcb_window_t w) const
+    {
+        auto *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
+        auto *t = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, w, root(), 0, 0), nullptr);
+        QRect r;
+        if (g && t)
+            r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+        std::free(g);
+        std::free(t);
+        return r;
+    }
+
+private:
+    xcb_connection_t *m_c;
+};
+
+int window(const QStringList &args)
+{
+    X11 x;
+    if (args.size() != 1 || !x.ok())
+        return fail(QStringLiteral("window needs a title and a display"));
+    const auto w = x.find(args.first().toUtf8());
+    if (!w)
+        return fail(QStringLiteral("no shown window titled ") + args.first());
+    const QRect r = x.geometry(*w);
+    std::printf("{\"id\": %u, \"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d}\n", *w, r.x(), r.y(), r.width(),
+                r.height());
+    return 0;
+}
+
+int closeWindow(const QStringList &args)
+{
+    X11 x;
+    if (args.size() != 1 || !x.ok())
+        return fail(QStringLiteral("close needs a title and a display"));
+    const auto w = x.find(args.first().toUtf8());
+    if (!w)
+        return fail(QStringLiteral("no shown window titled ") + args.first());
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = *w;
+    event.type = x.atom("WM_PROTOCOLS");
+    event.data.data32[0] = x.atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x.c(), 0, *w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(x.c());
+    return 0;
+}
+
+int shot(const QStringList &args)
+{
+    X11 x;
+    if (args.isEmpty() || args.size() > 2 || !x.ok())
+        return fail(QStringLiteral("shot needs an output file and a display"));
+    QRect area = x.geometry(x.root());
+    if (args.size() == 2) {
+        const auto w = x.find(args[1].toUtf8());
+        if (!w)
+            return fail(QStringLiteral("no shown window titled ") + args[1]);
+        area = x.geometry(*w).intersected(area);
+    }
+    if (area.isEmpty())
+        return fail(QStringLiteral("nothing to take a picture of"));
+    auto *image = xcb_get_image_reply(x.c(),
+                                      xcb_get_image(x.c(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(area.x()),
+                                                    int16_t(area.y()), uint16_t(area.width()),
+                                                    uint16_t(area.height()), ~0u),
+                                      nullptr);
+    if (!image || (image->depth != 24 && image->depth != 32)) {
+        std::free(image);
+        return fail(QStringLiteral("the screen is not a 24-bit one"));
+    }
+    const int bytes = xcb_get_image_data_length(image);
+    const int stride = bytes / area.height();
+    const QImage picture(xcb_get_image_data(image), area.width(), area.height(), stride, QImage::Format_RGB32);
+    const bool saved = picture.copy().save(args.first(), "PNG");
+    std::free(image);
+    return saved ? 0 : fail(QStringLiteral("cannot write ") + args.first());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return fail(QStringLiteral("usage: seed | stores | window | close | shot"));
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("seed"))
+        return seed(args);
+    if (command == QLatin1String("stores"))
+        return stores(args);
+    if (command == QLatin1String("window"))
+        return window(args);
+    if (command == QLatin1String("close"))
+        return closeWindow(args);
+    if (command == QLatin1String("shot"))
+        return shot(args);
+    return fail(QStringLiteral("unknown command ") + command);
+}

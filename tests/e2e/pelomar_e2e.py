@@ -1,0 +1,502 @@
+"""End-to-end driver: starts the real program under its own Xvfb display and private D-Bus session, finds
+controls through the desktop accessibility bus (AT-SPI), acts on them with real input and reads the data
+file afterwards. See README.md in this folder for how to write a journey.
+
+Run with Debian's own /usr/bin/python3: python3-gi is built for it.
+"""
+
+import argparse
+import contextlib
+import http.server
+import json
+import os
+import select
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+_BUS_MARKER = "PELOMAR_E2E_PRIVATE_BUS"
+
+
+class JourneyFailed(AssertionError):
+    pass
+
+
+def _private_bus():
+    """Re-runs this script inside its own D-Bus session (dbus-run-session ends the bus with the script)."""
+    if os.environ.get(_BUS_MARKER) == "1":
+        return
+    env = dict(os.environ)
+    env[_BUS_MARKER] = "1"
+    os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv, env)
+
+
+def _atspi():
+    import gi
+
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+
+    return Atspi
+
+
+class Node:
+    """One accessible object of the program."""
+
+    def __init__(self, acc):
+        self.acc = acc
+
+    @property
+    def role(self):
+        return self.acc.get_role_name()
+
+    @property
+    def name(self):
+        return self.acc.get_name() or ""
+
+    def states(self):
+        return {t.value_nick for t in self.acc.get_state_set().get_states()}
+
+    @property
+    def showing(self):
+        return "showing" in self.states()
+
+    def children(self):
+        out = []
+        for i in range(max(self.acc.get_child_count(), 0)):
+            child = self.acc.get_child_at_index(i)
+            if child is not None:
+                out.append(Node(child))
+        return out
+
+    def extents(self):
+        """(x, y, width, height) on the screen."""
+        Atspi = _atspi()
+        e = self.acc.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+        return e.x, e.y, e.width, e.height
+
+    def center(self):
+        x, y, w, h = self.extents()
+        return x + w // 2, y + h // 2
+
+    def __repr__(self):
+        return "[%s %r]" % (self.role, self.name)
+
+
+class App:
+    """The running program of one session."""
+
+    def __init__(self, session, proc, log_path):
+        self.session = session
+        self.proc = proc
+        self.log_path = log_path
+        self._root = None
+
+    # --- finding -------------------------------------------------------------------------------------
+    def root(self, timeout=15):
+        """The program's application object on the accessibility bus."""
+        Atspi = self.session.atspi
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self._check_running()
+            desktop = Atspi.get_desktop(0)
+            for i in range(max(desktop.get_child_count(), 0)):
+                app = desktop.get_child_at_index(i)
+                try:
+                    if app is not None and app.get_process_id() == self.proc.pid:
+                        app.set_cache_mask(Atspi.Cache.NONE)
+                        self._root = Node(app)
+                        return self._root
+                except Exception:
+                    continue
+            time.sleep(0.05)
+        raise JourneyFailed("the program did not appear on the accessibility bus within %ss" % timeout)
+
+    def nodes(self, showing_only=True):
+        """Every accessible object below the program, depth first (only those on screen by default)."""
+        root = self._root or self.root()
+        root.acc.clear_cache()
+        out = []
+
+        def walk(node, depth):
+            if depth > 60:
+                return
+            for child in node.children():
+                if showing_only and not child.showing:
+                    continue
+                out.append(child)
+                walk(child, depth + 1)
+
+        walk(root, 0)
+        return out
+
+    def query(self, role=None, name=None, contains=None, showing_only=True):
+        found = []
+        for n in self.nodes(showing_only):
+            try:
+                if role is not None and n.role != role:
+                    continue
+                if name is not None and n.name != name:
+                    continue
+                if contains is not None and contains not in n.name:
+                    continue
+            except Exception:
+                continue  # an object that went away meanwhile
+            found.append(n)
+        return found
+
+    def find(self, role=None, name=None, contains=None, timeout=10):
+        """The one shown object of that role and name; waits for it up to `timeout` seconds."""
+        deadline = time.monotonic() + timeout
+        found = []
+        while True:
+            self._check_running()
+            found = self.query(role, name, contains)
+            if len(found) == 1:
+                return found[0]
+            if time.monotonic() >= deadline:
+                break
+            time.sleep(0.05)
+        what = "%s %r" % (role or "object", name if name is not None else contains)
+        if found:
+            raise JourneyFailed("%d shown objects match %s: %s" % (len(found), what, found))
+        raise JourneyFailed("no shown %s within %ss; shown:\n%s" % (what, timeout, self.dump()))
+
+    def wait_text(self, text, timeout=10, role=None):
+        """Waits until a shown object is named `text`."""
+        return self.find(role=role, name=text, timeout=timeout)
+
+    def wait_gone(self, role=None, name=None, timeout=10):
+        deadline = time.monotonic() + timeout
+        while self.query(role, name):
+            if time.monotonic() >= deadline:
+                raise JourneyFailed("%s %r still shown after %ss" % (role, name, timeout))
+            time.sleep(0.05)
+
+    def wait_states(self, node, present=(), absent=(), timeout=10):
+        """Waits until `node` has every state of `present` and none of `absent` (names like "showing")."""
+        deadline = time.monotonic() + timeout
+        while True:
+            states = node.states()
+            if set(present) <= states and not (set(absent) & states):
+                return states
+            if time.monotonic() >= deadline:
+                raise JourneyFailed("%r has states %s, wanted %s without %s" % (node, sorted(states), present, absent))
+            time.sleep(0.05)
+
+    def dump(self, showing_only=True):
+        """The tree as text, one object a line, for failure messages and for looking around."""
+        lines = []
+        root = self._root or self.root()
+        root.acc.clear_cache()
+
+        def walk(node, depth):
+            for child in node.children():
+                try:
+                    if showing_only and not child.showing:
+                        continue
+                    lines.append("%s%s %r" % ("  " * depth, child.role, child.name))
+                except Exception:
+                    continue
+                walk(child, depth + 1)
+
+        walk(root, 0)
+        return "\n".join(lines)
+
+    # --- acting --------------------------------------------------------------------------------------
+    def click(self, node):
+        """A left click at the centre of the object, through the accessibility registry's synthesised input."""
+        x, y = node.center()
+        Atspi = self.session.atspi
+        Atspi.generate_mouse_event(x, y, "abs")
+        time.sleep(0.03)
+        Atspi.generate_mouse_event(x, y, "b1c")
+        time.sleep(0.05)
+
+    def type_text(self, text):
+        Atspi = self.session.atspi
+        Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+        time.sleep(0.05)
+
+    KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "BackSpace": 0xFF08, "Left": 0xFF51,
+               "Right": 0xFF53, "Up": 0xFF52, "Down": 0xFF54}
+
+    def key(self, name):
+        Atspi = self.session.atspi
+        Atspi.generate_keyboard_event(self.KEYSYMS[name], None, Atspi.KeySynthType.SYM)
+        time.sleep(0.05)
+
+    # --- outside views -------------------------------------------------------------------------------
+    def window(self):
+        """The shown window of the program as the X server sees it: id, x, y, width, height (physical)."""
+        out = self.session.tool("window", "pelomar", capture=True)
+        return json.loads(out)
+
+    def screenshot(self, step):
+        return self.session.screenshot(step)
+
+    def close(self):
+        """Closes the window as a window manager's close button does."""
+        self.session.tool("close", "pelomar")
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise JourneyFailed("the program did not end within %ss of being closed" % timeout)
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def _check_running(self):
+        if self.proc.poll() is not None:
+            raise JourneyFailed("the program ended with %s:\n%s" % (self.proc.returncode, self.log()[-4000:]))
+
+
+class Session:
+    """One display, one accessibility bus, one temporary home; every process it starts it also stops."""
+
+    def __init__(self, build_dir, name, screen="1600x1000x24"):
+        self.build_dir = os.path.abspath(build_dir)
+        self.name = name
+        self.out_dir = os.path.join(self.build_dir, "e2e", name)
+        os.makedirs(self.out_dir, exist_ok=True)
+        for f in os.listdir(self.out_dir):
+            if f.endswith(".png") or f.endswith(".log"):
+                os.remove(os.path.join(self.out_dir, f))
+        self.tmp = tempfile.TemporaryDirectory(prefix="pelomar-e2e-")
+        self.home = os.path.join(self.tmp.name, "home")
+        self.runtime = os.path.join(self.tmp.name, "run")
+        os.makedirs(self.home)
+        os.makedirs(self.runtime, mode=0o700)
+        self.screen = screen
+        self.xvfb = None
+        self.display = None
+        self.apps = []
+        self.atspi = None
+        self._shots = 0
+
+    # --- set-up --------------------------------------------------------------------------------------
+    def __enter__(self):
+        self._start_display()
+        env = self.base_env()
+        # Services that the bus starts on demand (the accessibility bus and its registry, which synthesises
+        # the input) get the bus's environment, not ours: hand them the display first.
+        subprocess.run(["dbus-update-activation-environment", "DISPLAY", "XDG_RUNTIME_DIR"], env=env, check=True)
+        os.environ["DISPLAY"] = self.display
+        os.environ["XDG_RUNTIME_DIR"] = self.runtime
+        self.atspi = _atspi()
+        return self
+
+    def __exit__(self, *exc):
+        for app in self.apps:
+            _stop(app.proc)
+        if self.xvfb is not None:
+            _stop(self.xvfb)
+        self.tmp.cleanup()
+        return False
+
+    def _start_display(self):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.out_dir, "xvfb.log"), "w"))
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_fd], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                raise JourneyFailed("Xvfb did not start")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise JourneyFailed("Xvfb ended at start")
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+
+    def base_env(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_", "LC_")) and k not in ("LANG", "LANGUAGE", "WAYLAND_DISPLAY")}
+        env.update({
+            "DISPLAY": self.display,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "TMPDIR": os.path.join(self.home, "tmp"),
+            "LANG": "zh_CN.UTF-8",
+        })
+        return env
+
+    # --- helpers -------------------------------------------------------------------------------------
+    def path(self, *parts):
+        """A path inside the temporary home."""
+        return os.path.join(self.home, *parts)
+
+    @property
+    def data_file(self):
+        return self.path("Documents", "stock_database.sqlite")
+
+    def tool(self, *args, capture=False):
+        exe = os.path.join(self.build_dir, "tests", "pelomar_e2e_tool")
+        env = self.base_env()
+        r = subprocess.run([exe] + [str(a) for a in args], env=env, capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            raise JourneyFailed("pelomar_e2e_tool %s failed (%s): %s" % (" ".join(map(str, args)), r.returncode,
+                                                                        r.stderr.strip()))
+        return r.stdout if capture else None
+
+    def seed(self, stocks=None, notes=0, prefs=None, box=None):
+        """Writes a data source with `stocks` stocks (3 tags each) and `notes` notes, and settings.
+
+        prefs and box map a key to a str, bool or float (for the preferences store and the key-value box)."""
+        args = ["seed", self.home]
+        if stocks is not None:
+            args += ["--stocks", stocks]
+        if notes:
+            args += ["--notes", notes]
+        for flag, values in (("--pref", prefs or {}), ("--box", box or {})):
+            for k, v in values.items():
+                t = "b:" + ("true" if v else "false") if isinstance(v, bool) else (
+                    "r:%r" % v if isinstance(v, float) else "s:" + str(v))
+                args += [flag, "%s=%s" % (k, t)]
+        self.tool(*args)
+
+    def stores(self):
+        """The preferences store and the key-value box as read back whole (None for a file not written)."""
+        return json.loads(self.tool("stores", self.home, capture=True))
+
+    def sql(self, query, params=()):
+        """Rows of a query on the data file, read-only."""
+        con = sqlite3.connect("file:%s?mode=ro" % self.data_file, uri=True)
+        try:
+            return con.execute(query, params).fetchall()
+        finally:
+            con.close()
+
+    def screenshot(self, step):
+        """Saves a PNG of the program's window as build/e2e/<journey>/NN-<step>.png."""
+        self._shots += 1
+        out = os.path.join(self.out_dir, "%02d-%s.png" % (self._shots, step))
+        try:
+            self.tool("shot", out, "pelomar")
+        except JourneyFailed:
+            self.tool("shot", out)  # no window: the whole screen
+        return out
+
+    def program_env(self, lang="zh_CN.UTF-8", extra=None):
+        env = self.base_env()
+        env.update({
+            "LANG": lang,
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+        })
+        if os.geteuid() == 0:
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        env.update(extra or {})
+        return env
+
+    def start(self, *args, lang="zh_CN.UTF-8", env=None, wait=True):
+        """Starts build/pelomar; with wait, returns once its window is on the accessibility bus."""
+        for d in ("Documents", "Downloads", "tmp", ".config"):
+            os.makedirs(self.path(d), exist_ok=True)
+        index = len(self.apps) + 1
+        log_path = os.path.join(self.out_dir, "pelomar-%d.log" % index)
+        log = open(log_path, "w")
+        proc = subprocess.Popen([os.path.join(self.build_dir, "pelomar")] + list(args), env=self.program_env(lang, env),
+                                stdout=log, stderr=subprocess.STDOUT, cwd=self.home)
+        app = App(self, proc, log_path)
+        self.apps.append(app)
+        if wait:
+            app.find("frame", "pelomar", timeout=30)
+        return app
+
+    def run_second(self, *args, lang="zh_CN.UTF-8", timeout=15):
+        """Runs a second start of the program (which hands its links to the running one) to its end."""
+        r = subprocess.run([os.path.join(self.build_dir, "pelomar")] + list(args), env=self.program_env(lang),
+                           capture_output=True, text=True, timeout=timeout, cwd=self.home)
+        return r.returncode, r.stdout + r.stderr
+
+
+def _stop(proc):
+    if proc.poll() is not None:
+        return
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+class FakeHttpServer:
+    """A local HTTP server on 127.0.0.1 answering from a table: path prefix -> (status, body bytes, type).
+
+    The answers may change while it runs; `requests` lists every path asked for."""
+
+    def __init__(self, answers=None):
+        self.answers = dict(answers or {})
+        self.requests = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                server.requests.append(self.path)
+                for prefix, (status, body, ctype) in sorted(server.answers.items(), key=lambda a: -len(a[0])):
+                    if self.path.startswith(prefix):
+                        self.send_response(status)
+                        self.send_header("Content-Type", ctype)
+                        self.send_header("Content-Length", str(len(body)))
+                        self.end_headers()
+                        self.wfile.write(body)
+                        return
+                self.send_error(404)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d" % self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+        return False
+
+
+def run(journey, screen="1600x1000x24"):
+    """The main of a journey file: `run(function_of_session)`. Exits 0 when the journey passes."""
+    _private_bus()
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", default=os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+    args = parser.parse_args()
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    started = time.monotonic()
+    with Session(args.build_dir, name, screen) as session:
+        try:
+            journey(session)
+            session.screenshot("end")
+        except Exception as e:
+            with contextlib.suppress(Exception):
+                print("screenshot:", session.screenshot("failure"))
+            traceback.print_exc()
+            for app in session.apps:
+                with contextlib.suppress(Exception):
+                    print("--- %s\n%s" % (app.log_path, app.log()[-3000:]))
+            print("%s: FAILED (%s)" % (name, e))
+            sys.exit(1)
+    print("%s: passed in %.1f s" % (name, time.monotonic() - started))
