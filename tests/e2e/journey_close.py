@@ -18,8 +18,7 @@ def journey(s):
 
     app = s.start()
     app.find("push button", "股票")
-    app.close()
-    assert app.wait_exit() == 0, app.log()
+    assert app.close() == 0, app.log()
     check_files(s)
 
     app = s.start()

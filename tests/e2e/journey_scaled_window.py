@@ -20,8 +20,7 @@ def journey(s):
         label = "-".join("%s=%s" % kv for kv in env.items())
         s.screenshot(label)
         assert got == expected, "%s: window at %s, expected %s" % (label, got, expected)
-        app.close()
-        assert app.wait_exit() == 0, app.log()
+        assert app.close() == 0, app.log()
 
 
 run(journey, screen="2600x1500x24")

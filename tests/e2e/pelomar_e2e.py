@@ -240,15 +240,28 @@ class App:
     def screenshot(self, step):
         return self.session.screenshot(step)
 
-    def close(self):
-        """Closes the window as a window manager's close button does."""
-        self.session.tool("close", "pelomar")
+    def close(self, timeout=15):
+        """Closes the window as a window manager's close button does, and waits for the program to end;
+        its exit code. On a loaded machine the first request has been seen to get lost on the way (the X
+        server never hands it to the program), so it is sent again every 3 s, as a user clicks again."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.proc.poll() is None:
+                with contextlib.suppress(JourneyFailed):  # the window may be gone already
+                    self.session.tool("close", "pelomar")
+            try:
+                return self.proc.wait(min(3, max(deadline - time.monotonic(), 0.1)))
+            except subprocess.TimeoutExpired:
+                if time.monotonic() >= deadline:
+                    raise JourneyFailed("the program did not end within %ss of being closed" % timeout)
+                print("close: no end after 3 s, asking again")
 
     def wait_exit(self, timeout=15):
+        """Waits for the program to end by itself; its exit code."""
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
-            raise JourneyFailed("the program did not end within %ss of being closed" % timeout)
+            raise JourneyFailed("the program did not end within %ss" % timeout)
 
     def log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
