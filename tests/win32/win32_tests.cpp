@@ -282,13 +282,53 @@ void classRegistration()
     CHECK(!GetClassInfoW(GetModuleHandleW(nullptr), Win32Window::className(), &info));
 }
 
+unsigned g_engineDpi = 0;
+unsigned engineDpi(void *)
+{
+    return g_engineDpi;
+}
+
+void platform()
+{
+    PelomarEngineApi api{};
+    api.version = PELOMAR_ENGINE_API_VERSION;
+    api.monitor_dpi = engineDpi;
+    Win32Platform platform(api);
+
+    g_case = "the engine's DPI of the monitor";
+    g_engineDpi = 168;
+    CHECK(platform.dpiAt({10, 10}) == 168);
+    g_case = "an engine that does not know asks the system";
+    g_engineDpi = 0;
+    CHECK(platform.dpiAt({10, 10}) == GetDpiForSystem());
+
+    g_case = "the loop dispatches until the quit message and ends with its code";
+    static int dispatched = 0;
+    WNDCLASSW loopClass{};
+    loopClass.lpszClassName = L"PELOMAR_TEST_LOOP";
+    loopClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_APP)
+            ++dispatched;
+        return DefWindowProcW(w, m, wp, lp);
+    };
+    RegisterClassW(&loopClass);
+    HWND target = CreateWindowExW(0, L"PELOMAR_TEST_LOOP", L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr,
+                                  nullptr);
+    PostMessageW(target, WM_APP, 0, 0);
+    platform.quit(5);
+    PostMessageW(target, WM_APP, 0, 0); // after the quit message: still dispatched, as the quit comes last
+    CHECK(platform.runLoop() == 5);
+    CHECK(dispatched == 2);
+    DestroyWindow(target);
+}
+
 } // namespace
 
 int main()
 {
     for (auto [name, test] : {std::pair{"UTF-16 to UTF-8", &wideToUtf8}, std::pair{"arguments", &arguments},
                               std::pair{"title bar", &titleBarTheme}, std::pair{"window messages", &windowMessages},
-                              std::pair{"window class", &classRegistration}}) {
+                              std::pair{"window class", &classRegistration}, std::pair{"platform", &platform}}) {
         const ULONGLONG started = GetTickCount64();
         test();
         std::printf("win32 tests: %s %llu ms\n", name, GetTickCount64() - started);
