@@ -65,6 +65,9 @@ bool Win32Window::classRegistered()
 
 bool Win32Window::Open(const std::string &title, const WindowRect &rect)
 {
+    // An earlier window is replaced, not closed: its destruction calls nobody back.
+    if (m_window)
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     Teardown();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!g_classRegistered) {

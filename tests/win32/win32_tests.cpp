@@ -280,6 +280,19 @@ void classRegistration()
     }
     CHECK(!Win32Window::classRegistered());
     CHECK(!GetClassInfoW(GetModuleHandleW(nullptr), Win32Window::className(), &info));
+
+    g_case = "opening again replaces the window without reporting it closed";
+    Win32Window window;
+    int destroyed = 0;
+    window.onDestroyed = [&] { ++destroyed; };
+    CHECK(window.Open("one", {0, 0, 100, 100}));
+    HWND first = window.handle();
+    CHECK(window.Open("two", {0, 0, 100, 100}));
+    CHECK(!IsWindow(first));
+    CHECK(IsWindow(window.handle()));
+    CHECK(destroyed == 0);
+    DestroyWindow(window.handle());
+    CHECK(destroyed == 1);
 }
 
 unsigned g_engineDpi = 0;
