@@ -316,6 +316,11 @@ const Entry kEntries[] = {
     {"paixuShouyilv", "收益率", "Yield"},
     {"paixuShouyie", "收益额", "Profit"},
     {"paixuGupiaoDaima", "股票代码", "Code"},
+    {"zhiding", "置顶", "Pin"},
+    {"shengxu", "升序", "Ascending"},
+    {"jiangxu", "降序", "Descending"},
+    {"biaoqianguanli", "标签管理", "Manage tags"},
+    {"qingchushaixuan", "清除筛选", "Clear filters"},
 };
 
 struct Tables

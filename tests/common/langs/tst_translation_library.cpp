@@ -22,7 +22,7 @@ private Q_SLOTS:
         QCOMPARE(tables[1].first, QStringLiteral("en"));
         const QStringList &order = TranslationLibrary::keyOrder();
         QCOMPARE(QSet<QString>(order.begin(), order.end()).size(), order.size()); // no key twice
-        QCOMPARE(order.size(), 192);
+        QCOMPARE(order.size(), 197);
         for (const auto &t : tables) {
             QCOMPARE(t.second.size(), order.size());
             for (const QString &key : order) {

@@ -1,7 +1,1040 @@
 #include "app/modules/homestock/controllers/homestock_controller.h"
 
+#include "app/modules/tabs/controllers/tabs_controller.h"
+#include "app/routes/app_navigator.h"
+#include "app/routes/route_scope.h"
+#include "common/database/app_database.h"
+#include "common/database/condition_status_ext.h"
+#include "common/database/database_manager.h"
+#include "common/database/stock_item_ext.h"
+#include "common/event_bus.h"
+#include "common/global_service.h"
+#include "common/https/yd_api.h"
+#include "common/langs/langs.h"
+#include "common/numbers.h"
+#include "common/services/meet_message_helper.h"
+#include "common/styles/app_theme.h"
+#include "utils/yd_cache.h"
+#include "utils/yd_hud.h"
+
+#include <QPromise>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <numeric>
+
+Q_LOGGING_CATEGORY(lcHomestock, "pelomar.homestock")
+
+namespace {
+
+constexpr bool kDefaultAscending[HomestockController::sortFieldCount] = {false, false, false, false, false, true};
+
+// Runs callback(future) on the context's thread once the future is done, also when it failed.
+template<class T, class F>
+void whenDone(const QFuture<T> &future, QObject *context, F &&callback)
+{
+    QFuture<T>(future).then(context, [cb = std::forward<F>(callback)](QFuture<T> done) mutable { cb(done); });
+}
+
+// The result of a finished future, or nothing (with a diagnostic line) when it failed.
+template<class T>
+std::optional<T> resultOf(const QFuture<T> &future, const char *what)
+{
+    try {
+        return future.result();
+    } catch (const std::exception &e) {
+        qCWarning(lcHomestock) << what << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcHomestock) << what << "failed";
+    }
+    return std::nullopt;
+}
+
+template<class T>
+void logFailure(const QFuture<T> &future, QObject *context, const char *what)
+{
+    whenDone(future, context, [what](const QFuture<T> &done) {
+        try {
+            QFuture<T>(done).waitForFinished();
+        } catch (const std::exception &e) {
+            qCWarning(lcHomestock) << what << "failed:" << e.what();
+        } catch (...) {
+            qCWarning(lcHomestock) << what << "failed";
+        }
+    });
+}
+
+bool contains(const QString &haystack, const QString &needle)
+{
+    return haystack.contains(needle, Qt::CaseSensitive);
+}
+
+bool holdsTagOf(const QList<StockItemTag> &tags, const QList<StockItemTag> &selected)
+{
+    for (const StockItemTag &t : tags) {
+        for (const StockItemTag &s : selected) {
+            if (t.id == s.id)
+                return true;
+        }
+    }
+    return false;
+}
+
+QFuture<void> readyVoid()
+{
+    return QtFuture::makeReadyFuture();
+}
+
+} // namespace
+
 HomestockController::HomestockController(RouteScope &scope, QObject *parent)
     : TabListController(parent)
     , m_scope(scope)
+    , m_model(new HomestockListModel(this))
+    , m_quoteRequest([](const QStringList &codes) { return YdApi::instance().requestStockData(codes); })
 {
+    m_selectedOrderIndex = std::clamp(YdCache::get<int>(CacheKeys::homestockSelectedOrderIndexKey).value_or(0), 0,
+                                      modeCount - 1);
+    m_sortField = std::clamp(YdCache::get<int>(CacheKeys::homestockSelectedSortIndexKeyV2).value_or(0), 0,
+                             sortFieldCount - 1);
+    m_ascending = YdCache::get<bool>(CacheKeys::homestockSortAscendingKey).value_or(false);
+    if (GlobalService *s = settings())
+        connect(s, &GlobalService::msgRedDotEnabledChanged, this, &HomestockController::showMessageDotChanged);
+    connect(AppTheme::instance(), &AppTheme::themeChanged, this, &HomestockController::updateCellContext);
+    updateCellContext();
+}
+
+HomestockController::~HomestockController()
+{
+    if (m_refresh && m_refresh->promise)
+        m_refresh->promise->finish();
+}
+
+// ---- options -------------------------------------------------------------------------------------------
+
+QStringList HomestockController::orderOptions() const
+{
+    return {Langs::text(u"all"), Langs::text(u"chiyou"), Langs::text(u"collect"), Langs::text(u"delete")};
+}
+
+QStringList HomestockController::sortOptions() const
+{
+    return {Langs::text(u"paixuBianjiRiqi"), Langs::text(u"paixuGupiaoJiage"), Langs::text(u"paixuChiyouE"),
+            Langs::text(u"paixuShouyilv"),   Langs::text(u"paixuShouyie"),     Langs::text(u"paixuGupiaoDaima")};
+}
+
+QStringList HomestockController::conditionOptions() const
+{
+    return {Langs::text(u"mangzumaimai"), Langs::text(u"lingjinmaimai")};
+}
+
+QVariantList HomestockController::sideOptions() const
+{
+    const auto side = [](const char *key, QStringView label) {
+        return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)}, {QStringLiteral("text"), Langs::text(label)}};
+    };
+    return {side("all", u"all"), side("bug", u"buy"), side("sale", u"sale")};
+}
+
+QVariantList HomestockController::allTagsForView() const
+{
+    QVariantList out;
+    out.reserve(m_allTags.size());
+    for (const StockItemTag &tag : m_allTags) {
+        bool selected = false;
+        for (const StockItemTag &s : m_selectedTags)
+            selected = selected || s.id == tag.id;
+        out.append(QVariantMap{{QStringLiteral("id"), tag.id},
+                               {QStringLiteral("name"), tag.name},
+                               {QStringLiteral("key"), QString::number(tag.id)},
+                               {QStringLiteral("selected"), selected},
+                               {QStringLiteral("lit"), m_selectedTags.size() == 1 && m_selectedTags.first().id == tag.id}});
+    }
+    return out;
+}
+
+bool HomestockController::allTagLit() const
+{
+    return m_selectedTags.size() != 1;
+}
+
+bool HomestockController::showMessageDot() const
+{
+    const GlobalService *s = settings();
+    return m_unreadCount >= 1 && (!s || s->msgRedDotEnabled());
+}
+
+// ---- dependencies --------------------------------------------------------------------------------------
+
+GlobalService *HomestockController::settings() const
+{
+    if (auto *s = m_scope.registry().find<GlobalService>())
+        return s;
+    return GlobalService::to();
+}
+
+std::shared_ptr<AppDatabase> HomestockController::takeDb()
+{
+    auto *manager = m_scope.registry().find<DatabaseManager>();
+    if (!manager) {
+        qCDebug(lcHomestock) << "no data-source manager";
+        return nullptr;
+    }
+    try {
+        return manager->db();
+    } catch (const std::exception &e) {
+        qCWarning(lcHomestock) << e.what();
+        return nullptr;
+    }
+}
+
+std::shared_ptr<AppDatabase> HomestockController::database()
+{
+    if (!m_db)
+        m_db = takeDb();
+    return m_db;
+}
+
+void HomestockController::readDateSourceName()
+{
+    const QString name = YdCache::get<QString>(CacheKeys::selectedDateSourceKey).value_or(QString());
+    if (name == m_dateSourceName)
+        return;
+    m_dateSourceName = name;
+    Q_EMIT dateSourceNameChanged();
+}
+
+void HomestockController::updateCellContext()
+{
+    HomestockCellContext c;
+    c.mode = m_selectedOrderIndex;
+    c.sortField = m_sortField;
+    c.conditionIndex = m_conditionIndex;
+    c.isOperate = m_isOperate;
+    AppTheme *theme = AppTheme::instance();
+    c.dark = theme->isDark();
+    c.onSurface = theme->colors().onSurface;
+    m_model->setContext(c);
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------------------
+
+void HomestockController::onReady()
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    readDateSourceName();
+    // The saying of the drawer head arrives with the sayings; until then it stays empty.
+    eventBus().on(EventNames::eventBusFamous, this, [](const QString &) {});
+    eventBus().on(EventNames::eventBusDbChanged, this, [this](const QString &) { onDbChanged(); });
+    whenDone(getDatas(), this, [this](const QFuture<void> &) {
+        QTimer::singleShot(m_firstRefreshDelayMs, this, [this] { dbSyncSerData(false); });
+    });
+}
+
+void HomestockController::onDbChanged()
+{
+    m_db = takeDb();
+    readDateSourceName();
+    // The selected ids belong to the old file: the same ids name other rows in the new one.
+    dealUIisOperate(false);
+    getDatas();
+}
+
+void HomestockController::onResume()
+{
+    if (auto db = takeDb())
+        m_db = db;
+    readDateSourceName();
+    Q_EMIT optionsChanged();
+    Q_EMIT selectedOrderIndexChanged();
+    Q_EMIT sortChanged();
+    if (m_conditionIndex >= 0)
+        m_conditionText = conditionOptions().value(m_conditionIndex);
+    Q_EMIT conditionChanged();
+    TabListController::onResume();
+    getDatas();
+}
+
+void HomestockController::onPause()
+{
+    cancelUIoP();
+    TabListController::onPause();
+}
+
+// ---- loading and filtering -----------------------------------------------------------------------------
+
+QFuture<QList<StockItem>> HomestockController::modeQuery(AppDatabase &db) const
+{
+    const bool byMeet = m_conditionIndex == 0;
+    const bool byNear = m_conditionIndex == 1;
+    switch (m_selectedOrderIndex) {
+    case 1:
+        return db.getStockItemsOnHomeWithBuy(byMeet, byNear);
+    case 2:
+        return db.getStockItemsOnHomeWithCollect(byMeet, byNear);
+    case 3:
+        return db.getStockItemsOnHomeWithDelete(byMeet, byNear);
+    default:
+        return db.getStockItemsOnHome(byMeet, byNear);
+    }
+}
+
+QFuture<void> HomestockController::getDatas()
+{
+    const std::shared_ptr<AppDatabase> db = database();
+    if (!db)
+        return readyVoid();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> done = promise->future();
+    const quint64 seq = ++m_loadSeq;
+    whenDone(modeQuery(*db), this, [this, db, seq, promise](const QFuture<QList<StockItem>> &modeRows) {
+        const std::optional<QList<StockItem>> rows = resultOf(modeRows, "loading the stocks");
+        if (!rows) {
+            promise->finish();
+            return;
+        }
+        // One worker serves them in this order: when the count is read, the other two are done.
+        const QFuture<QList<StockItem>> withTags = db->getStockItemsWithTagsByStockItems(*rows);
+        const QFuture<QList<StockItemTag>> tags = db->getStockItemTags();
+        const QFuture<int> unread = db->getUnreadMessageCount();
+        whenDone(unread, this, [this, seq, promise, withTags, tags](const QFuture<int> &count) {
+            const auto items = resultOf(withTags, "attaching tags");
+            const auto allTags = resultOf(tags, "loading the tags");
+            const auto unreadCount = resultOf(count, "counting unread messages");
+            // A later load replaces this one: only the latest issued is shown.
+            if (seq == m_loadSeq && items) {
+                m_dbItems = *items;
+                if (allTags) {
+                    m_allTags = *allTags;
+                    Q_EMIT tagsChanged();
+                }
+                if (unreadCount)
+                    setUnreadCount(*unreadCount);
+                // The selection keeps only rows still loaded.
+                QList<qint64> kept;
+                QSet<qint64> present;
+                for (const StockItem &s : std::as_const(m_dbItems))
+                    present.insert(s.id);
+                for (qint64 id : std::as_const(m_selectedIds)) {
+                    if (present.contains(id))
+                        kept << id;
+                }
+                setSelectedIds(kept);
+                filterItems(m_searchText);
+                Q_EMIT loaded();
+            }
+            promise->finish();
+        });
+    });
+    return done;
+}
+
+QFuture<void> HomestockController::getTagsData()
+{
+    const std::shared_ptr<AppDatabase> db = database();
+    if (!db)
+        return readyVoid();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> done = promise->future();
+    whenDone(db->getStockItemTags(), this, [this, promise](const QFuture<QList<StockItemTag>> &f) {
+        if (const auto tags = resultOf(f, "loading the tags")) {
+            m_allTags = *tags;
+            Q_EMIT tagsChanged();
+        }
+        promise->finish();
+    });
+    return done;
+}
+
+int HomestockController::conditionSelector(int conditionIndex, const QString &side)
+{
+    using namespace ConditionStatus;
+    if (conditionIndex == 0)
+        return side == QLatin1String("bug") ? meetBuy : side == QLatin1String("sale") ? meetSell : anyMeet;
+    if (conditionIndex == 1)
+        return side == QLatin1String("bug") ? nearBuy : side == QLatin1String("sale") ? nearSell : anyNear;
+    return 0;
+}
+
+void HomestockController::filterItems(const QString &text)
+{
+    if (m_searchText != text) {
+        m_searchText = text;
+        Q_EMIT searchTextChanged();
+    }
+    const int selector = m_conditionText.isEmpty() ? 0 : conditionSelector(m_conditionIndex, m_conditionSide);
+    QList<StockItem> out;
+    out.reserve(m_dbItems.size());
+    for (const StockItem &s : std::as_const(m_dbItems)) {
+        if (!text.isEmpty() && !contains(s.name, text) && !contains(s.code, text)
+            && !(s.alias && contains(*s.alias, text)))
+            continue;
+        if (selector != 0 && !StockItemExt::homeConditionTarget(s, selector))
+            continue;
+        if (!m_selectedTags.isEmpty() && !holdsTagOf(StockItemExt::tagList(s), m_selectedTags))
+            continue;
+        out.append(s);
+    }
+    applySortToList(out, m_sortField, m_ascending);
+    m_model->setRows(out);
+}
+
+void HomestockController::applySortToList(QList<StockItem> &rows, int sortField, bool ascending)
+{
+    struct Key
+    {
+        bool held = false;
+        std::optional<double> number;
+        qint64 time = 0;
+    };
+    const bool heldFirst = sortField >= 2 && sortField <= 4;
+    const bool numeric = sortField >= 1 && sortField <= 4;
+    std::vector<Key> keys(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const StockItem &s = rows.at(i);
+        Key &k = keys[size_t(i)];
+        k.held = s.opBuy;
+        switch (sortField) {
+        case 0:
+            k.time = s.updateAt.isValid() ? s.updateAt.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            break;
+        case 1:
+            k.number = Numbers::parse(s.currentPrice);
+            break;
+        case 2:
+            k.number = StockItemExt::holdingAmount(s);
+            break;
+        case 3:
+            k.number = StockItemExt::holdingYieldRate(s);
+            break;
+        case 4:
+            k.number = StockItemExt::holdingProfit(s);
+            break;
+        default:
+            break;
+        }
+    }
+    std::vector<qsizetype> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto before = [&](qsizetype ia, qsizetype ib) {
+        const Key &a = keys[size_t(ia)];
+        const Key &b = keys[size_t(ib)];
+        if (heldFirst && a.held != b.held)
+            return a.held;
+        int c = 0;
+        if (numeric) {
+            if (!a.number || !b.number)
+                return a.number.has_value() && !b.number.has_value();
+            c = *a.number < *b.number ? -1 : *a.number > *b.number ? 1 : 0;
+        } else if (sortField == 0) {
+            c = a.time < b.time ? -1 : a.time > b.time ? 1 : 0;
+        } else {
+            c = rows.at(ia).code.compare(rows.at(ib).code, Qt::CaseSensitive);
+        }
+        return ascending ? c < 0 : c > 0;
+    };
+    std::stable_sort(order.begin(), order.end(), before);
+    QList<StockItem> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : order)
+        sorted.append(rows.at(i));
+    rows = std::move(sorted);
+}
+
+// ---- header --------------------------------------------------------------------------------------------
+
+void HomestockController::changeSelectedOrderIndex(int index)
+{
+    if (index < 0 || index >= modeCount)
+        return;
+    if (m_selectedOrderIndex != index) {
+        m_selectedOrderIndex = index;
+        Q_EMIT selectedOrderIndexChanged();
+        updateCellContext();
+    }
+    YdCache::set(CacheKeys::homestockSelectedOrderIndexKey, index);
+    getDatas();
+}
+
+void HomestockController::persistSortState() const
+{
+    YdCache::set(CacheKeys::homestockSelectedSortIndexKeyV2, m_sortField);
+    YdCache::set(CacheKeys::homestockSortAscendingKey, m_ascending);
+}
+
+void HomestockController::onSortChanged(int index)
+{
+    if (index < 0 || index >= sortFieldCount)
+        return;
+    m_sortField = index;
+    m_ascending = kDefaultAscending[index];
+    Q_EMIT sortChanged();
+    persistSortState();
+    updateCellContext();
+    filterItems(m_searchText);
+}
+
+void HomestockController::toggleSortDirection()
+{
+    m_ascending = !m_ascending;
+    Q_EMIT sortChanged();
+    persistSortState();
+    filterItems(m_searchText);
+}
+
+void HomestockController::clickSearchClose()
+{
+    Q_EMIT searchFieldCleared();
+    if (!m_searchText.isEmpty()) {
+        m_searchText.clear();
+        Q_EMIT searchTextChanged();
+    }
+    getDatas();
+}
+
+void HomestockController::setCondition(int index)
+{
+    m_conditionIndex = index;
+    m_conditionText = index >= 0 ? conditionOptions().value(index) : QString();
+    m_conditionSide = QStringLiteral("all");
+    updateCellContext();
+    Q_EMIT conditionChanged();
+    Q_EMIT filterStateChanged();
+}
+
+void HomestockController::onTapSelCondition(const QString &label)
+{
+    if (label == m_conditionText)
+        setCondition(-1);
+    else if (const int index = int(conditionOptions().indexOf(label)); index >= 0)
+        setCondition(index);
+    else
+        return;
+    getDatas();
+}
+
+void HomestockController::onTapSelConditionSegment(const QString &side)
+{
+    if (side != QLatin1String("all") && side != QLatin1String("bug") && side != QLatin1String("sale"))
+        return;
+    m_conditionSide = side;
+    Q_EMIT conditionChanged();
+    getDatas();
+}
+
+void HomestockController::clickFilterClose()
+{
+    setCondition(-1);
+    m_selectedTags.clear();
+    Q_EMIT tagsChanged();
+    Q_EMIT filterStateChanged();
+    getDatas();
+    setTagPopupOpen(false);
+    scrollTagBarTo(QStringLiteral("all"));
+}
+
+void HomestockController::scrollTagBarTo(const QString &key)
+{
+    Q_EMIT tagBarScrollRequested(key);
+}
+
+void HomestockController::onTapTagTab(qint64 tagId)
+{
+    const auto tag = std::find_if(m_allTags.cbegin(), m_allTags.cend(),
+                                  [tagId](const StockItemTag &t) { return t.id == tagId; });
+    const bool selected = std::any_of(m_selectedTags.cbegin(), m_selectedTags.cend(),
+                                      [tagId](const StockItemTag &t) { return t.id == tagId; });
+    if (tagId < 0 || tag == m_allTags.cend() || selected)
+        m_selectedTags.clear();
+    else
+        m_selectedTags = {*tag};
+    Q_EMIT tagsChanged();
+    Q_EMIT filterStateChanged();
+    filterItems(m_searchText);
+    scrollTagBarTo(tagId < 0 || tag == m_allTags.cend() ? QStringLiteral("all") : QString::number(tagId));
+}
+
+void HomestockController::setTagPopupOpen(bool open)
+{
+    if (m_tagPopupOpen == open)
+        return;
+    m_tagPopupOpen = open;
+    Q_EMIT tagPopupOpenChanged();
+}
+
+QFuture<void> HomestockController::clickFilterPop()
+{
+    const QFuture<void> tags = getTagsData();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    whenDone(tags, this, [this, promise](const QFuture<void> &) {
+        setTagPopupOpen(true);
+        promise->finish();
+    });
+    return promise->future();
+}
+
+void HomestockController::closeTagPopup()
+{
+    setTagPopupOpen(false);
+}
+
+void HomestockController::onTapSelTag(qint64 tagId)
+{
+    const auto at = std::find_if(m_selectedTags.begin(), m_selectedTags.end(),
+                                 [tagId](const StockItemTag &t) { return t.id == tagId; });
+    if (at != m_selectedTags.end()) {
+        m_selectedTags.erase(at);
+    } else {
+        const auto tag = std::find_if(m_allTags.cbegin(), m_allTags.cend(),
+                                      [tagId](const StockItemTag &t) { return t.id == tagId; });
+        if (tag == m_allTags.cend())
+            return;
+        m_selectedTags.append(*tag);
+    }
+    Q_EMIT tagsChanged();
+    Q_EMIT filterStateChanged();
+    getDatas();
+    setTagPopupOpen(false);
+    if (m_selectedTags.size() != 1)
+        scrollTagBarTo(QStringLiteral("all"));
+}
+
+// ---- swipe actions -------------------------------------------------------------------------------------
+
+std::optional<StockItem> HomestockController::loadedRow(qint64 id) const
+{
+    for (const StockItem &s : m_dbItems) {
+        if (s.id == id)
+            return s;
+    }
+    return std::nullopt;
+}
+
+void HomestockController::writeFlags(const std::optional<StockItem> &row)
+{
+    const std::shared_ptr<AppDatabase> db = database();
+    if (!row || !db)
+        return;
+    logFailure(db->updateStockWithOp(*row), this, "writing the flags");
+    getDatas();
+}
+
+void HomestockController::clickOpBuy(qint64 id)
+{
+    auto row = loadedRow(id);
+    if (row)
+        row->opBuy = !row->opBuy;
+    writeFlags(row);
+}
+
+void HomestockController::clickOpTop(qint64 id)
+{
+    auto row = loadedRow(id);
+    if (row)
+        row->opTop = !row->opTop;
+    writeFlags(row);
+}
+
+void HomestockController::clickOpCollect(qint64 id)
+{
+    auto row = loadedRow(id);
+    if (row)
+        row->opCollect = !row->opCollect;
+    writeFlags(row);
+}
+
+void HomestockController::clickOpDelete(qint64 id)
+{
+    auto row = loadedRow(id);
+    if (!row)
+        return;
+    if (isCurrentDeleteList()) {
+        const std::shared_ptr<AppDatabase> db = database();
+        if (!db)
+            return;
+        logFailure(db->deleteStock(*row), this, "deleting the stock");
+        getDatas();
+        return;
+    }
+    row->opDelete = true;
+    writeFlags(row);
+}
+
+void HomestockController::clickOpRestore(qint64 id)
+{
+    auto row = loadedRow(id);
+    if (row)
+        row->opDelete = false;
+    writeFlags(row);
+}
+
+void HomestockController::clickOpTags(qint64 id)
+{
+    if (const auto row = loadedRow(id))
+        Q_EMIT tagSheetRequested(QVariant::fromValue(*row));
+}
+
+// ---- selection and opening -----------------------------------------------------------------------------
+
+void HomestockController::setSelectedIds(QList<qint64> ids)
+{
+    if (ids == m_selectedIds)
+        return;
+    m_selectedIds = std::move(ids);
+    m_model->setSelectedIds(QSet<qint64>(m_selectedIds.cbegin(), m_selectedIds.cend()));
+    Q_EMIT selectionChanged();
+}
+
+void HomestockController::dealUIisOperate(bool on)
+{
+    if (m_isOperate != on) {
+        m_isOperate = on;
+        Q_EMIT isOperateChanged();
+        updateCellContext();
+    }
+    if (auto *tabs = m_scope.find<TabsController>())
+        tabs->setIsOpMode(on);
+    if (!on)
+        setSelectedIds({});
+}
+
+void HomestockController::longPressCell(qint64 id)
+{
+    if (!loadedRow(id))
+        return;
+    if (!m_isOperate)
+        setSelectedIds({});
+    dealUIisOperate(true);
+    if (!m_selectedIds.contains(id))
+        setSelectedIds(m_selectedIds + QList<qint64>{id});
+}
+
+void HomestockController::clickCell(qint64 id)
+{
+    // A tap on a cell whose pane is open only closes the pane.
+    if (m_openPaneId == id) {
+        Q_EMIT closeSwipePanesRequested();
+        return;
+    }
+    const auto row = loadedRow(id);
+    if (!row)
+        return;
+    if (m_isOperate) {
+        QList<qint64> ids = m_selectedIds;
+        if (!ids.removeOne(id))
+            ids << id;
+        setSelectedIds(ids);
+        return;
+    }
+    pushDetailPage(*row);
+}
+
+void HomestockController::pushDetailPage(const StockItem &stock)
+{
+    cancelUIoP();
+    if (AppNavigator *nav = m_scope.navigator())
+        nav->toNamed(QStringLiteral("/stockedit"), QVariant::fromValue(stock.copyWith()));
+}
+
+void HomestockController::paneOpened(qint64 id)
+{
+    m_openPaneId = id;
+}
+
+void HomestockController::paneClosed(qint64 id)
+{
+    if (m_openPaneId == id)
+        m_openPaneId = -1;
+}
+
+// ---- tab shell -----------------------------------------------------------------------------------------
+
+void HomestockController::clickTabOpAllCheck()
+{
+    QList<qint64> ids = m_selectedIds;
+    for (const StockItem &s : m_model->rows()) {
+        if (!ids.contains(s.id))
+            ids << s.id;
+    }
+    setSelectedIds(ids);
+}
+
+void HomestockController::clickTabOpBack()
+{
+    dealUIisOperate(false);
+}
+
+void HomestockController::clickTabOpBatchDelete()
+{
+    const std::shared_ptr<AppDatabase> db = database();
+    // The rows as loaded now: a copy from before a quote refresh would write old values back.
+    QList<StockItem> rows;
+    for (qint64 id : std::as_const(m_selectedIds)) {
+        if (auto row = loadedRow(id))
+            rows << *row;
+    }
+    if (db && !rows.isEmpty()) {
+        if (isCurrentDeleteList()) {
+            logFailure(db->deleteStockList(rows), this, "deleting the stocks");
+        } else {
+            for (StockItem &s : rows)
+                s.opDelete = true;
+            logFailure(db->updateBatchStockWithOp(rows), this, "moving the stocks to the recycle bin");
+        }
+    }
+    dealUIisOperate(false);
+    getDatas();
+}
+
+void HomestockController::clickScrollToTop()
+{
+    Q_EMIT scrollToTopRequested();
+}
+
+void HomestockController::cancelUIoP()
+{
+    if (m_openPaneId >= 0) {
+        Q_EMIT closeSwipePanesRequested();
+        m_openPaneId = -1;
+    }
+    Q_EMIT searchFocusCleared();
+}
+
+void HomestockController::openDrawer()
+{
+    Q_EMIT openDrawerRequested();
+}
+
+void HomestockController::closeDrawer()
+{
+    Q_EMIT closeDrawerRequested();
+}
+
+void HomestockController::deeplinkSearch()
+{
+    cancelUIoP();
+    QTimer::singleShot(500, this, [this] { Q_EMIT searchFocusRequested(); });
+}
+
+void HomestockController::deeplinkMeetBS()
+{
+    cancelUIoP();
+    Q_EMIT optionsChanged();
+    setCondition(0);
+    getDatas();
+}
+
+void HomestockController::deeplinkNearBS()
+{
+    cancelUIoP();
+    Q_EMIT optionsChanged();
+    setCondition(1);
+    getDatas();
+}
+
+// ---- app bar -------------------------------------------------------------------------------------------
+
+void HomestockController::clickTrade()
+{
+    cancelUIoP();
+    if (AppNavigator *nav = m_scope.navigator())
+        nav->toNamed(QStringLiteral("/tradelist"));
+}
+
+void HomestockController::clickMessage()
+{
+    cancelUIoP();
+    AppNavigator *nav = m_scope.navigator();
+    if (!nav)
+        return;
+    const int depth = nav->depth();
+    if (!nav->toNamed(QStringLiteral("/messagelist")))
+        return;
+    // When the message list closes, its reads and deletions show in the count.
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    *watch = connect(nav, &AppNavigator::currentRouteChanged, this, [this, nav, depth, watch] {
+        if (nav->depth() > depth)
+            return;
+        disconnect(*watch);
+        if (const auto db = database()) {
+            whenDone(db->getUnreadMessageCount(), this, [this](const QFuture<int> &f) {
+                if (const auto count = resultOf(f, "counting unread messages"))
+                    setUnreadCount(*count);
+            });
+        }
+    });
+}
+
+void HomestockController::clickRefresh()
+{
+    dbSyncSerData(true);
+}
+
+void HomestockController::clickTagManager()
+{
+    cancelUIoP();
+    Q_EMIT tagManagerRequested();
+}
+
+void HomestockController::setUnreadCount(int count)
+{
+    if (m_unreadCount == count)
+        return;
+    const bool dot = showMessageDot();
+    m_unreadCount = count;
+    Q_EMIT unreadCountChanged();
+    if (dot != showMessageDot())
+        Q_EMIT showMessageDotChanged();
+}
+
+void HomestockController::refreshItemTags(const StockItem &stock)
+{
+    const auto row = loadedRow(stock.id);
+    if (!row)
+        return;
+    StockItemExt::setTagList(*row, StockItemExt::tagList(stock));
+    m_model->tagsChanged(stock.id);
+    filterItems(m_searchText);
+}
+
+// ---- quote refresh -------------------------------------------------------------------------------------
+
+QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
+{
+    if (m_refresh) {
+        // One refresh at a time: a second request joins the running one.
+        if (showLoading && !m_refresh->loadingId)
+            m_refresh->loadingId = YdHud::showLoading(HudModel::defaultLoadingSeconds, this);
+        return m_refresh->future;
+    }
+    QStringList codes;
+    codes.reserve(m_dbItems.size());
+    for (const StockItem &s : std::as_const(m_dbItems))
+        codes << s.code;
+    if (codes.isEmpty()) {
+        if (showLoading)
+            YdHud::showToast(Langs::text(u"noData"));
+        return readyVoid();
+    }
+    const std::shared_ptr<AppDatabase> db = database();
+    if (!db)
+        return readyVoid();
+
+    Refresh refresh;
+    refresh.promise = std::make_shared<QPromise<void>>();
+    refresh.promise->start();
+    refresh.future = refresh.promise->future();
+    if (showLoading)
+        refresh.loadingId = YdHud::showLoading(HudModel::defaultLoadingSeconds, this);
+    m_refresh = refresh;
+    Q_EMIT refreshingChanged();
+
+    const QList<StockItem> rows = m_dbItems;
+    const bool recycleBin = isCurrentDeleteList();
+    const GlobalService *s = settings();
+    const double near = s ? s->nearBSPoint() : GlobalService::defaultNearBSPoint;
+    const bool holdFilter = s ? s->msgHoldFilterEnabled() : true;
+
+    QFuture<Quotes> request;
+    try {
+        request = m_quoteRequest(codes);
+    } catch (const std::exception &e) {
+        qCWarning(lcHomestock) << "quote request failed:" << e.what();
+        request = QtFuture::makeReadyFuture<Quotes>(std::nullopt);
+    }
+    whenDone(request, this, [this, db, rows, recycleBin, near, holdFilter](const QFuture<Quotes> &answer) {
+        const std::optional<Quotes> quotes = resultOf(answer, "the quote request");
+        if (quotes && *quotes && !(*quotes)->isEmpty()) {
+            const QDateTime now = QDateTime::currentDateTime();
+            for (const StockItem &row : rows) {
+                for (const StockTxModel &quote : **quotes) {
+                    if (!quote.code || *quote.code != row.code)
+                        continue;
+                    StockItem fresh = row;
+                    fresh.currentPrice = quote.currentPrice;
+                    fresh.pbRatio = quote.pbRatio;
+                    fresh.totalMarketCap = quote.totalMarketCap;
+                    fresh.peRatioTtm = quote.peRatioTtm;
+                    StockItemExt::setConditions(fresh, near);
+                    const int status[3] = {StockItemExt::priceCondition(fresh), StockItemExt::marketCapCondition(fresh),
+                                           StockItemExt::peTtmCondition(fresh)};
+                    const int stored[3] = {int(row.cPriceCondition), int(row.cMarketCapCondition),
+                                           int(row.cPeTtmCondition)};
+                    // A stock's name is required: a record without one keeps the stored name.
+                    const QString name = quote.name && !quote.name->isEmpty() ? *quote.name : row.name;
+                    // The recycle bin gets its quote values, but no messages: they would lead nowhere.
+                    if (!recycleBin) {
+                        const std::optional<double> shares = Numbers::parse(row.rHoldShares);
+                        const std::optional<QString> buy[3] = {row.pPriceBuy, row.pMarketCapBuy, row.pPeTtmBuy};
+                        const std::optional<QString> sell[3] = {row.pPriceSale, row.pMarketCapSale, row.pPeTtmSale};
+                        const std::optional<QString> current[3] = {quote.currentPrice, quote.totalMarketCap,
+                                                                   quote.peRatioTtm};
+                        for (int k = 0; k < 3; ++k) {
+                            MeetMessageHelper::Input in;
+                            in.buyPoint = buy[k];
+                            in.condKind = k + 1;
+                            in.currentValue = current[k];
+                            in.holdFilterEnabled = holdFilter;
+                            in.isHeld = shares && *shares > 0;
+                            in.conditionStatus = status[k];
+                            in.holdStatus = int(row.rHoldStatus);
+                            in.sellPoint = sell[k];
+                            in.stockCode = row.code;
+                            in.stockName = name;
+                            logFailure(MeetMessageHelper::addMeetMessageIfNeeded(*db, in), this,
+                                       "writing a condition message");
+                        }
+                    }
+                    bool newlyNear = false;
+                    bool newlyMet = false;
+                    for (int k = 0; k < 3; ++k) {
+                        newlyNear = newlyNear || ((status[k] & ConditionStatus::anyNear) && !(stored[k] & ConditionStatus::anyNear));
+                        newlyMet = newlyMet || ((status[k] & ConditionStatus::anyMeet) && !(stored[k] & ConditionStatus::anyMeet));
+                    }
+                    StockItemsCompanion write;
+                    write.name = name;
+                    write.code = row.code;
+                    write.currentPrice = quote.currentPrice;
+                    write.peRatioTtm = quote.peRatioTtm;
+                    write.totalMarketCap = quote.totalMarketCap;
+                    write.pbRatio = quote.pbRatio;
+                    write.cMeetUpdateAt = newlyMet ? now : row.cMeetUpdateAt;
+                    write.cNearUpdateAt = newlyNear ? now : row.cNearUpdateAt;
+                    write.cPriceCondition = qint64(status[0]);
+                    write.cMarketCapCondition = qint64(status[1]);
+                    write.cPeTtmCondition = qint64(status[2]);
+                    logFailure(db->updateStock(row.code, write), this, "writing the quote values");
+                }
+            }
+        }
+        finishRefresh();
+    });
+    return m_refresh->future;
+}
+
+void HomestockController::finishRefresh()
+{
+    if (!m_refresh)
+        return;
+    if (m_refresh->loadingId) {
+        YdHud::dismissLoading(m_refresh->loadingId);
+        m_refresh->loadingId = 0;
+    }
+    const std::shared_ptr<QPromise<void>> promise = m_refresh->promise;
+    whenDone(getDatas(), this, [this, promise](const QFuture<void> &) {
+        // A request that joined during the reload may have shown the indicator.
+        if (m_refresh && m_refresh->loadingId)
+            YdHud::dismissLoading(m_refresh->loadingId);
+        m_refresh.reset();
+        Q_EMIT refreshingChanged();
+        promise->finish();
+    });
 }

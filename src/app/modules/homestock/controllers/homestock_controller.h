@@ -1,31 +1,265 @@
 #pragma once
 
+#include "app/modules/homestock/controllers/homestock_list_model.h"
 #include "app/modules/tabs/controllers/tab_list_controller.h"
+#include "common/database/tables.h"
+#include "model/stock_tx_model.h"
 
+#include <QFuture>
+#include <QList>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+class GlobalService;
 class RouteScope;
 
-// The stock list's controller. This is the part that the tab shell drives; the list itself lands with the
-// stock list screen.
+Q_DECLARE_LOGGING_CATEGORY(lcHomestock)
+
+// The stock list, first tab of the tab shell: loads the stocks of one of four list modes, narrows them by
+// a search text, a condition filter and a tag filter, sorts them by one of six fields, refreshes their
+// quotes (writing prices, statuses, their times and condition messages), runs the swipe actions and the
+// multi-select operations of the tab shell, and keeps the unread-message count.
 class HomestockController : public TabListController
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by its binding")
+    Q_PROPERTY(HomestockListModel *showItems READ showItems CONSTANT)
+    Q_PROPERTY(QStringList orderOptions READ orderOptions NOTIFY optionsChanged)
+    Q_PROPERTY(QStringList sortOptions READ sortOptions NOTIFY optionsChanged)
+    Q_PROPERTY(QStringList conditionOptions READ conditionOptions NOTIFY optionsChanged)
+    Q_PROPERTY(QVariantList sideOptions READ sideOptions NOTIFY optionsChanged)
+    Q_PROPERTY(int selectedOrderIndex READ selectedOrderIndex NOTIFY selectedOrderIndexChanged)
+    Q_PROPERTY(int sortField READ sortField NOTIFY sortChanged)
+    Q_PROPERTY(bool ascending READ ascending NOTIFY sortChanged)
+    Q_PROPERTY(bool isOperate READ isOperate NOTIFY isOperateChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(int conditionIndex READ conditionIndex NOTIFY conditionChanged)
+    Q_PROPERTY(QString conditionText READ conditionText NOTIFY conditionChanged)
+    Q_PROPERTY(QString conditionSide READ conditionSide NOTIFY conditionChanged)
+    Q_PROPERTY(QVariantList allTags READ allTagsForView NOTIFY tagsChanged)
+    Q_PROPERTY(bool allTagLit READ allTagLit NOTIFY tagsChanged)
+    Q_PROPERTY(bool hasFilter READ hasFilter NOTIFY filterStateChanged)
+    Q_PROPERTY(bool tagPopupOpen READ tagPopupOpen NOTIFY tagPopupOpenChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
+    Q_PROPERTY(bool showMessageDot READ showMessageDot NOTIFY showMessageDotChanged)
+    Q_PROPERTY(QString dateSourceName READ dateSourceName NOTIFY dateSourceNameChanged)
+    Q_PROPERTY(QString famousText READ famousText NOTIFY famousTextChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
+    using Quotes = std::optional<QList<StockTxModel>>;
+    // Asks the quote service for the codes; nothing when the request failed (the client showed its toast).
+    using QuoteRequest = std::function<QFuture<Quotes>(const QStringList &codes)>;
+
+    static constexpr int modeCount = 4;
+    static constexpr int recycleBinMode = 3;
+    static constexpr int sortFieldCount = 6;
+    static constexpr int firstRefreshDelayMs = 500;
+
     explicit HomestockController(RouteScope &scope, QObject *parent = nullptr);
+    ~HomestockController() override;
 
     RouteScope &scope() const { return m_scope; }
 
-    // Closes the open swipe pane at once and takes the focus from the search field.
-    Q_INVOKABLE virtual void cancelUIoP() {}
-    Q_INVOKABLE virtual void openDrawer() {}
-    Q_INVOKABLE virtual void closeDrawer() {}
-    // The tab shell's deep-link operations "meetbs", "nearbs" and "search".
-    virtual void deeplinkMeetBS() {}
-    virtual void deeplinkNearBS() {}
-    virtual void deeplinkSearch() {}
+    // Seams: the quote service and the delay of the first, silent refresh.
+    void setQuoteRequest(QuoteRequest request) { m_quoteRequest = std::move(request); }
+    void setFirstRefreshDelay(int ms) { m_firstRefreshDelayMs = ms; }
+
+    HomestockListModel *showItems() const { return m_model; }
+    QStringList orderOptions() const;
+    QStringList sortOptions() const;
+    QStringList conditionOptions() const;
+    QVariantList sideOptions() const;
+    int selectedOrderIndex() const { return m_selectedOrderIndex; }
+    int sortField() const { return m_sortField; }
+    bool ascending() const { return m_ascending; }
+    bool isOperate() const { return m_isOperate; }
+    int selectedCount() const { return int(m_selectedIds.size()); }
+    // The ids of the selected rows, in the order they were selected.
+    const QList<qint64> &selectedIds() const { return m_selectedIds; }
+    int conditionIndex() const { return m_conditionIndex; }
+    QString conditionText() const { return m_conditionText; }
+    QString conditionSide() const { return m_conditionSide; }
+    const QList<StockItemTag> &allTags() const { return m_allTags; }
+    const QList<StockItemTag> &selectedTags() const { return m_selectedTags; }
+    QVariantList allTagsForView() const;
+    bool allTagLit() const;
+    bool hasFilter() const { return m_conditionIndex >= 0 || !m_selectedTags.isEmpty(); }
+    bool tagPopupOpen() const { return m_tagPopupOpen; }
+    QString searchText() const { return m_searchText; }
+    int unreadCount() const { return m_unreadCount; }
+    bool showMessageDot() const;
+    QString dateSourceName() const { return m_dateSourceName; }
+    QString famousText() const { return m_famousText; }
+    bool refreshing() const { return m_refresh.has_value(); }
+    const QList<StockItem> &dbItems() const { return m_dbItems; }
+
+    // After the view's first frame: the first load, the silent quote refresh 500 ms later and the
+    // event-bus listeners. Runs once.
+    Q_INVOKABLE void onReady();
+
+    // Loading and filtering.
+    Q_INVOKABLE QFuture<void> getDatas();
+    QFuture<void> getTagsData();
+    Q_INVOKABLE void filterItems(const QString &text);
+    // Sorts in place by the sort field and direction; rows that compare equal keep their order.
+    static void applySortToList(QList<StockItem> &rows, int sortField, bool ascending);
+    // The condition selector of a condition (0 met, 1 near) and a side ("all", "bug", "sale"); 0 for none.
+    static int conditionSelector(int conditionIndex, const QString &side);
+
+    // The header.
+    Q_INVOKABLE void changeSelectedOrderIndex(int index);
+    Q_INVOKABLE void onSortChanged(int index);
+    Q_INVOKABLE void toggleSortDirection();
+    Q_INVOKABLE void clickSearchClose();
+    Q_INVOKABLE void onTapSelCondition(const QString &label);
+    Q_INVOKABLE void onTapSelConditionSegment(const QString &side);
+    Q_INVOKABLE void clickFilterClose();
+    // A tag-bar entry: -1 for "all".
+    Q_INVOKABLE void onTapTagTab(qint64 tagId);
+    Q_INVOKABLE QFuture<void> clickFilterPop();
+    Q_INVOKABLE void closeTagPopup();
+    Q_INVOKABLE void onTapSelTag(qint64 tagId);
+
+    // Swipe actions on the row of an id.
+    Q_INVOKABLE void clickOpBuy(qint64 id);
+    Q_INVOKABLE void clickOpTop(qint64 id);
+    Q_INVOKABLE void clickOpCollect(qint64 id);
+    Q_INVOKABLE void clickOpDelete(qint64 id);
+    Q_INVOKABLE void clickOpRestore(qint64 id);
+    // The tag action: asks for the stock's tag sheet.
+    Q_INVOKABLE void clickOpTags(qint64 id);
+    Q_INVOKABLE bool isCurrentDeleteList() const { return m_selectedOrderIndex == recycleBinMode; }
+
+    // The cell.
+    Q_INVOKABLE void longPressCell(qint64 id);
+    Q_INVOKABLE void clickCell(qint64 id);
+    void pushDetailPage(const StockItem &stock);
+    void dealUIisOperate(bool on);
+    // The swipe pane of a cell opened or closed (one is open at a time).
+    Q_INVOKABLE void paneOpened(qint64 id);
+    Q_INVOKABLE void paneClosed(qint64 id);
+    qint64 openPaneId() const { return m_openPaneId; }
+
+    // The tab shell.
+    void clickTabOpAllCheck() override;
+    void clickTabOpBack() override;
+    void clickTabOpBatchDelete() override;
+    void clickScrollToTop() override;
+    Q_INVOKABLE virtual void cancelUIoP();
+    Q_INVOKABLE virtual void openDrawer();
+    Q_INVOKABLE virtual void closeDrawer();
+    virtual void deeplinkMeetBS();
+    virtual void deeplinkNearBS();
+    virtual void deeplinkSearch();
+
+    // The app bar.
+    Q_INVOKABLE void clickTrade();
+    Q_INVOKABLE void clickMessage();
+    Q_INVOKABLE void clickRefresh();
+    // The tag manager of the tag bar.
+    Q_INVOKABLE void clickTagManager();
+    // The quote refresh; a call while one runs joins it (showing the indicator when asked).
+    QFuture<void> dbSyncSerData(bool showLoading);
+
+    // The stock tag sheet hands over a stock whose tags it replaced.
+    void refreshItemTags(const StockItem &stock);
+
+    void onResume() override;
+    void onPause() override;
+
+    // The row of an id as loaded now.
+    std::optional<StockItem> loadedRow(qint64 id) const;
+
+Q_SIGNALS:
+    void optionsChanged();
+    void selectedOrderIndexChanged();
+    void sortChanged();
+    void isOperateChanged();
+    void selectionChanged();
+    void conditionChanged();
+    void tagsChanged();
+    void filterStateChanged();
+    void tagPopupOpenChanged();
+    void searchTextChanged();
+    void unreadCountChanged();
+    void showMessageDotChanged();
+    void dateSourceNameChanged();
+    void famousTextChanged();
+    void refreshingChanged();
+    // What the view does for the controller.
+    void searchFieldCleared();
+    void searchFocusRequested();
+    void searchFocusCleared();
+    void closeSwipePanesRequested();
+    void scrollToTopRequested();
+    void tagBarScrollRequested(const QString &key);
+    void openDrawerRequested();
+    void closeDrawerRequested();
+    void tagSheetRequested(const QVariant &stock);
+    void tagManagerRequested();
+    // A load finished and showItems holds its rows.
+    void loaded();
 
 private:
+    struct Refresh
+    {
+        QFuture<void> future;
+        std::shared_ptr<QPromise<void>> promise;
+        int loadingId = 0; // the indicator shown for it, if any
+    };
+
+    std::shared_ptr<AppDatabase> takeDb();
+    std::shared_ptr<AppDatabase> database();
+    GlobalService *settings() const;
+    QFuture<QList<StockItem>> modeQuery(AppDatabase &db) const;
+    void setUnreadCount(int count);
+    void setSelectedIds(QList<qint64> ids);
+    void updateCellContext();
+    void setCondition(int index);
+    void setTagPopupOpen(bool open);
+    void writeFlags(const std::optional<StockItem> &row);
+    void persistSortState() const;
+    void startRefresh(bool showLoading);
+    void finishRefresh();
+    void readDateSourceName();
+    void onDbChanged();
+    void scrollTagBarTo(const QString &key);
+
     RouteScope &m_scope;
+    HomestockListModel *m_model;
+    std::shared_ptr<AppDatabase> m_db;
+    QuoteRequest m_quoteRequest;
+    int m_firstRefreshDelayMs = firstRefreshDelayMs;
+    bool m_ready = false;
+
+    QList<StockItem> m_dbItems;
+    QString m_searchText;
+    int m_selectedOrderIndex = 0;
+    int m_sortField = 0;
+    bool m_ascending = false;
+    bool m_isOperate = false;
+    QList<qint64> m_selectedIds;
+    int m_conditionIndex = -1;
+    QString m_conditionText;
+    QString m_conditionSide = QStringLiteral("all");
+    QList<StockItemTag> m_allTags;
+    QList<StockItemTag> m_selectedTags;
+    bool m_tagPopupOpen = false;
+    int m_unreadCount = 0;
+    QString m_dateSourceName;
+    QString m_famousText;
+    qint64 m_openPaneId = -1;
+    quint64 m_loadSeq = 0;
+    std::optional<Refresh> m_refresh;
 };

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "common/database/tables.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// What the cells depend on beside their row.
+struct HomestockCellContext
+{
+    int mode = 0;            // list mode; 3 is the recycle bin
+    int sortField = 0;       // decides the metric texts
+    int conditionIndex = -1; // decides the date line: 0 met, 1 near
+    bool isOperate = false;  // multi-select: every cell shows a check box
+    bool dark = true;        // the fixed light colour of the holding figures follows the theme
+    QColor onSurface = QColor(Qt::black);
+
+    bool operator==(const HomestockCellContext &) const = default;
+};
+
+// The rows the stock list shows, each with every display decision of its cell as a role: texts, colours and
+// which parts show, so that the cell only lays them out. Rows are identified by id: a new list keeps the
+// cells of rows that stay.
+class HomestockListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the stock list controller")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        DisplayNameRole,   // alias when not empty, else name
+        PriceTextRole,     // the price as stored; empty when none
+        CodeLineRole,      // code, plus " " + name when the alias is shown
+        PinnedRole,
+        CollectedRole,
+        HeldRole,
+        HoldStatusTextRole, // held stocks with a hold status: its label; else empty
+        MetricsRole,        // [{text, color}]
+        TagNamesRole,       // the stock's tag names in tag order
+        ConditionLinesRole, // [[{text, color, bold}]]: one list of segments per line; "B" red, "S" blue
+        DateTextRole,
+        SelectedRole,
+        CheckVisibleRole,
+        SwipeActionsRole,   // [{kind, icon, color, name}]
+        PaneFractionRole,
+    };
+    Q_ENUM(Role)
+
+    static inline const QColor red{QStringLiteral("#EF5350")};
+    static inline const QColor green{QStringLiteral("#4CAF50")};
+    static inline const QColor grey{QStringLiteral("#9E9E9E")};
+    static inline const QColor buyLetter{QStringLiteral("#EF5350")};
+    static inline const QColor sellLetter{QStringLiteral("#42A5F5")};
+
+    explicit HomestockListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<StockItem> &rows() const { return m_rows; }
+    // Replaces the rows: rows of ids that stay keep their cells; removed and added rows are signalled as
+    // such, a new order of the same rows as a layout change.
+    void setRows(const QList<StockItem> &rows);
+    void setContext(const HomestockCellContext &context);
+    const HomestockCellContext &context() const { return m_context; }
+    void setSelectedIds(const QSet<qint64> &ids);
+    // The rows' tags changed in their side records.
+    void tagsChanged(qint64 id);
+    int indexOfId(qint64 id) const;
+
+    // The metric entries of a cell: (colour, text) by sort field.
+    static QVariantList metrics(const StockItem &stock, const HomestockCellContext &context);
+    // The condition lines of a cell split into segments, "B" and "S" marked.
+    static QVariantList conditionLines(const QString &info);
+    static QColor signColor(std::optional<double> value);
+    static QString holdStatusText(const StockItem &stock);
+    static QVariantList swipeActions(const StockItem &stock, int mode);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<StockItem> m_rows;
+    QHash<qint64, int> m_index;
+    HomestockCellContext m_context;
+    QSet<qint64> m_selected;
+
+    void reindex();
+};

@@ -1,0 +1,265 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelomar
+
+// One stock of the list: the card with its three lines on the left, the condition lines and the date on
+// the right, a check box in multi-select mode, and the swipe pane with the actions of the list mode.
+// Every text and colour comes from the model's roles.
+SlidableRow {
+    id: cell
+
+    required property int index
+    required property var stockId
+    required property string displayName
+    required property string priceText
+    required property string codeLine
+    required property bool pinned
+    required property bool collected
+    required property bool held
+    required property string holdStatusText
+    required property var metrics
+    required property var tagNames
+    required property var conditionLines
+    required property string dateText
+    required property bool selected
+    required property bool checkVisible
+    required property var swipeActions
+    required property real paneFraction
+
+    property HomestockController stock: null
+    readonly property real s: ScreenAdapt.factor
+    readonly property color textColor: AppTheme.textColor
+    readonly property color mutedColor: AppTheme.mutedTextColor
+
+    function runAction(kind) {
+        if (!stock)
+            return
+        switch (kind) {
+        case "buy": stock.clickOpBuy(stockId); break
+        case "top": stock.clickOpTop(stockId); break
+        case "tags": stock.clickOpTags(stockId); break
+        case "collect": stock.clickOpCollect(stockId); break
+        case "delete": stock.clickOpDelete(stockId); break
+        case "restore": stock.clickOpRestore(stockId); break
+        }
+    }
+
+    width: ListView.view ? ListView.view.width : implicitWidth
+    paneFraction: cell.paneFraction
+    actions: swipeActions.map(a => ({ color: a.color, icon: a.icon, name: a.name,
+                                      action: () => cell.runAction(a.kind) }))
+    onPaneOpenChanged: {
+        if (!stock)
+            return
+        if (paneOpen)
+            stock.paneOpened(stockId)
+        else
+            stock.paneClosed(stockId)
+    }
+
+    Item {
+        id: card
+        objectName: "stockCell"
+        width: cell.width
+        implicitHeight: content.implicitHeight + 16 * cell.s
+
+        Accessible.role: Accessible.Button
+        Accessible.name: cell.displayName + " " + cell.codeLine
+        Accessible.onPressAction: cell.stock.clickCell(cell.stockId)
+
+        TapHandler {
+            onTapped: cell.stock.clickCell(cell.stockId)
+            onLongPressed: cell.stock.longPressCell(cell.stockId)
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.leftMargin: 12 * cell.s
+            anchors.rightMargin: 12 * cell.s
+            anchors.topMargin: 4 * cell.s
+            anchors.bottomMargin: 4 * cell.s
+            radius: 8
+            color: AppTheme.colors.surfaceContainerLow
+            border.width: 1
+            border.color: cell.selected ? "#E53935" : AppTheme.colors.outlineVariant
+        }
+
+        RowLayout {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 24 * cell.s
+            anchors.rightMargin: 24 * cell.s
+            spacing: 8 * cell.s
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4 * cell.s
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8 * cell.s
+                    Label {
+                        objectName: "cellName"
+                        Layout.fillWidth: priceLabel.text.length === 0
+                        Layout.maximumWidth: content.width * 0.5
+                        text: cell.displayName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 15 * cell.s
+                        font.weight: Font.DemiBold
+                        color: cell.textColor
+                    }
+                    Label {
+                        id: priceLabel
+                        objectName: "cellPrice"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        text: cell.priceText
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 14 * cell.s
+                        font.bold: true
+                        color: cell.textColor
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 4 * cell.s
+                    Label {
+                        objectName: "cellCode"
+                        Layout.maximumWidth: content.width * 0.4
+                        text: cell.codeLine
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 12 * cell.s
+                        color: cell.mutedColor
+                    }
+                    Label {
+                        visible: cell.pinned
+                        text: "\uf038"
+                        font.family: RemixIcon.family
+                        font.pixelSize: 13 * cell.s
+                        color: "#1E88E5"
+                        Accessible.name: qsTrId("zhiding")
+                    }
+                    Label {
+                        visible: cell.collected
+                        text: "\uf186"
+                        font.family: RemixIcon.family
+                        font.pixelSize: 13 * cell.s
+                        color: "#FFB300"
+                        Accessible.name: qsTrId("collect")
+                    }
+                    Label {
+                        visible: cell.held
+                        text: "\uea70"
+                        font.family: RemixIcon.family
+                        font.pixelSize: 13 * cell.s
+                        color: "#E53935"
+                        Accessible.name: qsTrId("chiyou")
+                    }
+                    Label {
+                        objectName: "cellHoldStatus"
+                        visible: cell.holdStatusText.length > 0
+                        text: cell.holdStatusText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 10 * cell.s
+                        font.weight: Font.DemiBold
+                        color: "#1E88E5"
+                        leftPadding: 4 * cell.s
+                        rightPadding: 4 * cell.s
+                        background: Rectangle { radius: 3; color: "#331E88E5" }
+                    }
+                    Repeater {
+                        model: cell.metrics
+                        Label {
+                            required property var modelData
+                            text: modelData.text
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            font.pixelSize: 12 * cell.s
+                            font.weight: Font.DemiBold
+                            color: modelData.color
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+
+                Flow {
+                    Layout.fillWidth: true
+                    visible: cell.tagNames.length > 0
+                    spacing: 4 * cell.s
+                    Repeater {
+                        model: cell.tagNames
+                        Label {
+                            required property string modelData
+                            text: modelData
+                            textFormat: Text.PlainText
+                            font.pixelSize: 10 * cell.s
+                            color: cell.mutedColor
+                            leftPadding: 6 * cell.s
+                            rightPadding: 6 * cell.s
+                            topPadding: 1
+                            bottomPadding: 1
+                            background: Rectangle {
+                                radius: height / 2
+                                color: "transparent"
+                                border.width: 1
+                                border.color: AppTheme.colors.outlineVariant
+                            }
+                        }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.minimumWidth: 60 * cell.s
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                spacing: 2 * cell.s
+                Repeater {
+                    model: cell.conditionLines
+                    Row {
+                        id: line
+                        required property var modelData
+                        Layout.alignment: Qt.AlignRight
+                        Repeater {
+                            model: line.modelData
+                            Text {
+                                required property var modelData
+                                text: modelData.text
+                                textFormat: Text.PlainText
+                                font.pixelSize: 11 * cell.s
+                                font.bold: modelData.bold
+                                color: modelData.bold ? modelData.color : cell.textColor
+                            }
+                        }
+                    }
+                }
+                Label {
+                    objectName: "cellDate"
+                    Layout.alignment: Qt.AlignRight
+                    text: cell.dateText
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11 * cell.s
+                    color: AppTheme.hintColor
+                }
+            }
+
+            CheckBox {
+                objectName: "cellCheck"
+                visible: cell.checkVisible
+                checked: cell.selected
+                Accessible.name: cell.displayName
+                // The state follows the selection, never the box itself.
+                nextCheckState: () => checkState
+                onClicked: cell.stock.clickCell(cell.stockId)
+                Accessible.onToggleAction: cell.stock.clickCell(cell.stockId)
+                Accessible.onPressAction: cell.stock.clickCell(cell.stockId)
+            }
+        }
+    }
+}

@@ -1,0 +1,444 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pelomar
+
+// The floating header of the stock list: list mode, search and sort; condition chips, side segment and
+// filter buttons; the tag bar with the tag manager. The tag pop-up hangs below the filter button.
+Rectangle {
+    id: header
+
+    property HomestockController stock: null
+    readonly property real s: ScreenAdapt.factor
+    readonly property color red: "#E53935"
+    readonly property color textColor: AppTheme.textColor
+    property alias searchField: search
+
+    function faded(c, a) {
+        return Qt.rgba(c.r, c.g, c.b, a)
+    }
+
+    function scrollTagBar(key) {
+        const tags = stock ? stock.allTags : []
+        let index = 0
+        if (key !== "all") {
+            index = -1
+            for (let i = 0; i < tags.length; ++i) {
+                if (tags[i].key === key)
+                    index = i + 1
+            }
+        }
+        // An entry that was never built is not scrolled to.
+        if (index < 0 || !tagBar.itemAtIndex(index))
+            return
+        const from = tagBar.contentX
+        tagBar.positionViewAtIndex(index, ListView.Center)
+        const to = tagBar.contentX
+        tagBar.contentX = from
+        tagScroll.from = from
+        tagScroll.to = to
+        tagScroll.restart()
+    }
+
+    color: AppTheme.colors.surface
+    implicitHeight: column.implicitHeight + 8 * s
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 12 * header.s
+        anchors.rightMargin: 12 * header.s
+        anchors.topMargin: 4 * header.s
+        spacing: 4 * header.s
+
+        // List mode, search field, sort control.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8 * header.s
+
+            ToolButton {
+                id: modeButton
+                objectName: "modeSelector"
+                Layout.preferredWidth: 72 * header.s
+                Layout.preferredHeight: 44 * header.s
+                enabled: header.stock !== null && !header.stock.isOperate
+                opacity: header.stock && header.stock.isOperate ? 0.8 : 1
+                Accessible.role: Accessible.ComboBox
+                Accessible.name: contentLabel.text
+                onClicked: modeMenu.open()
+                Accessible.onPressAction: modeMenu.open()
+                contentItem: Row {
+                    spacing: 2
+                    Label {
+                        id: contentLabel
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, modeButton.availableWidth - arrow.width - 2)
+                        text: header.stock ? header.stock.orderOptions[header.stock.selectedOrderIndex] : ""
+                        textFormat: Text.PlainText
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 9
+                        font.pixelSize: 14 * header.s
+                        color: header.textColor
+                    }
+                    Label {
+                        id: arrow
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "\uea4e"
+                        font.family: RemixIcon.family
+                        font.pixelSize: 16 * header.s
+                        color: header.textColor
+                    }
+                }
+                Menu {
+                    id: modeMenu
+                    y: modeButton.height
+                    Repeater {
+                        model: header.stock ? header.stock.orderOptions : []
+                        MenuItem {
+                            required property int index
+                            required property string modelData
+                            text: modelData
+                            height: 44 * header.s
+                            font.pixelSize: 14 * header.s
+                            onTriggered: header.stock.changeSelectedOrderIndex(index)
+                            Accessible.onPressAction: { header.stock.changeSelectedOrderIndex(index); modeMenu.close() }
+                        }
+                    }
+                }
+            }
+
+            TextField {
+                id: search
+                objectName: "stockSearch"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 44 * header.s
+                leftPadding: 34 * header.s
+                rightPadding: clearButton.visible ? 36 * header.s : 12 * header.s
+                topPadding: 0
+                bottomPadding: 0
+                verticalAlignment: TextInput.AlignVCenter
+                font.pixelSize: 14 * header.s
+                placeholderText: qsTrId("search") + " ..."
+                Accessible.name: qsTrId("search")
+                onTextEdited: header.stock.filterItems(text)
+                background: Rectangle {
+                    radius: 6
+                    color: "transparent"
+                    border.width: search.activeFocus ? 2 : 1
+                    border.color: search.activeFocus ? header.red : AppTheme.colors.outline
+                }
+                Label {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10 * header.s
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "\uf0d1"
+                    font.family: RemixIcon.family
+                    font.pixelSize: 18 * header.s
+                    color: AppTheme.hintColor
+                    Accessible.ignored: true
+                }
+                ToolButton {
+                    id: clearButton
+                    objectName: "searchClear"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 34 * header.s
+                    height: 34 * header.s
+                    visible: header.stock !== null && header.stock.searchText.length > 0
+                    text: "\ueb99"
+                    font.family: RemixIcon.family
+                    font.pixelSize: 16 * header.s
+                    Accessible.name: qsTrId("qingkong")
+                    onClicked: header.stock.clickSearchClose()
+                    Accessible.onPressAction: header.stock.clickSearchClose()
+                }
+            }
+
+            Rectangle {
+                Layout.preferredHeight: 44 * header.s
+                Layout.preferredWidth: sortRow.implicitWidth
+                radius: 6
+                color: "transparent"
+                border.width: 1
+                border.color: AppTheme.colors.outline
+                Row {
+                    id: sortRow
+                    anchors.fill: parent
+                    ToolButton {
+                        id: sortButton
+                        objectName: "sortSelector"
+                        width: 64 * header.s
+                        height: parent.height
+                        Accessible.role: Accessible.ComboBox
+                        Accessible.name: sortLabel.text
+                        onClicked: sortMenu.open()
+                        Accessible.onPressAction: sortMenu.open()
+                        contentItem: Label {
+                            id: sortLabel
+                            text: header.stock ? header.stock.sortOptions[header.stock.sortField] : ""
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 9
+                            font.pixelSize: 14 * header.s
+                            color: header.textColor
+                        }
+                        Menu {
+                            id: sortMenu
+                            y: sortButton.height
+                            Repeater {
+                                model: header.stock ? header.stock.sortOptions : []
+                                MenuItem {
+                                    required property int index
+                                    required property string modelData
+                                    text: modelData
+                                    height: 44 * header.s
+                                    font.pixelSize: 14 * header.s
+                                    onTriggered: header.stock.onSortChanged(index)
+                                    Accessible.onPressAction: { header.stock.onSortChanged(index); sortMenu.close() }
+                                }
+                            }
+                        }
+                    }
+                    Rectangle {
+                        width: 1
+                        height: parent.height - 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: AppTheme.dividerColor
+                    }
+                    ToolButton {
+                        objectName: "sortDirection"
+                        width: 40 * header.s
+                        height: parent.height
+                        text: header.stock && header.stock.ascending ? "\uea76" : "\uea4c"
+                        font.family: RemixIcon.family
+                        font.pixelSize: 18 * header.s
+                        Accessible.name: header.stock && header.stock.ascending ? qsTrId("shengxu") : qsTrId("jiangxu")
+                        onClicked: header.stock.toggleSortDirection()
+                        Accessible.onPressAction: header.stock.toggleSortDirection()
+                    }
+                }
+            }
+        }
+
+        // Condition chips, the side segment and the filter buttons.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12 * header.s
+            Repeater {
+                model: header.stock ? header.stock.conditionOptions : []
+                AbstractButton {
+                    id: chip
+                    required property string modelData
+                    objectName: "conditionChip"
+                    readonly property bool lit: header.stock !== null && header.stock.conditionText === modelData
+                    implicitHeight: 32 * header.s
+                    implicitWidth: chipLabel.implicitWidth
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.checkable: true
+                    Accessible.checked: lit
+                    Accessible.name: modelData
+                    onClicked: header.stock.onTapSelCondition(modelData)
+                    Accessible.onPressAction: header.stock.onTapSelCondition(modelData)
+                    Accessible.onToggleAction: header.stock.onTapSelCondition(modelData)
+                    contentItem: Label {
+                        id: chipLabel
+                        text: chip.modelData
+                        textFormat: Text.PlainText
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: 13 * header.s
+                        font.bold: true
+                        color: chip.lit ? header.red : header.faded(header.textColor, 0.5)
+                    }
+                }
+            }
+            Row {
+                objectName: "sideSegment"
+                visible: header.stock !== null && header.stock.conditionIndex >= 0
+                Repeater {
+                    model: header.stock ? header.stock.sideOptions : []
+                    AbstractButton {
+                        id: segment
+                        required property var modelData
+                        readonly property bool lit: header.stock !== null && header.stock.conditionSide === modelData.key
+                        implicitHeight: 28 * header.s
+                        implicitWidth: segLabel.implicitWidth + 16 * header.s
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.checkable: true
+                        Accessible.checked: lit
+                        Accessible.name: modelData.text
+                        onClicked: header.stock.onTapSelConditionSegment(modelData.key)
+                        Accessible.onPressAction: header.stock.onTapSelConditionSegment(modelData.key)
+                        Accessible.onToggleAction: header.stock.onTapSelConditionSegment(modelData.key)
+                        background: Rectangle {
+                            color: "transparent"
+                            border.width: 1
+                            border.color: AppTheme.colors.outlineVariant
+                        }
+                        contentItem: Label {
+                            id: segLabel
+                            text: segment.modelData.text
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: 12 * header.s
+                            color: segment.lit ? header.red : "#9E9E9E"
+                        }
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "filterClear"
+                visible: header.stock !== null && header.stock.hasFilter
+                text: "\ued29"
+                font.family: RemixIcon.family
+                font.pixelSize: 20 * header.s
+                Material.foreground: "#1E88E5"
+                Accessible.name: qsTrId("qingchushaixuan")
+                onClicked: header.stock.clickFilterClose()
+                Accessible.onPressAction: header.stock.clickFilterClose()
+            }
+            ToolButton {
+                id: filterButton
+                objectName: "tagFilter"
+                text: "\ued27"
+                font.family: RemixIcon.family
+                font.pixelSize: 20 * header.s
+                Accessible.name: qsTrId("biaoqian")
+                onClicked: header.stock.clickFilterPop()
+                Accessible.onPressAction: header.stock.clickFilterPop()
+            }
+        }
+
+        // The tag bar.
+        RowLayout {
+            Layout.fillWidth: true
+            visible: header.stock !== null && header.stock.allTags.length > 0
+            spacing: 4 * header.s
+            ListView {
+                id: tagBar
+                objectName: "tagBar"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 38 * header.s
+                orientation: ListView.Horizontal
+                clip: true
+                spacing: 14 * header.s
+                boundsBehavior: Flickable.StopAtBounds
+                model: header.stock ? [{ id: -1, name: qsTrId("all"), key: "all", lit: header.stock.allTagLit }]
+                                      .concat(header.stock.allTags) : []
+                delegate: AbstractButton {
+                    id: tagEntry
+                    required property var modelData
+                    height: tagBar.height
+                    implicitWidth: tagLabel.implicitWidth
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData.name
+                    Accessible.selected: modelData.lit
+                    onClicked: header.stock.onTapTagTab(modelData.id)
+                    Accessible.onPressAction: header.stock.onTapTagTab(modelData.id)
+                    contentItem: Item {
+                        implicitWidth: tagLabel.implicitWidth
+                        Label {
+                            id: tagLabel
+                            anchors.centerIn: parent
+                            text: tagEntry.modelData.name
+                            textFormat: Text.PlainText
+                            font.pixelSize: (tagEntry.modelData.lit ? 15 : 14) * header.s
+                            font.weight: tagEntry.modelData.lit ? Font.DemiBold : Font.Normal
+                            color: header.faded(header.textColor, tagEntry.modelData.lit ? 0.8 : 0.5)
+                        }
+                        Rectangle {
+                            visible: tagEntry.modelData.lit
+                            width: 8
+                            height: 2
+                            radius: 1
+                            color: header.faded(header.textColor, 0.8)
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.top: tagLabel.bottom
+                            anchors.topMargin: 2
+                        }
+                    }
+                }
+                NumberAnimation {
+                    id: tagScroll
+                    target: tagBar
+                    property: "contentX"
+                    duration: 300
+                    easing.type: Easing.InOutQuad
+                }
+            }
+            ToolButton {
+                objectName: "tagManager"
+                text: "\ueebd"
+                font.family: RemixIcon.family
+                font.pixelSize: 20 * header.s
+                Accessible.name: qsTrId("biaoqianguanli")
+                onClicked: header.stock.clickTagManager()
+                Accessible.onPressAction: header.stock.clickTagManager()
+            }
+        }
+    }
+
+    Popup {
+        id: tagPopup
+        objectName: "tagPopup"
+        parent: header
+        y: column.y + column.children[1].y + column.children[1].height
+        x: 0
+        width: header.width
+        padding: 16 * header.s
+        visible: header.stock !== null && header.stock.tagPopupOpen
+        onClosed: if (header.stock) header.stock.closeTagPopup()
+        contentItem: ColumnLayout {
+            spacing: 10 * header.s
+            Label {
+                text: qsTrId("biaoqian")
+                textFormat: Text.PlainText
+                font.pixelSize: 16 * header.s
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8 * header.s
+                Repeater {
+                    model: header.stock ? header.stock.allTags : []
+                    AbstractButton {
+                        id: popChip
+                        required property var modelData
+                        objectName: "tagPopupChip"
+                        implicitHeight: 30 * header.s
+                        implicitWidth: popLabel.implicitWidth + 20 * header.s
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.checkable: true
+                        Accessible.checked: modelData.selected
+                        Accessible.name: modelData.name
+                        onClicked: header.stock.onTapSelTag(modelData.id)
+                        Accessible.onPressAction: header.stock.onTapSelTag(modelData.id)
+                        Accessible.onToggleAction: header.stock.onTapSelTag(modelData.id)
+                        background: Rectangle {
+                            radius: height / 2
+                            color: "transparent"
+                            border.width: 1
+                            border.color: popChip.modelData.selected ? header.red : AppTheme.colors.outlineVariant
+                        }
+                        contentItem: Label {
+                            id: popLabel
+                            text: popChip.modelData.name
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: 13 * header.s
+                            color: popChip.modelData.selected ? header.red : header.faded(header.textColor, 0.5)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
