@@ -122,7 +122,8 @@ private Q_SLOTS:
         m_log.clear();
         m_tabs->clickTab(1);
         QCOMPARE(m_tabs->currentIndex(), 1);
-        QCOMPARE(m_log, QStringList({"stock:closeDrawer", "stock:pause", "note:made", "note:resume"}));
+        // Leaving the stock list closes its open swipe pane.
+        QCOMPARE(m_log, QStringList({"stock:closeDrawer", "stock:cancel", "stock:pause", "note:made", "note:resume"}));
         m_log.clear();
         m_tabs->clickTab(1);
         QCOMPARE(m_log, QStringList({"stock:closeDrawer", "note:top"}));

@@ -156,6 +156,17 @@ QVariantList HomestockController::allTagsForView() const
     return out;
 }
 
+QVariantList HomestockController::tagBarEntries() const
+{
+    QVariantList out{QVariantMap{{QStringLiteral("id"), qint64(-1)},
+                                 {QStringLiteral("name"), Langs::text(u"all")},
+                                 {QStringLiteral("key"), QStringLiteral("all")},
+                                 {QStringLiteral("selected"), false},
+                                 {QStringLiteral("lit"), allTagLit()}}};
+    out.append(allTagsForView());
+    return out;
+}
+
 bool HomestockController::allTagLit() const
 {
     return m_selectedTags.size() != 1;
@@ -954,6 +965,7 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
         const std::optional<Quotes> quotes = resultOf(answer, "the quote request");
         if (quotes && *quotes && !(*quotes)->isEmpty()) {
             const QDateTime now = QDateTime::currentDateTime();
+            QList<std::pair<QString, StockItemsCompanion>> writes;
             for (const StockItem &row : rows) {
                 for (const StockTxModel &quote : **quotes) {
                     if (!quote.code || *quote.code != row.code)
@@ -1011,8 +1023,26 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
                     write.cPriceCondition = qint64(status[0]);
                     write.cMarketCapCondition = qint64(status[1]);
                     write.cPeTtmCondition = qint64(status[2]);
-                    logFailure(db->updateStock(row.code, write), this, "writing the quote values");
+                    writes.append({row.code, write});
                 }
+            }
+            // One transaction for all rows (a commit per row would sync the file hundreds of times); a row
+            // that fails is left as it was and the others are written.
+            if (!writes.isEmpty()) {
+                logFailure(db->batch<int>([writes](DatabaseConnection &c) {
+                               int failed = 0;
+                               for (const auto &[code, write] : writes) {
+                                   try {
+                                       c.updateWhere(write, SqlCondition::equals(StockItem::table(),
+                                                                                 StockItemsColumn::code, code));
+                                   } catch (const DatabaseError &e) {
+                                       qCWarning(lcHomestock) << "quote values of" << code << "not written:" << e.what();
+                                       ++failed;
+                                   }
+                               }
+                               return failed;
+                           }),
+                           this, "writing the quote values");
             }
         }
         finishRefresh();

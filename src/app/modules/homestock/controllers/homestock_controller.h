@@ -47,6 +47,7 @@ class HomestockController : public TabListController
     Q_PROPERTY(QString conditionSide READ conditionSide NOTIFY conditionChanged)
     Q_PROPERTY(QVariantList allTags READ allTagsForView NOTIFY tagsChanged)
     Q_PROPERTY(bool allTagLit READ allTagLit NOTIFY tagsChanged)
+    Q_PROPERTY(QVariantList tagBarEntries READ tagBarEntries NOTIFY tagsChanged)
     Q_PROPERTY(bool hasFilter READ hasFilter NOTIFY filterStateChanged)
     Q_PROPERTY(bool tagPopupOpen READ tagPopupOpen NOTIFY tagPopupOpenChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
@@ -94,6 +95,8 @@ public:
     const QList<StockItemTag> &selectedTags() const { return m_selectedTags; }
     QVariantList allTagsForView() const;
     bool allTagLit() const;
+    // The tag bar: "all" (id -1), then every tag; each with id, name, key, selected and lit.
+    QVariantList tagBarEntries() const;
     bool hasFilter() const { return m_conditionIndex >= 0 || !m_selectedTags.isEmpty(); }
     bool tagPopupOpen() const { return m_tagPopupOpen; }
     QString searchText() const { return m_searchText; }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -20,14 +21,11 @@ Rectangle {
     }
 
     function scrollTagBar(key) {
-        const tags = stock ? stock.allTags : []
-        let index = 0
-        if (key !== "all") {
-            index = -1
-            for (let i = 0; i < tags.length; ++i) {
-                if (tags[i].key === key)
-                    index = i + 1
-            }
+        const entries = stock ? stock.tagBarEntries : []
+        let index = -1
+        for (let i = 0; i < entries.length; ++i) {
+            if (entries[i].key === key)
+                index = i
         }
         // An entry that was never built is not scrolled to.
         if (index < 0 || !tagBar.itemAtIndex(index))
@@ -66,17 +64,17 @@ Rectangle {
                 Layout.preferredHeight: 44 * header.s
                 enabled: header.stock !== null && !header.stock.isOperate
                 opacity: header.stock && header.stock.isOperate ? 0.8 : 1
+                text: header.stock ? header.stock.orderOptions[header.stock.selectedOrderIndex] : ""
                 Accessible.role: Accessible.ComboBox
-                Accessible.name: contentLabel.text
+                Accessible.name: text
                 onClicked: modeMenu.open()
                 Accessible.onPressAction: modeMenu.open()
                 contentItem: Row {
                     spacing: 2
                     Label {
-                        id: contentLabel
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, modeButton.availableWidth - arrow.width - 2)
-                        text: header.stock ? header.stock.orderOptions[header.stock.selectedOrderIndex] : ""
+                        width: Math.min(implicitWidth, modeButton.availableWidth - 18 * header.s)
+                        text: modeButton.text
                         textFormat: Text.PlainText
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 9
@@ -84,7 +82,6 @@ Rectangle {
                         color: header.textColor
                     }
                     Label {
-                        id: arrow
                         anchors.verticalCenter: parent.verticalCenter
                         text: "\uea4e"
                         font.family: RemixIcon.family
@@ -98,13 +95,17 @@ Rectangle {
                     Repeater {
                         model: header.stock ? header.stock.orderOptions : []
                         MenuItem {
+                            id: modeItem
                             required property int index
                             required property string modelData
                             text: modelData
                             height: 44 * header.s
                             font.pixelSize: 14 * header.s
-                            onTriggered: header.stock.changeSelectedOrderIndex(index)
-                            Accessible.onPressAction: { header.stock.changeSelectedOrderIndex(index); modeMenu.close() }
+                            onTriggered: header.stock.changeSelectedOrderIndex(modeItem.index)
+                            Accessible.onPressAction: {
+                                header.stock.changeSelectedOrderIndex(modeItem.index)
+                                modeMenu.close()
+                            }
                         }
                     }
                 }
@@ -172,13 +173,13 @@ Rectangle {
                         objectName: "sortSelector"
                         width: 64 * header.s
                         height: parent.height
+                        text: header.stock ? header.stock.sortOptions[header.stock.sortField] : ""
                         Accessible.role: Accessible.ComboBox
-                        Accessible.name: sortLabel.text
+                        Accessible.name: text
                         onClicked: sortMenu.open()
                         Accessible.onPressAction: sortMenu.open()
                         contentItem: Label {
-                            id: sortLabel
-                            text: header.stock ? header.stock.sortOptions[header.stock.sortField] : ""
+                            text: sortButton.text
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -193,13 +194,17 @@ Rectangle {
                             Repeater {
                                 model: header.stock ? header.stock.sortOptions : []
                                 MenuItem {
+                                    id: sortItem
                                     required property int index
                                     required property string modelData
                                     text: modelData
                                     height: 44 * header.s
                                     font.pixelSize: 14 * header.s
-                                    onTriggered: header.stock.onSortChanged(index)
-                                    Accessible.onPressAction: { header.stock.onSortChanged(index); sortMenu.close() }
+                                    onTriggered: header.stock.onSortChanged(sortItem.index)
+                                    Accessible.onPressAction: {
+                                        header.stock.onSortChanged(sortItem.index)
+                                        sortMenu.close()
+                                    }
                                 }
                             }
                         }
@@ -235,19 +240,19 @@ Rectangle {
                     id: chip
                     required property string modelData
                     objectName: "conditionChip"
-                    readonly property bool lit: header.stock !== null && header.stock.conditionText === modelData
+                    readonly property bool lit: header.stock !== null && header.stock.conditionText === chip.modelData
+                    text: chip.modelData
                     implicitHeight: 32 * header.s
-                    implicitWidth: chipLabel.implicitWidth
+                    implicitWidth: implicitContentWidth
                     Accessible.role: Accessible.CheckBox
                     Accessible.checkable: true
                     Accessible.checked: lit
-                    Accessible.name: modelData
-                    onClicked: header.stock.onTapSelCondition(modelData)
-                    Accessible.onPressAction: header.stock.onTapSelCondition(modelData)
-                    Accessible.onToggleAction: header.stock.onTapSelCondition(modelData)
+                    Accessible.name: chip.modelData
+                    onClicked: header.stock.onTapSelCondition(chip.modelData)
+                    Accessible.onPressAction: header.stock.onTapSelCondition(chip.modelData)
+                    Accessible.onToggleAction: header.stock.onTapSelCondition(chip.modelData)
                     contentItem: Label {
-                        id: chipLabel
-                        text: chip.modelData
+                        text: chip.text
                         textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         font.pixelSize: 13 * header.s
@@ -264,24 +269,25 @@ Rectangle {
                     AbstractButton {
                         id: segment
                         required property var modelData
-                        readonly property bool lit: header.stock !== null && header.stock.conditionSide === modelData.key
+                        readonly property bool lit: header.stock !== null
+                                                    && header.stock.conditionSide === segment.modelData.key
+                        text: segment.modelData.text
                         implicitHeight: 28 * header.s
-                        implicitWidth: segLabel.implicitWidth + 16 * header.s
+                        implicitWidth: implicitContentWidth + 16 * header.s
                         Accessible.role: Accessible.RadioButton
                         Accessible.checkable: true
                         Accessible.checked: lit
-                        Accessible.name: modelData.text
-                        onClicked: header.stock.onTapSelConditionSegment(modelData.key)
-                        Accessible.onPressAction: header.stock.onTapSelConditionSegment(modelData.key)
-                        Accessible.onToggleAction: header.stock.onTapSelConditionSegment(modelData.key)
+                        Accessible.name: segment.modelData.text
+                        onClicked: header.stock.onTapSelConditionSegment(segment.modelData.key)
+                        Accessible.onPressAction: header.stock.onTapSelConditionSegment(segment.modelData.key)
+                        Accessible.onToggleAction: header.stock.onTapSelConditionSegment(segment.modelData.key)
                         background: Rectangle {
                             color: "transparent"
                             border.width: 1
                             border.color: AppTheme.colors.outlineVariant
                         }
                         contentItem: Label {
-                            id: segLabel
-                            text: segment.modelData.text
+                            text: segment.text
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -329,39 +335,37 @@ Rectangle {
                 clip: true
                 spacing: 14 * header.s
                 boundsBehavior: Flickable.StopAtBounds
-                model: header.stock ? [{ id: -1, name: qsTrId("all"), key: "all", lit: header.stock.allTagLit }]
-                                      .concat(header.stock.allTags) : []
+                model: header.stock ? header.stock.tagBarEntries : []
                 delegate: AbstractButton {
                     id: tagEntry
                     required property var modelData
+                    readonly property bool lit: modelData.lit
                     height: tagBar.height
-                    implicitWidth: tagLabel.implicitWidth
+                    text: modelData.name
+                    implicitWidth: implicitContentWidth
                     Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData.name
-                    Accessible.selected: modelData.lit
-                    onClicked: header.stock.onTapTagTab(modelData.id)
-                    Accessible.onPressAction: header.stock.onTapTagTab(modelData.id)
-                    contentItem: Item {
-                        implicitWidth: tagLabel.implicitWidth
-                        Label {
-                            id: tagLabel
-                            anchors.centerIn: parent
-                            text: tagEntry.modelData.name
-                            textFormat: Text.PlainText
-                            font.pixelSize: (tagEntry.modelData.lit ? 15 : 14) * header.s
-                            font.weight: tagEntry.modelData.lit ? Font.DemiBold : Font.Normal
-                            color: header.faded(header.textColor, tagEntry.modelData.lit ? 0.8 : 0.5)
-                        }
-                        Rectangle {
-                            visible: tagEntry.modelData.lit
-                            width: 8
-                            height: 2
-                            radius: 1
-                            color: header.faded(header.textColor, 0.8)
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            anchors.top: tagLabel.bottom
-                            anchors.topMargin: 2
-                        }
+                    Accessible.name: tagEntry.modelData.name
+                    Accessible.selected: tagEntry.lit
+                    onClicked: header.stock.onTapTagTab(tagEntry.modelData.id)
+                    Accessible.onPressAction: header.stock.onTapTagTab(tagEntry.modelData.id)
+                    contentItem: Label {
+                        text: tagEntry.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: (tagEntry.lit ? 15 : 14) * header.s
+                        font.weight: tagEntry.lit ? Font.DemiBold : Font.Normal
+                        color: header.faded(header.textColor, tagEntry.lit ? 0.8 : 0.5)
+                    }
+                    Rectangle {
+                        visible: tagEntry.lit
+                        width: 8
+                        height: 2
+                        radius: 1
+                        color: header.faded(header.textColor, 0.8)
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 4
                     }
                 }
                 NumberAnimation {
@@ -394,7 +398,8 @@ Rectangle {
         padding: 16 * header.s
         visible: header.stock !== null && header.stock.tagPopupOpen
         onClosed: if (header.stock) header.stock.closeTagPopup()
-        contentItem: ColumnLayout {
+        ColumnLayout {
+            width: parent.width
             spacing: 10 * header.s
             Label {
                 text: qsTrId("biaoqian")
@@ -412,15 +417,16 @@ Rectangle {
                         id: popChip
                         required property var modelData
                         objectName: "tagPopupChip"
+                        text: popChip.modelData.name
                         implicitHeight: 30 * header.s
-                        implicitWidth: popLabel.implicitWidth + 20 * header.s
+                        implicitWidth: implicitContentWidth + 20 * header.s
                         Accessible.role: Accessible.CheckBox
                         Accessible.checkable: true
-                        Accessible.checked: modelData.selected
-                        Accessible.name: modelData.name
-                        onClicked: header.stock.onTapSelTag(modelData.id)
-                        Accessible.onPressAction: header.stock.onTapSelTag(modelData.id)
-                        Accessible.onToggleAction: header.stock.onTapSelTag(modelData.id)
+                        Accessible.checked: popChip.modelData.selected
+                        Accessible.name: popChip.modelData.name
+                        onClicked: header.stock.onTapSelTag(popChip.modelData.id)
+                        Accessible.onPressAction: header.stock.onTapSelTag(popChip.modelData.id)
+                        Accessible.onToggleAction: header.stock.onTapSelTag(popChip.modelData.id)
                         background: Rectangle {
                             radius: height / 2
                             color: "transparent"
@@ -428,8 +434,7 @@ Rectangle {
                             border.color: popChip.modelData.selected ? header.red : AppTheme.colors.outlineVariant
                         }
                         contentItem: Label {
-                            id: popLabel
-                            text: popChip.modelData.name
+                            text: popChip.text
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

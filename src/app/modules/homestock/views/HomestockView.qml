@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -28,17 +29,31 @@ RoutePage {
         function onScrollToTopRequested() { page.scrollToTop() }
         function onOpenDrawerRequested() { if (!drawer.opened) drawer.open() }
         function onCloseDrawerRequested() { if (drawer.opened || drawer.visible) drawer.close() }
-        function onSearchFocusCleared() { page.searchField.focus = false; page.forceActiveFocus() }
-        function onSearchFocusRequested() { page.searchField.forceActiveFocus() }
-        function onSearchFieldCleared() { page.searchField.clear() }
-        function onTagBarScrollRequested(key) { Qt.callLater(page.scrollTagBar, key) }
+        function onSearchFocusCleared() {
+            if (page.searchField && page.searchField.activeFocus)
+                page.forceActiveFocus()
+        }
+        function onSearchFocusRequested() { if (page.searchField) page.searchField.forceActiveFocus() }
+        function onSearchFieldCleared() { if (page.searchField) page.searchField.clear() }
+        function onTagBarScrollRequested(key) {
+            tagScrollLater.key = key
+            tagScrollLater.restart()
+        }
     }
 
-    property Item searchField: list.headerItem ? list.headerItem.searchField : null
+    readonly property TextField searchField: headerView.searchField
+
+    // The tag bar scrolls after the next frame, once a changed bar is laid out.
+    Timer {
+        id: tagScrollLater
+        property string key
+        interval: 0
+        onTriggered: headerView.scrollTagBar(key)
+    }
 
     function scrollToTop() {
         topAnimation.from = list.contentY
-        topAnimation.to = list.originY
+        topAnimation.to = list.originY - list.topMargin
         topAnimation.restart()
     }
     NumberAnimation {
@@ -49,10 +64,6 @@ RoutePage {
         easing.type: Easing.InOutQuad
     }
 
-    function scrollTagBar(key) {
-        if (list.headerItem)
-            list.headerItem.scrollTagBar(key)
-    }
 
     header: ToolBar {
         objectName: "homestockAppBar"
@@ -97,11 +108,13 @@ RoutePage {
                 ToolTip.visible: hovered
                 ToolTip.text: qsTrId("xiaoxi")
                 Accessible.name: qsTrId("xiaoxi")
-                Accessible.description: page.stock && page.stock.showMessageDot ? "unread" : ""
                 onClicked: page.stock.clickMessage()
                 Accessible.onPressAction: page.stock.clickMessage()
                 Rectangle {
                     objectName: "messageDot"
+                    // Read out as the number of unread messages.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: page.stock ? String(page.stock.unreadCount) : ""
                     visible: page.stock !== null && page.stock.showMessageDot
                     width: 8
                     height: 8
@@ -133,33 +146,46 @@ RoutePage {
         objectName: "stockList"
         anchors.fill: parent
         model: page.stock ? page.stock.showItems : null
-        headerPositioning: ListView.PullBackHeader
+        // The header floats above the list: it scrolls away with it and comes back as soon as the list is
+        // scrolled towards its top.
+        topMargin: headerView.height
+        bottomMargin: 60 + 16 + 28
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { topPadding: headerView.height + headerView.y }
         onMovementStarted: panes.closeAll()
-        header: HomestockHeader {
-            width: list.width
-            stock: page.stock
-            z: 2
+        property real lastY: 0
+        onContentYChanged: {
+            const delta = contentY - lastY
+            lastY = contentY
+            if (contentY <= -topMargin)
+                headerView.y = 0
+            else
+                headerView.y = Math.max(-headerView.height, Math.min(0, headerView.y - delta))
         }
         delegate: HomeStockCell {
             stock: page.stock
             group: panes
         }
-        footer: Item {
-            width: list.width
-            // The bottom bar of the tab shell covers the end of the list.
-            height: list.count === 0 ? Math.max(list.height - (list.headerItem ? list.headerItem.height : 0), 240)
-                                     : 60 + 16 + 28
-            YdEmptyView {
-                objectName: "stockEmpty"
-                visible: list.count === 0
-                anchors.fill: parent
-                anchors.bottomMargin: 60
-                text: qsTrId("noData")
-            }
-        }
+    }
+
+    HomestockHeader {
+        id: headerView
+        objectName: "stockListHeader"
+        width: page.width
+        stock: page.stock
+        z: 2
+    }
+
+    YdEmptyView {
+        objectName: "stockEmpty"
+        visible: list.count === 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: headerView.bottom
+        anchors.bottomMargin: 60
+        text: qsTrId("noData")
     }
 
     Drawer {
