@@ -4,8 +4,6 @@
 #include "common/langs/langs.h"
 #include "common/numbers.h"
 
-#include <cmath>
-
 using namespace ConditionStatus;
 
 QString ConditionStatusExt::labelKey(int status)
@@ -50,9 +48,9 @@ std::optional<double> ConditionStatusExt::calcPoint(const std::optional<QString>
 {
     const auto t = Numbers::parse(target);
     const auto c = Numbers::parse(current);
-    if (!t || !c)
+    if (!t || !c || *c <= 0)
         return std::nullopt;
-    return (*t - *c) / std::fabs(*c);
+    return (*t - *c) / *c;
 }
 
 int ConditionStatusExt::statusFromDistances(std::optional<double> buyDistance,

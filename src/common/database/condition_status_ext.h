@@ -28,9 +28,9 @@ struct ConditionStatusExt
     static bool isTarget(int status);
     static bool isNear(int status);
 
-    // Relative distance of a target from the current value, or nothing when either text is empty or no
-    // number. Divided by the magnitude of the current value, so that a negative current value (a P/E of a
-    // loss-making company) keeps the direction: a target above the current value is always positive.
+    // Relative distance (target - current) / current, or nothing when either text is empty or no number,
+    // or when the current value is 0 or below: a loss-making P/E, or a price or market value of 0 from a
+    // suspended stock or a missing quote, is no position relative to any point, so its kind gets no status.
     static std::optional<double> calcPoint(const std::optional<QString> &target,
                                            const std::optional<QString> &current);
 

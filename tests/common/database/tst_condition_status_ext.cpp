@@ -4,9 +4,6 @@
 
 #include <QTest>
 
-#include <cmath>
-#include <limits>
-
 class TestConditionStatusExt : public QObject
 {
     Q_OBJECT
@@ -46,18 +43,21 @@ void TestConditionStatusExt::status_data()
     QTest::newRow("buy point letters") << text("abc") << text(nullptr) << text("10") << 0.03 << 0;
     QTest::newRow("buy point empty") << text("") << text("10.2") << text("10") << 0.03 << 2;
     QTest::newRow("no current value") << text("10") << text("10") << text(nullptr) << 0.03 << 0;
-    QTest::newRow("current zero meets buy") << text("5") << text(nullptr) << text("0") << 0.03 << 4;
-    QTest::newRow("zero over zero is nothing") << text("0") << text("0") << text("0") << 0.03 << 0;
     QTest::newRow("infinite current") << text("10") << text("10") << text("inf") << 0.03 << 0;
     QTest::newRow("nan point") << text("nan") << text(nullptr) << text("10") << 0.03 << 0;
     QTest::newRow("point with spaces") << text(" 9.8 ") << text(nullptr) << text("10") << 0.03 << 1;
-    // Negative current values (P/E of a company with losses) keep the direction of the distance.
-    QTest::newRow("negative P/E below sell point") << text(nullptr) << text("30") << text("-20") << 0.03 << 0;
-    QTest::newRow("negative P/E above buy point") << text("-30") << text(nullptr) << text("-20") << 0.03 << 0;
-    QTest::newRow("negative P/E at or below buy point") << text("10") << text(nullptr) << text("-20") << 0.03 << 4;
-    QTest::newRow("negative P/E near buy point") << text("-20.5") << text(nullptr) << text("-20") << 0.03 << 1;
-    QTest::newRow("negative P/E near sell point") << text(nullptr) << text("-19.6") << text("-20") << 0.03 << 2;
-    QTest::newRow("negative P/E past sell point") << text(nullptr) << text("-25") << text("-20") << 0.03 << 8;
+    // A current value of 0 or below (a suspended stock, a missing quote, a loss-making P/E) is no position
+    // relative to any point: neither side is met or near.
+    QTest::newRow("current zero, buy point above") << text("5") << text(nullptr) << text("0") << 0.03 << 0;
+    QTest::newRow("current zero, sell point above") << text(nullptr) << text("5") << text("0") << 0.03 << 0;
+    QTest::newRow("zero against zero") << text("0") << text("0") << text("0") << 0.03 << 0;
+    QTest::newRow("negative P/E, positive buy point") << text("10") << text(nullptr) << text("-20") << 0.03 << 0;
+    QTest::newRow("negative P/E, positive sell point") << text(nullptr) << text("30") << text("-20") << 0.03 << 0;
+    QTest::newRow("negative P/E, buy point just below") << text("-20.5") << text(nullptr) << text("-20") << 0.03
+                                                         << 0;
+    QTest::newRow("negative P/E, sell point below") << text(nullptr) << text("-25") << text("-20") << 0.03 << 0;
+    QTest::newRow("negative P/E, both points") << text("20") << text("-30") << text("-0.01") << 0.03 << 0;
+    QTest::newRow("tiny positive current still counts") << text("1") << text(nullptr) << text("0.001") << 0.03 << 4;
 }
 
 void TestConditionStatusExt::status()
@@ -77,14 +77,16 @@ void TestConditionStatusExt::distance_data()
 {
     QTest::addColumn<Text>("target");
     QTest::addColumn<Text>("current");
-    QTest::addColumn<double>("expected"); // NaN: a distance that is not a number
+    QTest::addColumn<double>("expected"); // none: no distance
 
     QTest::newRow("below") << text("9.8") << text("10") << -0.02;
     QTest::newRow("above") << text("12") << text("10") << 0.2;
     QTest::newRow("equal") << text("10") << text("10") << 0.0;
-    QTest::newRow("negative current") << text("30") << text("-20") << 2.5;
-    QTest::newRow("zero current") << text("5") << text("0") << std::numeric_limits<double>::infinity();
-    QTest::newRow("zero over zero") << text("0") << text("0") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("negative current") << text("30") << text("-20") << none;
+    QTest::newRow("zero current") << text("5") << text("0") << none;
+    QTest::newRow("zero over zero") << text("0") << text("0") << none;
+    QTest::newRow("negative zero current") << text("5") << text("-0") << none;
+    QTest::newRow("target zero") << text("0") << text("10") << -1.0;
 }
 
 void TestConditionStatusExt::distance()
@@ -94,13 +96,7 @@ void TestConditionStatusExt::distance()
     QFETCH(double, expected);
 
     const std::optional<double> d = ConditionStatusExt::calcPoint(target, current);
-    QVERIFY(d.has_value());
-    if (std::isnan(expected))
-        QVERIFY(std::isnan(*d));
-    else if (std::isinf(expected))
-        QCOMPARE(*d, expected);
-    else
-        QVERIFY2(std::fabs(*d - expected) < 1e-12, qPrintable(QString::number(*d)));
+    QVERIFY2(sameValue(d, expected), qPrintable(describe(d)));
 }
 
 void TestConditionStatusExt::label_data()

@@ -156,8 +156,8 @@ void TestStockItemExt::conditions()
     item.totalMarketCap = "1000";
     item.pMarketCapBuy = "960";
     item.pMarketCapSale = "abc";
-    item.peRatioTtm = "-20";
-    item.pPeTtmSale = "-25";
+    item.peRatioTtm = "20";
+    item.pPeTtmSale = "18";
     const StockItem before = item;
 
     StockItemExt::setConditions(item, near);
@@ -172,7 +172,12 @@ void TestStockItemExt::conditions()
     QVERIFY(sameValue(StockItemExt::pMarketCapBuyPoints(item), -0.04));
     QVERIFY(sameValue(StockItemExt::pMarketCapSalePoints(item), none));
     QVERIFY(sameValue(StockItemExt::pPeTtmBuyPoints(item), none));
-    QVERIFY(sameValue(StockItemExt::pPeTtmSalePoints(item), -0.25));
+    QVERIFY(sameValue(StockItemExt::pPeTtmSalePoints(item), -0.1));
+    // A loss-making P/E has no distance to any point.
+    item.peRatioTtm = "-20";
+    StockItemExt::setConditions(item, near);
+    QCOMPARE(StockItemExt::peTtmCondition(item), 0);
+    QVERIFY(sameValue(StockItemExt::pPeTtmSalePoints(item), none));
 }
 
 void TestStockItemExt::conditionsFollowNearSetting()
