@@ -1,8 +1,10 @@
 // Loads the home list of 10,000 stocks with their tags (3 each): through AppDatabase's queries and through
-// the raw SQLite C API doing the same work (the ordered stock rows, then their tags, grouped per stock into
-// the side records). Prints the best of several rounds and the ratio.
+// the raw SQLite C API doing the same work (the ordered stock rows into plain structs with the times as
+// integers, then their tags, grouped per stock). Prints the best of several rounds and the ratio. Run it with
+// TZ unset, as on a usual desktop: that is where converting times to local date-times costs most.
 
 #include "common/database/app_database.h"
+#include "support/app_database_internals.h"
 #include "common/database/extra_state.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -22,7 +25,7 @@ constexpr int kRounds = 9;
 
 void fill(AppDatabase &db)
 {
-    db.batch<void>([](DatabaseConnection &c) {
+    AppDatabaseInternals::batch<void>(db, [](DatabaseConnection &c) {
           for (int t = 0; t < 12; ++t)
               c.insert(StockItemTagsCompanion::insert(QStringLiteral("tag %1").arg(t)));
           for (int i = 0; i < kStocks; ++i) {
@@ -64,10 +67,24 @@ std::optional<QString> optText(sqlite3_stmt *s, int i)
     return text(s, i);
 }
 
-QDateTime date(sqlite3_stmt *s, int i)
+// One stock row and one tag as plain values: the baseline's row records.
+struct PlainStock
 {
-    return QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(s, i));
-}
+    qint64 id, createdAt, updateAt;
+    QString marketType, name, code;
+    std::optional<QString> alias, currentPrice, peRatioTtm, totalMarketCap, pbRatio, dividendRatio;
+    bool opTop, opCollect, opDelete, opBuy;
+    std::optional<QString> pPriceBuy, pPriceSale, pPriceRemark, pMarketCapBuy, pMarketCapSale, pMarketRemark,
+        pPeTtmBuy, pPeTtmSale, pPeTtmRemark, rAllRemark, rEventRemark, rBuyPrice, rHoldShares, rNote;
+    qint64 rHoldStatus, cMeetUpdateAt, cNearUpdateAt, cPriceCondition, cMarketCapCondition, cPeTtmCondition;
+};
+
+struct PlainTag
+{
+    qint64 id;
+    QString name;
+    qint64 sortOrder;
+};
 
 double viaRawApi(const QString &path)
 {
@@ -76,7 +93,7 @@ double viaRawApi(const QString &path)
     QElapsedTimer timer;
     timer.start();
 
-    QList<StockItem> rows;
+    QList<PlainStock> rows;
     const QByteArray sql = (QStringLiteral("SELECT ") + StockItem::table().selectList(QStringLiteral("stock_items"))
                             + QStringLiteral(" FROM stock_items WHERE op_delete = 0 ORDER BY op_top DESC, update_at "
                                              "DESC, id DESC"))
@@ -84,10 +101,10 @@ double viaRawApi(const QString &path)
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
-        StockItem r;
+        PlainStock r;
         r.id = sqlite3_column_int64(s, 0);
-        r.createdAt = date(s, 1);
-        r.updateAt = date(s, 2);
+        r.createdAt = sqlite3_column_int64(s, 1);
+        r.updateAt = sqlite3_column_int64(s, 2);
         r.marketType = text(s, 3);
         r.name = text(s, 4);
         r.code = text(s, 5);
@@ -116,8 +133,8 @@ double viaRawApi(const QString &path)
         r.rHoldShares = optText(s, 28);
         r.rNote = optText(s, 29);
         r.rHoldStatus = sqlite3_column_int64(s, 30);
-        r.cMeetUpdateAt = date(s, 31);
-        r.cNearUpdateAt = date(s, 32);
+        r.cMeetUpdateAt = sqlite3_column_int64(s, 31);
+        r.cNearUpdateAt = sqlite3_column_int64(s, 32);
         r.cPriceCondition = sqlite3_column_int64(s, 33);
         r.cMarketCapCondition = sqlite3_column_int64(s, 34);
         r.cPeTtmCondition = sqlite3_column_int64(s, 35);
@@ -126,7 +143,7 @@ double viaRawApi(const QString &path)
     sqlite3_finalize(s);
 
     // The tags of those stocks, with the same IN lists of at most 500 ids.
-    QHash<qint64, QList<StockItemTag>> groups;
+    QHash<qint64, QList<PlainTag>> groups;
     for (qsizetype from = 0; from < rows.size(); from += 500) {
         const qsizetype to = std::min(rows.size(), from + 500);
         QString marks;
@@ -141,7 +158,7 @@ double viaRawApi(const QString &path)
         for (qsizetype i = from; i < to; ++i)
             sqlite3_bind_int64(s, int(i - from + 1), rows[i].id);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            StockItemTag t;
+            PlainTag t;
             t.id = sqlite3_column_int64(s, 0);
             t.name = text(s, 1);
             t.sortOrder = sqlite3_column_int64(s, 2);
@@ -149,11 +166,13 @@ double viaRawApi(const QString &path)
         }
         sqlite3_finalize(s);
     }
-    QList<std::pair<qint64, QList<StockItemTag>>> lists;
+    // Each stock's list, kept per stock id as the side records keep them.
+    QHash<qint64, QList<PlainTag>> lists;
     lists.reserve(rows.size());
-    for (const StockItem &r : rows)
-        lists.append({r.id, groups.value(r.id)});
-    ItemExtras::setStockTagLists(lists);
+    for (const PlainStock &r : rows)
+        lists.insert(r.id, groups.value(r.id));
+    if (lists.size() != kStocks)
+        qFatal("unexpected result");
 
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     sqlite3_close(db);
@@ -180,7 +199,8 @@ int main(int argc, char **argv)
         ours = std::min(ours, viaQueries(db));
         raw = std::min(raw, viaRawApi(path));
     }
-    std::printf("home list of %d stocks with 3 tags each, best of %d rounds\n", kStocks, kRounds);
+    std::printf("home list of %d stocks with 3 tags each, best of %d rounds, TZ %s\n", kStocks, kRounds,
+                qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ").constData() : "unset");
     std::printf("AppDatabase queries %8.2f ms   raw C API %8.2f ms   ratio %.2f (target: within 1.30)\n", ours, raw,
                 ours / raw);
     return 0;

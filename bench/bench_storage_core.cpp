@@ -1,7 +1,10 @@
 // Inserts 10,000 stock rows in one batch and reads them all back as rows: through AppDatabase and through
-// the raw SQLite C API doing the same work. Prints the best of several rounds and the ratio.
+// the raw SQLite C API doing the same work, reading the same columns into plain structs with the times as
+// integers. Prints the best of several rounds and the ratio. Run it with TZ unset, as on a usual desktop:
+// that is where converting times to local date-times costs most.
 
 #include "common/database/app_database.h"
+#include "support/app_database_internals.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -65,7 +69,7 @@ Times viaAppDatabase(const QString &path, const QList<Input> &input)
     Times t;
     QElapsedTimer timer;
     timer.start();
-    db.batch<void>([&input](DatabaseConnection &c) {
+    AppDatabaseInternals::batch<void>(db, [&input](DatabaseConnection &c) {
           for (const Input &in : input)
               c.insert(companionOf(in));
       }).waitForFinished();
@@ -103,10 +107,17 @@ QString text(sqlite3_stmt *s, int i)
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
 }
 
-QDateTime date(sqlite3_stmt *s, int i)
+// One stock row as plain values: the baseline's row record.
+struct PlainStock
 {
-    return QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(s, i));
-}
+    qint64 id, createdAt, updateAt;
+    QString marketType, name, code;
+    std::optional<QString> alias, currentPrice, peRatioTtm, totalMarketCap, pbRatio, dividendRatio;
+    bool opTop, opCollect, opDelete, opBuy;
+    std::optional<QString> pPriceBuy, pPriceSale, pPriceRemark, pMarketCapBuy, pMarketCapSale, pMarketRemark,
+        pPeTtmBuy, pPeTtmSale, pPeTtmRemark, rAllRemark, rEventRemark, rBuyPrice, rHoldShares, rNote;
+    qint64 rHoldStatus, cMeetUpdateAt, cNearUpdateAt, cPriceCondition, cMarketCapCondition, cPeTtmCondition;
+};
 
 Times viaRawApi(const QString &path, const QList<Input> &input)
 {
@@ -142,17 +153,17 @@ Times viaRawApi(const QString &path, const QList<Input> &input)
     t.insertMs = double(timer.nsecsElapsed()) / 1e6;
 
     timer.restart();
-    QList<StockItem> rows;
+    QList<PlainStock> rows;
     sqlite3_stmt *sel = nullptr;
     const QByteArray sql = (QStringLiteral("SELECT ") + StockItem::table().selectList(QStringLiteral("stock_items"))
                             + QStringLiteral(" FROM stock_items"))
                                .toUtf8();
     check(sqlite3_prepare_v2(db, sql.constData(), -1, &sel, nullptr), db);
     while (sqlite3_step(sel) == SQLITE_ROW) {
-        StockItem r;
+        PlainStock r;
         r.id = sqlite3_column_int64(sel, 0);
-        r.createdAt = date(sel, 1);
-        r.updateAt = date(sel, 2);
+        r.createdAt = sqlite3_column_int64(sel, 1);
+        r.updateAt = sqlite3_column_int64(sel, 2);
         r.marketType = text(sel, 3);
         r.name = text(sel, 4);
         r.code = text(sel, 5);
@@ -181,8 +192,8 @@ Times viaRawApi(const QString &path, const QList<Input> &input)
         r.rHoldShares = optText(sel, 28);
         r.rNote = optText(sel, 29);
         r.rHoldStatus = sqlite3_column_int64(sel, 30);
-        r.cMeetUpdateAt = date(sel, 31);
-        r.cNearUpdateAt = date(sel, 32);
+        r.cMeetUpdateAt = sqlite3_column_int64(sel, 31);
+        r.cNearUpdateAt = sqlite3_column_int64(sel, 32);
         r.cPriceCondition = sqlite3_column_int64(sel, 33);
         r.cMarketCapCondition = sqlite3_column_int64(sel, 34);
         r.cPeTtmCondition = sqlite3_column_int64(sel, 35);
@@ -212,7 +223,8 @@ int main(int argc, char **argv)
         raw.insertMs = std::min(raw.insertMs, b.insertMs);
         raw.readMs = std::min(raw.readMs, b.readMs);
     }
-    std::printf("%d stock rows, best of %d rounds\n", kRows, kRounds);
+    std::printf("%d stock rows, best of %d rounds, TZ %s\n", kRows, kRounds,
+                qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ").constData() : "unset");
     std::printf("insert in one batch: AppDatabase %8.2f ms   raw C API %8.2f ms   ratio %.2f\n", ours.insertMs,
                 raw.insertMs, ours.insertMs / raw.insertMs);
     std::printf("read back as rows:   AppDatabase %8.2f ms   raw C API %8.2f ms   ratio %.2f\n", ours.readMs,

@@ -2,21 +2,18 @@
 
 #include "common/database/condition_status_ext.h"
 
-#include <map>
-
 namespace {
 
-std::map<QString, StockTxModelExtraState> &stockTxModelExtras()
+QString extraKey(const StockTxModel &quote)
 {
-    static std::map<QString, StockTxModelExtraState> extras;
-    return extras;
+    return quote.code.value_or(QStringLiteral("0"));
 }
 
 } // namespace
 
-StockTxModelExtraState &StockTxModelExt::extra(const StockTxModel &quote)
+StockTxModelExtraState StockTxModelExt::extra(const StockTxModel &quote)
 {
-    return stockTxModelExtras()[quote.code.value_or(QStringLiteral("0"))];
+    return ItemExtras::quote(extraKey(quote));
 }
 
 std::optional<double> StockTxModelExt::pPriceBuyPoints(const StockTxModel &quote,
@@ -44,23 +41,27 @@ void StockTxModelExt::setConditions(const StockTxModel &quote, const StockTxPoin
 
 void StockTxModelExt::setConditions(const StockTxModel &quote, const StockTxPoints &points, double near)
 {
-    StockTxModelExtraState &state = extra(quote);
-    state.priceCondition = ConditionStatusExt::statusFromDistances(
-        pPriceBuyPoints(quote, points.pPriceBuy), pPriceBuyPoints(quote, points.pPriceSale), near);
-    state.marketCapCondition = ConditionStatusExt::statusFromDistances(
+    const int price = ConditionStatusExt::statusFromDistances(pPriceBuyPoints(quote, points.pPriceBuy),
+                                                              pPriceBuyPoints(quote, points.pPriceSale), near);
+    const int marketCap = ConditionStatusExt::statusFromDistances(
         pMarketCapBuyPoints(quote, points.pMarketCapBuy), pMarketCapBuyPoints(quote, points.pMarketCapSale), near);
-    state.peTtmCondition = ConditionStatusExt::statusFromDistances(
-        pPeTtmBuyPoints(quote, points.pPeTtmBuy), pPeTtmBuyPoints(quote, points.pPeTtmSale), near);
+    const int peTtm = ConditionStatusExt::statusFromDistances(pPeTtmBuyPoints(quote, points.pPeTtmBuy),
+                                                              pPeTtmBuyPoints(quote, points.pPeTtmSale), near);
+    ItemExtras::updateQuote(extraKey(quote), [&](StockTxModelExtraState &state) {
+        state.priceCondition = price;
+        state.marketCapCondition = marketCap;
+        state.peTtmCondition = peTtm;
+    });
 }
 
 QString StockTxModelExt::showCellConditionInfo(const StockTxModel &quote)
 {
-    const StockTxModelExtraState &state = extra(quote);
+    const StockTxModelExtraState state = extra(quote);
     return ConditionStatusExt::cellConditionInfo(state.priceCondition, state.marketCapCondition,
                                                  state.peTtmCondition);
 }
 
 void StockTxModelExt::clearExtras()
 {
-    stockTxModelExtras().clear();
+    ItemExtras::clearQuotes();
 }

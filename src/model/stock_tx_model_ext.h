@@ -1,16 +1,9 @@
 #pragma once
 
+#include "common/database/extra_state.h"
 #include "model/stock_tx_model.h"
 
 #include <optional>
-
-// Condition statuses last computed for the quotes of one stock code.
-struct StockTxModelExtraState
-{
-    int priceCondition = 0;
-    int marketCapCondition = 0;
-    int peTtmCondition = 0;
-};
 
 // The six point texts of the stock editor, named as the arguments of StockTxModelExt::setConditions.
 struct StockTxPoints
@@ -23,13 +16,13 @@ struct StockTxPoints
     std::optional<QString> pPriceSale = {};
 };
 
-// Condition rules applied to a quote and the points being typed in the stock editor. The side records are
-// shared by every quote of one code (the text "0" for quotes without a code) and live until cleared.
+// Condition rules applied to a quote and the points being typed in the stock editor. The side records
+// (ItemExtras) are shared by every quote of one code (the text "0" for quotes without a code) and live until
+// cleared.
 struct StockTxModelExt
 {
-    // The side record of the quote's code, made on first access. Do not keep the reference across
-    // clearExtras().
-    static StockTxModelExtraState &extra(const StockTxModel &quote);
+    // A copy of the side record of the quote's code, made on first access.
+    static StockTxModelExtraState extra(const StockTxModel &quote);
 
     static int priceCondition(const StockTxModel &quote) { return extra(quote).priceCondition; }
     static int marketCapCondition(const StockTxModel &quote) { return extra(quote).marketCapCondition; }

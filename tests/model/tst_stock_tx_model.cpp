@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 class TestStockTxModel : public QObject
 {
     Q_OBJECT
@@ -17,6 +20,7 @@ private slots:
     void sharedStatusesByCode();
     void quoteConditions_data();
     void quoteConditions();
+    void sideRecordsAcrossThreads();
 };
 
 void TestStockTxModel::fromJson_data()
@@ -155,12 +159,12 @@ void TestStockTxModel::quoteConditions()
     const StockTxModel quote = StockTxModel::fromJson({{"code", "sh600519"},
                                                        {"current_price", "10"},
                                                        {"total_market_cap", "1000"},
-                                                       {"pe_ratio_ttm", "-20"}});
-    // Market value buy point 4% below; P/E sell point below a negative P/E; price buy met, sell 2% above.
+                                                       {"pe_ratio_ttm", "20"}});
+    // Market value buy point 4% below; P/E sell point passed; price buy met, sell 2% above.
     const StockTxPoints points{.pMarketCapBuy = "960",
                                .pMarketCapSale = "abc",
                                .pPeTtmBuy = QString(),
-                               .pPeTtmSale = "-25",
+                               .pPeTtmSale = "18",
                                .pPriceBuy = "12",
                                .pPriceSale = "10.2"};
     StockTxModelExt::setConditions(quote, points, near);
@@ -171,8 +175,44 @@ void TestStockTxModel::quoteConditions()
     QVERIFY(sameValue(StockTxModelExt::pPriceBuyPoints(quote, text("12")), 0.2));
     QVERIFY(sameValue(StockTxModelExt::pPriceBuyPoints(quote, text("9.8")), -0.02));
     QVERIFY(sameValue(StockTxModelExt::pMarketCapBuyPoints(quote, text("abc")), none));
-    QVERIFY(sameValue(StockTxModelExt::pPeTtmBuyPoints(quote, text("-30")), -0.5));
+    QVERIFY(sameValue(StockTxModelExt::pPeTtmBuyPoints(quote, text("30")), 0.5));
+    // A loss-making P/E and a price of 0 have no distance, so their kinds get no status.
+    const StockTxModel loss = StockTxModel::fromJson(
+        {{"code", "sz000001"}, {"current_price", "0"}, {"pe_ratio_ttm", "-20"}});
+    StockTxModelExt::setConditions(loss, {.pPeTtmBuy = "10", .pPriceBuy = "5"}, near);
+    QCOMPARE(StockTxModelExt::peTtmCondition(loss), 0);
+    QCOMPARE(StockTxModelExt::priceCondition(loss), 0);
     QVERIFY(sameValue(StockTxModelExt::pPeTtmBuyPoints(StockTxModel(), text("20")), none));
+}
+
+void TestStockTxModel::sideRecordsAcrossThreads()
+{
+    // Quote records follow the contract of every side record: copies out, changes under the store's lock,
+    // so quotes of new codes may be computed on two threads while another reads and clears.
+    auto work = [](int offset) {
+        for (int i = 0; i < 2000; ++i) {
+            StockTxModel quote;
+            quote.code = QStringLiteral("sz%1").arg(offset + i, 6, 10, QLatin1Char('0'));
+            quote.currentPrice = QStringLiteral("10");
+            StockTxModelExt::setConditions(quote, {.pPriceBuy = "10"}, 0.03);
+            if (StockTxModelExt::priceCondition(quote) != 4 && StockTxModelExt::priceCondition(quote) != 0)
+                return false;
+        }
+        return true;
+    };
+    std::atomic<bool> ok{true};
+    std::thread a([&] { ok = work(0) && ok; });
+    std::thread b([&] { ok = work(100000) && ok; });
+    for (int i = 0; i < 200; ++i) {
+        const StockTxModelExtraState copy = StockTxModelExt::extra(StockTxModel());
+        if (copy.priceCondition != 0)
+            ok = false;
+        if (i % 50 == 0)
+            StockTxModelExt::clearExtras();
+    }
+    a.join();
+    b.join();
+    QVERIFY(ok);
 }
 
 QTEST_GUILESS_MAIN(TestStockTxModel)

@@ -1,5 +1,7 @@
 #include "common/database/app_database.h"
 
+#include <sqlite3.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -63,13 +65,17 @@ struct AppDatabase::Worker
         try {
             c->open();
         } catch (...) {
-            openError = std::current_exception();
-            std::lock_guard lock(mutex);
-            openFailedUpTo = issued;
-            return openError;
+            return failOpening();
         }
         try {
             c->migrate();
+        } catch (const SqliteError &e) {
+            // Another program holding the file past the busy time is not a broken file: like a folder
+            // that cannot be opened, it fails what waits now, and the next statement tries again.
+            if (e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED)
+                return failOpening();
+            remembered = std::current_exception();
+            return remembered;
         } catch (...) {
             remembered = std::current_exception();
             return remembered;
@@ -77,6 +83,15 @@ struct AppDatabase::Worker
         openError = nullptr;
         connection = std::move(c);
         return nullptr;
+    }
+
+    // The statements issued up to now fail with the current exception; the next one tries again.
+    std::exception_ptr failOpening()
+    {
+        openError = std::current_exception();
+        std::lock_guard lock(mutex);
+        openFailedUpTo = issued;
+        return openError;
     }
 };
 

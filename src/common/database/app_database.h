@@ -6,9 +6,10 @@
 // Every call returns a QFuture whose result does not depend on the UI event loop; errors arrive as the
 // future's exception (DatabaseError and its kinds).
 //
-// Failures of the opening: when the folder or the file cannot be made or opened, the statements issued
-// up to then fail and the next one tries again. When the file is not a database or its schema step
-// fails, the step leaves the file as it was and every statement of this object fails with that error.
+// Failures of the opening: when the folder or the file cannot be made or opened, or another program holds
+// the file busy or locked past the busy time, the statements issued up to then fail and the next one tries
+// again. When the file is not a database or its schema step fails otherwise, the step leaves the file as it
+// was and every statement of this object fails with that error.
 
 #include "common/database/database_connection.h"
 #include "common/database/tables.h"
@@ -145,12 +146,6 @@ public:
     QFuture<int> deleteMessage(const MessageItem &message);
     QFuture<int> deleteAllMessages();
 
-    // Runs work on the worker after everything issued before it.
-    template<typename T>
-    QFuture<T> run(std::function<T(DatabaseConnection &)> work);
-    // The same, as one transaction: every write of work takes effect, or none.
-    template<typename T>
-    QFuture<T> batch(std::function<T(DatabaseConnection &)> work);
     // One statement of our own text (for example "VACUUM INTO ?") with bound values.
     QFuture<void> customStatement(const QString &sql, const SqlValues &args = {});
 
@@ -159,6 +154,15 @@ public:
     bool isClosed() const;
 
 private:
+    // The connection is for the queries' own use: they run work on the worker after everything issued
+    // before it; batch runs it as one transaction (every write of work takes effect, or none). The storage
+    // tests and benchmarks reach them through AppDatabaseInternals.
+    friend struct AppDatabaseInternals;
+    template<typename T>
+    QFuture<T> run(std::function<T(DatabaseConnection &)> work);
+    template<typename T>
+    QFuture<T> batch(std::function<T(DatabaseConnection &)> work);
+
     using Task = std::function<void(DatabaseConnection *, std::exception_ptr)>;
     // Queues a task; it receives the open connection, or the error that prevents it.
     void post(Task task, bool needsOpen = true);

@@ -8,7 +8,6 @@ namespace {
 
 enum WriteKind { InsertKind, UpsertKind, ReplaceKind };
 
-// Statements with more parameters than this are not kept: their text varies with the length of a list.
 constexpr int kMaxCachedParameters = 64;
 
 QString columnName(const TableInfo &table, int column)
@@ -196,24 +195,43 @@ SqliteStatement &DatabaseConnection::statement(const QString &sql)
 {
     auto it = m_statements.constFind(sql);
     if (it != m_statements.constEnd())
-        return **it;
+        return take(*it);
     auto s = std::make_shared<SqliteStatement>(m_sqlite, sql);
-    if (s->parameterCount() > kMaxCachedParameters) {
-        // Keep the last few only; each is used and reset before the next one is made.
-        m_transient.append(s);
-        if (m_transient.size() > 4)
-            m_transient.removeFirst();
-        return *s;
-    }
+    // Statements with many parameters are not kept: their text varies with the length of a list.
+    if (s->parameterCount() > kMaxCachedParameters)
+        return transient(std::move(s));
     m_statements.insert(sql, s);
-    return *s;
+    return take(s);
+}
+
+SqliteStatement &DatabaseConnection::take(const std::shared_ptr<SqliteStatement> &cached)
+{
+    if (cached->inUse())
+        return transient(std::make_shared<SqliteStatement>(m_sqlite, cached->sql()));
+    cached->setInUse(true);
+    return *cached;
+}
+
+SqliteStatement &DatabaseConnection::transient(std::shared_ptr<SqliteStatement> statement)
+{
+    // Kept while held; one that was given back is no longer needed.
+    m_transient.removeIf([](const std::shared_ptr<SqliteStatement> &s) { return !s->inUse(); });
+    statement->setInUse(true);
+    m_transient.append(statement);
+    return *statement;
 }
 
 SqliteStatement &DatabaseConnection::bound(const QString &sql, const SqlValues &args)
 {
     SqliteStatement &s = statement(sql);
-    s.reset();
-    s.bindAll(args);
+    try {
+        s.reset();
+        s.bindAll(args);
+    } catch (...) {
+        s.reset();
+        s.setInUse(false);
+        throw;
+    }
     return s;
 }
 
@@ -251,7 +269,7 @@ SqliteStatement &DatabaseConnection::writeStatement(const TableInfo &table, int 
     const WriteKey key{&table, kind, mask};
     auto it = m_writes.constFind(key);
     if (it != m_writes.constEnd())
-        return **it;
+        return take(*it);
 
     QStringList names;
     QStringList marks;
@@ -302,7 +320,7 @@ SqliteStatement &DatabaseConnection::writeStatement(const TableInfo &table, int 
     }
     auto s = std::make_shared<SqliteStatement>(m_sqlite, sql);
     m_writes.insert(key, s);
-    return *s;
+    return take(s);
 }
 
 void DatabaseConnection::checkKey(const TableInfo &table, const ColumnValues &values, const QString &rowText)

@@ -47,9 +47,11 @@ public:
     bool isOpen() const { return m_sqlite.isOpen(); }
 
     SqliteConnection &sqlite() { return m_sqlite; }
-    // A prepared statement for the SQL text, kept for reuse; reset it after use (StatementReset).
+    // A prepared statement for the SQL text, kept for reuse, held by the caller until its StatementReset.
+    // A statement still held (a loop still stepping over it) is never handed out again: a nested use of
+    // the same text gets a statement of its own, so it cannot reset the loop.
     SqliteStatement &statement(const QString &sql);
-    // The cached statement of the SQL text, reset and bound to the values; reset it after use.
+    // The statement of the SQL text, bound to the values; reset it after use (StatementReset).
     SqliteStatement &bound(const QString &sql, const SqlValues &args);
     // Runs a statement with bound values; returns the number of rows it changed.
     int execute(const QString &sql, const SqlValues &args = {});
@@ -132,6 +134,9 @@ private:
     static QString selectSql(const TableInfo &table, const SqlCondition &condition, const QString &tail,
                              SqlValues &args);
     SqliteStatement &writeStatement(const TableInfo &table, int kind, quint64 mask);
+    // Marks a cached statement held, or, when it is held already, makes a transient one of the same text.
+    SqliteStatement &take(const std::shared_ptr<SqliteStatement> &cached);
+    SqliteStatement &transient(std::shared_ptr<SqliteStatement> statement);
     void createTables();
     void upgrade(int from);
     void addColumn(const TableInfo &table, int column);

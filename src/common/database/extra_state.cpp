@@ -1,16 +1,12 @@
 #include "common/database/extra_state.h"
 
-#include <QHash>
-
-#include <mutex>
-
 namespace {
 
 struct Extras
 {
-    std::mutex mutex;
-    QHash<qint64, StockItemExtraState> stocks;
-    QHash<qint64, NoteItemExtraState> notes;
+    SideRecords<qint64, StockItemExtraState> stocks;
+    SideRecords<qint64, NoteItemExtraState> notes;
+    SideRecords<QString, StockTxModelExtraState> quotes;
 };
 
 Extras &extras()
@@ -23,60 +19,56 @@ Extras &extras()
 
 StockItemExtraState ItemExtras::stock(qint64 id)
 {
-    Extras &e = extras();
-    std::lock_guard lock(e.mutex);
-    return e.stocks[id];
+    return extras().stocks.get(id);
 }
 
 NoteItemExtraState ItemExtras::note(qint64 id)
 {
-    Extras &e = extras();
-    std::lock_guard lock(e.mutex);
-    return e.notes[id];
+    return extras().notes.get(id);
 }
 
 void ItemExtras::updateStock(qint64 id, const std::function<void(StockItemExtraState &)> &change)
 {
-    Extras &e = extras();
-    std::lock_guard lock(e.mutex);
-    change(e.stocks[id]);
+    extras().stocks.update(id, change);
 }
 
 void ItemExtras::updateNote(qint64 id, const std::function<void(NoteItemExtraState &)> &change)
 {
-    Extras &e = extras();
-    std::lock_guard lock(e.mutex);
-    change(e.notes[id]);
+    extras().notes.update(id, change);
 }
 
 void ItemExtras::setStockTagLists(const QList<std::pair<qint64, QList<StockItemTag>>> &lists)
 {
-    Extras &e = extras();
-    std::lock_guard lock(e.mutex);
-    for (const auto &[id, list] : lists)
-        e.stocks[id].tagList = list;
+    extras().stocks.setEach(&StockItemExtraState::tagList, lists);
 }
 
 void ItemExtras::setNoteTagLists(const QList<std::pair<qint64, QList<NoteItemTag>>> &lists)
 {
-    Extras &e = extras();
-    std::lock_guard lock(e.mutex);
-    for (const auto &[id, list] : lists)
-        e.notes[id].tagList = list;
+    extras().notes.setEach(&NoteItemExtraState::tagList, lists);
 }
 
 void ItemExtras::setNoteAssetLists(const QList<std::pair<qint64, QList<NoteAsset>>> &lists)
 {
-    Extras &e = extras();
-    std::lock_guard lock(e.mutex);
-    for (const auto &[id, list] : lists)
-        e.notes[id].assetList = list;
+    extras().notes.setEach(&NoteItemExtraState::assetList, lists);
+}
+
+StockTxModelExtraState ItemExtras::quote(const QString &code)
+{
+    return extras().quotes.get(code);
+}
+
+void ItemExtras::updateQuote(const QString &code, const std::function<void(StockTxModelExtraState &)> &change)
+{
+    extras().quotes.update(code, change);
 }
 
 void ItemExtras::clear()
 {
-    Extras &e = extras();
-    std::lock_guard lock(e.mutex);
-    e.stocks.clear();
-    e.notes.clear();
+    extras().stocks.clear();
+    extras().notes.clear();
+}
+
+void ItemExtras::clearQuotes()
+{
+    extras().quotes.clear();
 }

@@ -3,13 +3,23 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 qint64 SqlValue::toInteger() const
 {
     if (const auto *v = std::get_if<qint64>(&m_value))
         return *v;
-    if (const auto *d = std::get_if<double>(&m_value))
+    if (const auto *d = std::get_if<double>(&m_value)) {
+        // As SQLite converts: saturating at the ends of the range, NaN as 0 (a plain cast is undefined).
+        if (std::isnan(*d))
+            return 0;
+        if (*d >= 9223372036854775807.0)
+            return std::numeric_limits<qint64>::max();
+        if (*d <= -9223372036854775808.0)
+            return std::numeric_limits<qint64>::min();
         return qint64(*d);
+    }
     return 0;
 }
 

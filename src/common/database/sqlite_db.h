@@ -128,6 +128,11 @@ public:
     // Ready to run again, all parameters NULL.
     void reset();
 
+    // Whether a caller holds the statement between binding and its reset (DatabaseConnection's cache hands
+    // out only statements that nobody holds).
+    bool inUse() const { return m_inUse; }
+    void setInUse(bool inUse) { m_inUse = inUse; }
+
     int columnCount() const;
     QString columnName(int column) const;
     SqlType columnType(int column) const;
@@ -141,14 +146,20 @@ private:
     SqliteConnection &m_connection;
     sqlite3_stmt *m_stmt = nullptr;
     QString m_sql;
+    bool m_inUse = false;
 };
 
-// Resets a statement when the scope ends, so that it holds no lock and no stale parameter.
+// Resets a statement when the scope ends, so that it holds no lock and no stale parameter, and gives it
+// back for reuse.
 class StatementReset
 {
 public:
     explicit StatementReset(SqliteStatement &s) : m_statement(s) {}
-    ~StatementReset() { m_statement.reset(); }
+    ~StatementReset()
+    {
+        m_statement.reset();
+        m_statement.setInUse(false);
+    }
     StatementReset(const StatementReset &) = delete;
     StatementReset &operator=(const StatementReset &) = delete;
 

@@ -15,7 +15,7 @@ enum class ColumnKind : quint8 {
     Integer,  // INTEGER: a 64-bit integer
     Text,     // TEXT
     Flag,     // INTEGER 0 or 1: a boolean
-    DateTime, // INTEGER: whole seconds since the Unix epoch, a local date-time when read
+    DateTime, // INTEGER: whole seconds since the Unix epoch, a UTC date-time when read
 };
 
 enum class ColumnDefault : quint8 {

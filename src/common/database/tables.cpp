@@ -1,5 +1,7 @@
 #include "common/database/tables.h"
 
+#include "common/database/storage_log.h"
+
 #include <QDebug>
 #include <QHash>
 #include <QStringList>
@@ -75,36 +77,104 @@ SqlValue toSql(const std::optional<T> &v)
     return v ? toSql(*v) : SqlValue();
 }
 
-// SQL to values. A NULL in a NOT NULL column fails the read; a value of an unexpected kind reads as
-// absent (or as 0 / the empty text for a NOT NULL column), with one diagnostic line.
+// SQL to values. A stored value that cannot be the column's type (possible only in a file written by other
+// software: a text in an integer column, a blob, a time beyond the calendar) fails the read in a NOT NULL
+// column, as a NULL does, with an error naming the table, the column and the row; in a nullable column it
+// reads as no value, with one diagnostic line. Integers are read with SQLite's own 64-bit conversion, which
+// saturates for reals beyond the range.
+struct Cell
+{
+    const SqliteStatement &s;
+    const TableInfo &table;
+    const int *index; // result column of each table column, -1 where the result has none
+    int column;       // the table column being read
+
+    const ColumnInfo &info() const { return table.columns[column]; }
+    int at() const { return index[column]; }
+};
+
+// The row's key as it stands in the result, for error texts: "id 7", "stock_id 3, tag_id 2".
+QString rowKeyText(const Cell &c)
+{
+    QStringList parts;
+    for (int k = 0; k < c.table.keyCount; ++k) {
+        const int key = c.table.keyColumns[k];
+        const int at = c.index[key];
+        const QString value = at < 0 ? QStringLiteral("?") : c.s.column(at).debugText();
+        parts << QLatin1String(c.table.columns[key].name) + QLatin1Char(' ') + value;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString sqlTypeName(SqlType type)
+{
+    switch (type) {
+    case SqlType::Integer:
+        return QStringLiteral("an integer");
+    case SqlType::Real:
+        return QStringLiteral("a real");
+    case SqlType::Text:
+        return QStringLiteral("a text");
+    case SqlType::Blob:
+        return QStringLiteral("a blob");
+    case SqlType::Null:
+        break;
+    }
+    return QStringLiteral("NULL");
+}
+
+QString kindName(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Integer:
+        return QStringLiteral("an integer");
+    case ColumnKind::Text:
+        return QStringLiteral("a text");
+    case ColumnKind::Flag:
+        return QStringLiteral("a flag");
+    case ColumnKind::DateTime:
+        return QStringLiteral("a date-time");
+    }
+    return {};
+}
+
+QString unreadableText(const Cell &c)
+{
+    const SqlType type = c.s.columnType(c.at());
+    QString held = sqlTypeName(type);
+    if (type == SqlType::Text || type == SqlType::Integer || type == SqlType::Real)
+        held += QLatin1Char(' ') + c.s.column(c.at()).debugText().left(40);
+    return QStringLiteral("\"%1\" of \"%2\" (%3) holds %4, not %5")
+        .arg(c.info().sqlName(), c.table.sqlName(), rowKeyText(c), held,
+             type == SqlType::Null ? QStringLiteral("a value") : kindName(c.info().kind));
+}
+
+[[noreturn]] void failRead(const Cell &c)
+{
+    throw DatabaseError(QStringLiteral("Cannot read a row: ") + unreadableText(c));
+}
+
+void warnUnreadable(const Cell &c)
+{
+    qCWarning(lcStorage).noquote().nospace() << unreadableText(c) << "; read as no value";
+}
+
 enum class Got { Value, Null, Unusable };
 
-[[noreturn]] void failNull(const ColumnInfo &c)
+void checkPresent(const Cell &c)
 {
-    throw DatabaseError(QStringLiteral("Cannot read a row: NULL in the NOT NULL column \"%1\"").arg(c.sqlName()));
+    if (c.at() < 0)
+        throw DatabaseError(QStringLiteral("Cannot read a row of \"%1\": the result has no column \"%2\"")
+                                .arg(c.table.sqlName(), c.info().sqlName()));
 }
 
-void checkPresent(int index, const ColumnInfo &c)
+Got getInteger(const Cell &c, qint64 &out)
 {
-    if (index < 0)
-        throw DatabaseError(QStringLiteral("Cannot read a row: the result has no column \"%1\"").arg(c.sqlName()));
-}
-
-void warnUnusable(const ColumnInfo &c, SqlType type)
-{
-    qWarning("storage: column \"%s\" holds a value of SQLite type %d; read as absent", c.name, int(type));
-}
-
-Got getInteger(const SqliteStatement &s, int i, const ColumnInfo &c, qint64 &out)
-{
-    checkPresent(i, c);
-    const SqlType type = s.columnType(i);
-    switch (type) {
+    checkPresent(c);
+    switch (c.s.columnType(c.at())) {
     case SqlType::Integer:
-        out = s.columnInteger(i);
-        return Got::Value;
     case SqlType::Real:
-        out = qint64(s.columnReal(i));
+        out = c.s.columnInteger(c.at());
         return Got::Value;
     case SqlType::Null:
         return Got::Null;
@@ -112,91 +182,108 @@ Got getInteger(const SqliteStatement &s, int i, const ColumnInfo &c, qint64 &out
     case SqlType::Blob:
         break;
     }
-    warnUnusable(c, type);
     return Got::Unusable;
 }
 
-Got getText(const SqliteStatement &s, int i, const ColumnInfo &c, QString &out)
+Got getText(const Cell &c, QString &out)
 {
-    checkPresent(i, c);
-    const SqlType type = s.columnType(i);
-    switch (type) {
+    checkPresent(c);
+    switch (c.s.columnType(c.at())) {
     case SqlType::Text:
     case SqlType::Integer:
     case SqlType::Real:
-        out = s.columnText(i);
+        out = c.s.columnText(c.at());
         return Got::Value;
     case SqlType::Null:
         return Got::Null;
     case SqlType::Blob:
         break;
     }
-    warnUnusable(c, type);
     return Got::Unusable;
 }
 
-QDateTime fromSeconds(qint64 secs)
+Got getDateTime(const Cell &c, QDateTime &out)
 {
-    return QDateTime::fromSecsSinceEpoch(secs);
+    qint64 secs = 0;
+    const Got got = getInteger(c, secs);
+    if (got != Got::Value)
+        return got;
+    // Rows keep their times as UTC instants: a local date-time costs a time-zone lookup per value, so local
+    // time is worked out only where a date is shown or a local calendar day is needed.
+    out = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+    return out.isValid() ? Got::Value : Got::Unusable;
 }
 
-void readField(const SqliteStatement &s, int i, const ColumnInfo &c, qint64 &out)
+// A required column: anything but a value fails the read.
+template<typename T>
+void require(const Cell &c, Got got, T &&value, T &out)
 {
-    qint64 v = 0;
-    if (getInteger(s, i, c, v) == Got::Null)
-        failNull(c);
-    out = v;
+    if (got != Got::Value)
+        failRead(c);
+    out = std::forward<T>(value);
 }
 
-[[maybe_unused]] void readField(const SqliteStatement &s, int i, const ColumnInfo &c, std::optional<qint64> &out)
+// A nullable column: NULL is no value; an unusable value is no value and one diagnostic line.
+template<typename T>
+void optional(const Cell &c, Got got, T &&value, std::optional<T> &out)
 {
-    qint64 v = 0;
-    if (getInteger(s, i, c, v) == Got::Value)
-        out = v;
-    else
-        out.reset();
+    if (got == Got::Value) {
+        out = std::forward<T>(value);
+        return;
+    }
+    if (got == Got::Unusable)
+        warnUnreadable(c);
+    out.reset();
 }
 
-void readField(const SqliteStatement &s, int i, const ColumnInfo &c, bool &out)
-{
-    qint64 v = 0;
-    if (getInteger(s, i, c, v) == Got::Null)
-        failNull(c);
-    out = v != 0;
-}
-
-void readField(const SqliteStatement &s, int i, const ColumnInfo &c, QDateTime &out)
-{
-    qint64 v = 0;
-    if (getInteger(s, i, c, v) == Got::Null)
-        failNull(c);
-    out = fromSeconds(v);
-}
-
-void readField(const SqliteStatement &s, int i, const ColumnInfo &c, std::optional<QDateTime> &out)
+void readField(const Cell &c, qint64 &out)
 {
     qint64 v = 0;
-    if (getInteger(s, i, c, v) == Got::Value)
-        out = fromSeconds(v);
-    else
-        out.reset();
+    const Got got = getInteger(c, v);
+    require(c, got, std::move(v), out);
 }
 
-void readField(const SqliteStatement &s, int i, const ColumnInfo &c, QString &out)
+[[maybe_unused]] void readField(const Cell &c, std::optional<qint64> &out)
+{
+    qint64 v = 0;
+    const Got got = getInteger(c, v);
+    optional(c, got, std::move(v), out);
+}
+
+void readField(const Cell &c, bool &out)
+{
+    // 0 is false, any other integer true.
+    qint64 v = 0;
+    const Got got = getInteger(c, v);
+    require(c, got, v != 0, out);
+}
+
+void readField(const Cell &c, QDateTime &out)
+{
+    QDateTime v;
+    const Got got = getDateTime(c, v);
+    require(c, got, std::move(v), out);
+}
+
+void readField(const Cell &c, std::optional<QDateTime> &out)
+{
+    QDateTime v;
+    const Got got = getDateTime(c, v);
+    optional(c, got, std::move(v), out);
+}
+
+void readField(const Cell &c, QString &out)
 {
     QString v;
-    if (getText(s, i, c, v) == Got::Null)
-        failNull(c);
-    out = std::move(v);
+    const Got got = getText(c, v);
+    require(c, got, std::move(v), out);
 }
 
-void readField(const SqliteStatement &s, int i, const ColumnInfo &c, std::optional<QString> &out)
+void readField(const Cell &c, std::optional<QString> &out)
 {
     QString v;
-    if (getText(s, i, c, v) == Got::Value)
-        out = std::move(v);
-    else
-        out.reset();
+    const Got got = getText(c, v);
+    optional(c, got, std::move(v), out);
 }
 
 // Text forms.
@@ -289,7 +376,7 @@ std::vector<int> resolveColumns(const TableInfo &table, const SqliteStatement &s
     if (field.present())                                                                                   \
         v.set(Col::field, toSql(field.value()));
 #define PELOMAR_FIELD_TEXT(sql, field, ...) parts << QStringLiteral(#field ": ") + fieldText(field);
-#define PELOMAR_READ_FIELD(sql, field, ...) readField(s, index[Col::field], info.columns[Col::field], r.field);
+#define PELOMAR_READ_FIELD(sql, field, ...) readField(Cell{s, info, index, Col::field}, r.field);
 #define PELOMAR_HASH_FIELD(sql, field, ...) seed = combine(seed, hashField(row.field));
 
 #define PELOMAR_DEFINE_TABLE(Row, Companion, Table, ColumnEnum, INFO, ROW_COLUMNS, COMPANION_COLUMNS)    \

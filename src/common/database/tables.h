@@ -5,8 +5,9 @@
 // absent), the SQL definition, the row reader and the integrity check.
 //
 // Column list entries: C(sql name, field name, kind, null, default, constraint)
-//   kind:       Int (64-bit integer), Text, Flag (boolean stored as 0 or 1), Date (local date-time stored
-//               as whole seconds since the Unix epoch)
+//   kind:       Int (64-bit integer), Text, Flag (boolean stored as 0 or 1), Date (an instant stored as
+//               whole seconds since the Unix epoch, read as a UTC date-time; show it through
+//               DateTimeExtension, which converts to local time)
 //   null:       Req (NOT NULL) or Opt (NULL: the field is a std::optional)
 //   default:    NoDef, Now (the time of the insert) or Zero
 

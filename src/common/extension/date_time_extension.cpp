@@ -2,6 +2,20 @@
 
 #include <QLocale>
 
+namespace {
+
+QDateTime asLocal(const QDateTime &dateTime)
+{
+    return dateTime.timeSpec() == Qt::LocalTime ? dateTime : dateTime.toLocalTime();
+}
+
+} // namespace
+
+QDate DateTimeExtension::localDate(const QDateTime &dateTime)
+{
+    return dateTime.isValid() ? asLocal(dateTime).date() : QDate();
+}
+
 QString DateTimeExtension::toDateString(const QDateTime &dateTime)
 {
     return dateFormat(dateTime, u"yyyy-MM-dd");
@@ -21,5 +35,5 @@ QString DateTimeExtension::dateFormat(const QDateTime &dateTime, QStringView pat
 {
     if (!dateTime.isValid())
         return {};
-    return QLocale::c().toString(dateTime, pattern);
+    return QLocale::c().toString(asLocal(dateTime), pattern);
 }

@@ -1,6 +1,7 @@
 // AppDatabase on its worker: order of statements, batches as transactions, closing.
 
 #include "common/database/app_database.h"
+#include "support/app_database_internals.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -41,7 +42,7 @@ void TestAppDatabase::statementsRunInIssueOrder()
     // Nothing is awaited: each read must see exactly the inserts issued before it.
     for (int i = 0; i < 40; ++i) {
         const QString title = QString::number(i);
-        inserts << db.run<qint64>(
+        inserts << AppDatabaseInternals::run<qint64>(db,
             [title](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(title)); });
         if (i % 10 == 9)
             reads << db.select(db.noteItems);
@@ -67,7 +68,7 @@ void TestAppDatabase::failingBatchWritesNothing()
 {
     QFETCH(int, failure);
     AppDatabase db(path());
-    QFuture<void> batch = db.batch<void>([failure](DatabaseConnection &c) {
+    QFuture<void> batch = AppDatabaseInternals::batch<void>(db, [failure](DatabaseConnection &c) {
         c.insert(NoteItemsCompanion::insert(QStringLiteral("a")));
         c.insert(StockTagsCompanion::insert(1, 1));
         if (failure == 0)
@@ -83,7 +84,8 @@ void TestAppDatabase::failingBatchWritesNothing()
     QCOMPARE(db.select(db.stockTags).result().size(), 0);
 
     // The connection is usable afterwards.
-    db.batch<void>([](DatabaseConnection &c) { c.insert(NoteItemsCompanion::insert(QStringLiteral("c"))); })
+    AppDatabaseInternals::batch<void>(
+        db, [](DatabaseConnection &c) { c.insert(NoteItemsCompanion::insert(QStringLiteral("c"))); })
         .waitForFinished();
     QCOMPARE(db.select(db.noteItems).result().size(), 1);
 }
@@ -93,7 +95,7 @@ void TestAppDatabase::closeDrainsWhatWasIssued()
     {
         AppDatabase db(path());
         for (int i = 0; i < 20; ++i)
-            db.run<qint64>(
+            AppDatabaseInternals::run<qint64>(db,
                 [](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("n"))); });
         QFuture<void> closed = db.close();
         QFuture<QList<NoteItem>> late = db.select(db.noteItems);
@@ -109,7 +111,7 @@ void TestAppDatabase::closeDrainsWhatWasIssued()
     {
         QSemaphore gate;
         AppDatabase db(path());
-        QFuture<void> busy = db.run<void>([&gate](DatabaseConnection &) { gate.acquire(); });
+        QFuture<void> busy = AppDatabaseInternals::run<void>(db, [&gate](DatabaseConnection &) { gate.acquire(); });
         QFuture<void> first = db.close();
         QFuture<void> second = db.close();
         const bool finishedEarly = second.isFinished();
@@ -151,7 +153,8 @@ void TestAppDatabase::continuationOnTheCallerThread()
     QObject context;
     QList<NoteItem> seen;
     bool onCaller = false;
-    db.run<qint64>([](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("x"))); });
+    AppDatabaseInternals::run<qint64>(
+        db, [](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("x"))); });
     db.select(db.noteItems).then(&context, [&](const QList<NoteItem> &notes) {
         onCaller = QThread::currentThread() == context.thread();
         seen = notes;
@@ -160,7 +163,7 @@ void TestAppDatabase::continuationOnTheCallerThread()
     QVERIFY(onCaller);
 
     QString error;
-    db.run<int>([](DatabaseConnection &) -> int { throw DatabaseError(QStringLiteral("boom")); })
+    AppDatabaseInternals::run<int>(db, [](DatabaseConnection &) -> int { throw DatabaseError(QStringLiteral("boom")); })
         .then(&context, [](int v) { return v; })
         .onFailed(&context, [&](const DatabaseError &e) {
             error = e.message();
@@ -175,10 +178,10 @@ void TestAppDatabase::lastOwnerOnTheWorker()
     QSemaphore ran;
     {
         auto db = std::make_shared<AppDatabase>(path());
-        db->run<qint64>(
+        AppDatabaseInternals::run<qint64>(*db,
             [](DatabaseConnection &c) { return c.insert(NoteItemsCompanion::insert(QStringLiteral("a"))); });
         // The task holds the last reference: the object ends on its own worker thread.
-        db->run<void>([db, &gate, &ran](DatabaseConnection &) {
+        AppDatabaseInternals::run<void>(*db, [db, &gate, &ran](DatabaseConnection &) {
             gate.acquire();
             ran.release();
         });
@@ -206,7 +209,7 @@ void TestAppDatabase::tableDescriptions()
     QCOMPARE(aliased.aliasedName(), QStringLiteral("s2"));
     QCOMPARE(aliased.actualTableName(), QStringLiteral("stock_items"));
 
-    db.run<qint64>([](DatabaseConnection &c) {
+    AppDatabaseInternals::run<qint64>(db, [](DatabaseConnection &c) {
         return c.insert(StockItemsCompanion::insert(QStringLiteral("1"), QStringLiteral("n"), QStringLiteral("sh1")));
     });
     const QList<StockItem> viaAlias = db.select(aliased).result();

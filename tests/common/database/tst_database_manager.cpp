@@ -4,6 +4,7 @@
 #include "common/database/sqlite_db.h"
 #include "utils/yd_cache.h"
 
+#include "support/app_database_internals.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ void mark(AppDatabase &db, const QString &name)
 
 QString markOf(AppDatabase &db)
 {
-    return db.run<QString>([](DatabaseConnection &c) {
+    return AppDatabaseInternals::run<QString>(db, [](DatabaseConnection &c) {
                  return c.scalar(QStringLiteral("SELECT group_concat(name) FROM marker")).toText();
              })
         .result();

@@ -2,6 +2,7 @@
 
 #include "common/database/database_connection.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +83,9 @@ private slots:
     void dateTimesInWholeSeconds();
     void readWithPrefix();
     void readNullInRequiredColumnFails();
+    void readValuesOfAnotherType_data();
+    void readValuesOfAnotherType();
+    void nestedUseOfAStatement();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -241,7 +245,8 @@ void TestRows::insertTakesDefaults()
     QVERIFY(n.createdAt.toSecsSinceEpoch() >= before && n.createdAt.toSecsSinceEpoch() <= after);
     QCOMPARE(n.updateAt, n.createdAt);
     QCOMPARE(n.createdAt.time().msec(), 0);
-    QCOMPARE(n.createdAt.timeSpec(), Qt::LocalTime);
+    // Read as an instant; local time is worked out only where a date is shown.
+    QCOMPARE(n.createdAt.timeSpec(), Qt::UTC);
 
     const QList<StockItem> none = m_db->selectWhere<StockItem>({});
     QVERIFY(none.isEmpty());
@@ -397,6 +402,128 @@ void TestRows::readNullInRequiredColumnFails()
                                      "current_value, NULL AS target_value, 5 AS is_read"));
     QVERIFY(f.step());
     QVERIFY(MessageItemsTable().map(f).isRead);
+}
+
+// A result row of the table with id 9 and a plain value in every column, one column replaced by an SQL literal.
+QString rowSelect(const TableInfo &table, const QString &column, const QString &literal)
+{
+    QStringList parts;
+    for (int c = 0; c < table.columnCount; ++c) {
+        const ColumnInfo &info = table.columns[c];
+        if (info.hidden)
+            continue;
+        QString value = info.kind == ColumnKind::Text ? QStringLiteral("'t'") : QStringLiteral("1");
+        if (c == 0)
+            value = QStringLiteral("9");
+        if (info.sqlName() == column)
+            value = literal;
+        parts << value + QStringLiteral(" AS ") + quoted(info.name);
+    }
+    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
+}
+
+void TestRows::readValuesOfAnotherType_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<QString>("field"); // the field's text form; empty: the read fails
+    QTest::addColumn<bool>("diagnostic"); // one warning line: an optional column read as no value
+
+    // Required columns: a value that cannot be the column's type fails the read, as NULL does.
+    QTest::newRow("text in a required time") << "message_items" << "created_at" << "'yesterday'" << "" << false;
+    QTest::newRow("text in a flag") << "message_items" << "is_read" << "'locked'" << "" << false;
+    QTest::newRow("text in an integer") << "message_items" << "msg_type" << "'one'" << "" << false;
+    QTest::newRow("blob in a text") << "message_items" << "stock_name" << "x'00ff'" << "" << false;
+    QTest::newRow("time beyond the calendar") << "message_items" << "created_at" << "1e300" << "" << false;
+    QTest::newRow("NULL in a required text") << "message_items" << "stock_code" << "NULL" << "" << false;
+    // Numbers convert as SQLite converts them, saturating at the ends of the 64-bit range.
+    QTest::newRow("huge real in an integer") << "message_items" << "msg_type" << "1e300"
+                                             << "msgType: 9223372036854775807" << false;
+    QTest::newRow("negative huge real") << "message_items" << "cond_kind" << "-1e300"
+                                        << "condKind: -9223372036854775808" << false;
+    QTest::newRow("real in an integer") << "message_items" << "msg_type" << "2.7" << "msgType: 2" << false;
+    QTest::newRow("real in a flag") << "message_items" << "is_read" << "0.0" << "isRead: false" << false;
+    QTest::newRow("number in a text") << "message_items" << "stock_name" << "12" << "stockName: 12" << false;
+    // Optional columns: no value.
+    QTest::newRow("blob in an optional text")
+        << "message_items" << "current_value" << "x'00'" << "currentValue: null" << true;
+    QTest::newRow("text in an optional time")
+        << "stock_trades" << "trade_date" << "'soon'" << "tradeDate: null" << true;
+    QTest::newRow("huge optional time") << "stock_trades" << "trade_date" << "-1e300" << "tradeDate: null" << true;
+}
+
+void TestRows::readValuesOfAnotherType()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, literal);
+    QFETCH(QString, field);
+    QFETCH(bool, diagnostic);
+
+    if (diagnostic)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("\"%1\" of \"%2\" \\(id 9\\) holds .*; read as no value")
+                                                    .arg(column, table)));
+    else
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    const TableInfo *info = tableNamed(table);
+    QVERIFY(info);
+    const QString sql = rowSelect(*info, column, literal);
+    QString read;
+    QString error;
+    try {
+        read = table == QLatin1String("stock_trades") ? m_db->select<StockTrade>(sql).first().toString()
+                                                      : m_db->select<MessageItem>(sql).first().toString();
+    } catch (const DatabaseError &e) {
+        error = e.message();
+    }
+    if (field.isEmpty()) {
+        QVERIFY2(read.isEmpty(), qPrintable(read));
+        // The error names the table, the column and the row.
+        QVERIFY2(error.contains(table) && error.contains(column) && error.contains(QStringLiteral("id 9")),
+                 qPrintable(error));
+    } else {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(read.contains(field), qPrintable(read));
+    }
+}
+
+void TestRows::nestedUseOfAStatement()
+{
+    for (const char *title : {"a", "b", "c"})
+        m_db->insert(NoteItemsCompanion::insert(QString::fromLatin1(title)));
+    const QString sql = QStringLiteral("SELECT \"title\" FROM \"note_items\" ORDER BY \"id\"");
+
+    // A loop still stepping over a cached statement while the same text runs again inside it: the inner
+    // use gets a statement of its own and the loop goes on where it was.
+    QStringList outer;
+    QStringList inner;
+    {
+        SqliteStatement &s = m_db->bound(sql, {});
+        StatementReset reset(s);
+        while (s.step() && outer.size() < 10) {
+            outer << s.columnText(0);
+            inner << m_db->scalar(sql).toText();
+            inner << m_db->select<NoteItem>(QStringLiteral("SELECT * FROM \"note_items\" WHERE \"title\" = ?"),
+                                            {s.columnText(0)})
+                         .first()
+                         .title;
+        }
+    }
+    QCOMPARE(outer, QStringList({"a", "b", "c"}));
+    QCOMPARE(inner, QStringList({"a", "a", "a", "b", "a", "c"}));
+
+    // Given back, the cached statement serves the next use again.
+    const SqliteStatement *first = nullptr;
+    {
+        SqliteStatement &s = m_db->bound(sql, {});
+        StatementReset reset(s);
+        first = &s;
+    }
+    SqliteStatement &again = m_db->bound(sql, {});
+    StatementReset reset(again);
+    QCOMPARE(&again, first);
 }
 
 QTEST_GUILESS_MAIN(TestRows)

@@ -2,6 +2,7 @@
 // what happens to files that cannot be opened or upgraded.
 
 #include "common/database/app_database.h"
+#include "support/app_database_internals.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -272,6 +273,7 @@ private slots:
     void failedStepLeavesFileAsItWas();
     void notADatabase();
     void unopenableFolderIsRetried();
+    void lockedFileIsRetried();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -362,7 +364,7 @@ void TestSchema::flagsRefuseOtherValues()
 void TestSchema::referencesAreNotEnforced()
 {
     AppDatabase db(freshFile());
-    db.run<void>([](DatabaseConnection &c) {
+    AppDatabaseInternals::run<void>(db, [](DatabaseConnection &c) {
           c.insert(StockTagsCompanion::insert(99, 98));
           c.insert(StockTradesCompanion::insert(99, 0));
           c.insert(NoteAssetsCompanion::insert(77, QStringLiteral("cash")));
@@ -556,6 +558,30 @@ void TestSchema::unopenableFolderIsRetried()
     QVERIFY(QFile::remove(blocker));
     QCOMPARE(db.select(db.stockItemTags).result().size(), 5);
     QVERIFY(QFile::exists(blocker + QStringLiteral("/sub/stock_database.sqlite")));
+}
+
+void TestSchema::lockedFileIsRetried()
+{
+    // Another program holds the file locked past the busy time while the opening reads it.
+    const QString path = file(QStringLiteral("old.sqlite"));
+    buildVersionFile(path, 12);
+    auto other = std::make_unique<Raw>(path);
+    other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+
+    AppDatabase db(path);
+    auto first = db.select(db.stockItems);
+    auto waiting = db.select(db.noteItems);
+    const QString error = errorOf(first);
+    QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
+    QCOMPARE(errorOf(waiting), error);
+
+    // Once the lock is gone, the next statement opens and upgrades the file: the lock was not remembered.
+    other->exec(QStringLiteral("ROLLBACK"));
+    other.reset();
+    QCOMPARE(db.select(db.stockItems).result().size(), 2);
+    QVERIFY(db.select(db.noteAssets).result().isEmpty());
+    Raw raw(path);
+    QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")), QStringLiteral("13"));
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <ctime>
+
 class TestDateTimeExtension : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,8 @@ private slots:
     void texts_data();
     void texts();
     void invalid();
+    void instantsShowLocalTime_data();
+    void instantsShowLocalTime();
 };
 
 void TestDateTimeExtension::texts_data()
@@ -60,6 +64,49 @@ void TestDateTimeExtension::invalid()
 {
     QCOMPARE(DateTimeExtension::toDateString(QDateTime()), QString());
     QCOMPARE(DateTimeExtension::format(QDateTime()), QString());
+}
+
+void TestDateTimeExtension::instantsShowLocalTime_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // POSIX TZ: "CST-8" is eight hours east of UTC
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("dateTime");
+    QTest::addColumn<QString>("short_");
+
+    QTest::newRow("east of UTC: the next day") << QByteArray("CST-8") << "2024-03-06" << "2024-03-06 00:30:00"
+                                               << "03-06 00:30";
+    QTest::newRow("west of UTC: the same day") << QByteArray("EST5") << "2024-03-05" << "2024-03-05 11:30:00"
+                                               << "03-05 11:30";
+    QTest::newRow("UTC") << QByteArray("UTC0") << "2024-03-05" << "2024-03-05 16:30:00" << "03-05 16:30";
+}
+
+void TestDateTimeExtension::instantsShowLocalTime()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, date);
+    QFETCH(QString, dateTime);
+    QFETCH(QString, short_);
+
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    // Rows hold their times as UTC instants.
+    const QDateTime instant = QDateTime::fromSecsSinceEpoch(1709656200, Qt::UTC); // 2024-03-05 16:30:00 UTC
+    const QString gotDate = DateTimeExtension::toDateString(instant);
+    const QString gotDateTime = DateTimeExtension::toDateTimeString(instant);
+    const QString gotShort = DateTimeExtension::format(instant);
+    const QDate gotDay = DateTimeExtension::localDate(instant);
+    if (hadZone)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
+
+    QCOMPARE(gotDate, date);
+    QCOMPARE(gotDateTime, dateTime);
+    QCOMPARE(gotShort, short_);
+    QCOMPARE(gotDay, QDate::fromString(date, Qt::ISODate));
 }
 
 QTEST_GUILESS_MAIN(TestDateTimeExtension)
