@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 const char *reasonPhrase(int status)
@@ -68,6 +70,14 @@ TestHttpServer::Reply TestHttpServer::split(const QByteArray &body, int delayMs)
     r.body = body;
     r.mode = Mode::Split;
     r.splitDelayMs = delayMs;
+    return r;
+}
+
+TestHttpServer::Reply TestHttpServer::endless(const QByteArray &chunk)
+{
+    Reply r;
+    r.body = chunk;
+    r.mode = Mode::Endless;
     return r;
 }
 
@@ -175,7 +185,8 @@ void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.mode != Mode::Endless)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto &h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
@@ -203,6 +214,29 @@ void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
             guard->write(rest);
             guard->disconnectFromHost();
         });
+        break;
+    }
+    case Mode::Endless: {
+        socket->write(head);
+        auto *pump = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(0);
+        const QByteArray chunk = reply.body.isEmpty() ? QByteArray(4096, 'x') : reply.body;
+        connect(pump, &QTimer::timeout, socket, [socket, pump, sent, chunk] {
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                pump->stop();
+                return;
+            }
+            if (*sent > (qint64(256) << 20)) {
+                pump->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            while (socket->bytesToWrite() < (qint64(1) << 20)) {
+                socket->write(chunk);
+                *sent += chunk.size();
+            }
+        });
+        pump->start(1);
         break;
     }
     case Mode::Stall:

@@ -15,7 +15,8 @@ class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests. It records the target (path and query) of every
 // request in arrival order and answers each one with a canned reply: fixture bytes with a status, no
-// answer at all (stall), an answer cut off mid-body, or an answer written in two pieces.
+// answer at all (stall), an answer cut off mid-body, an answer written in two pieces, or a body that never
+// ends.
 class TestHttpServer : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
         Stall,  // read the request and never answer
         Cut,    // headers announcing the whole body, half of it, then the connection is dropped
         Split,  // headers and half the body, then the rest after splitDelayMs
+        Endless, // headers without a length, then the body again and again until the client gives up
     };
 
     struct Reply
@@ -42,6 +44,8 @@ public:
     static Reply stall();
     static Reply cut(const QByteArray &body);
     static Reply split(const QByteArray &body, int delayMs = 50);
+    // Sends chunk after chunk, never idle, until the client closes (or 256 MiB have gone).
+    static Reply endless(const QByteArray &chunk);
 
     explicit TestHttpServer(QObject *parent = nullptr);
     ~TestHttpServer() override;

@@ -30,7 +30,7 @@ struct DeepLinkAction
 namespace DeepLink {
 
 // The longest shared text that is searched for a stock code; the rest is cut off.
-constexpr qsizetype kMaxSharedText = 4096;
+constexpr qsizetype kMaxSharedText = 64 * 1024;
 
 DeepLinkAction parse(const QString &link);
 

@@ -2,6 +2,7 @@
 
 #include "common/global_service.h"
 #include "common/https/gbk_text.h"
+#include "common/https/reply_limit.h"
 #include "common/numbers.h"
 #include "utils/yd_hud.h"
 
@@ -215,9 +216,9 @@ YdApi::Records YdApi::parseTencentStockData(const QString &text)
 
 std::optional<QList<StockTxModel>> YdApi::modelsFromAnswer(const QByteArray &body)
 {
-    // A service that answers at all sends at least one line; an empty body is a broken answer.
+    // A body that decodes to nothing (empty, or white space only) holds no record: an empty list.
     if (body.trimmed().isEmpty())
-        return std::nullopt;
+        return QList<StockTxModel>();
     const std::optional<QString> text = GbkText::decode(body);
     if (!text)
         return std::nullopt;
@@ -229,6 +230,12 @@ QFuture<std::optional<QList<StockTxModel>>> YdApi::requestStockData(const QStrin
     auto promise = std::make_shared<QPromise<std::optional<QList<StockTxModel>>>>();
     QFuture<std::optional<QList<StockTxModel>>> future = promise->future();
     promise->start();
+    if (stockCodes.isEmpty()) {
+        // Nothing to ask for: no request, an empty list.
+        promise->addResult(QList<StockTxModel>());
+        promise->finish();
+        return future;
+    }
 
     const QString address = buildStockUrl(stockCodes);
     std::fprintf(stdout, "%s\n", address.toUtf8().constData());
@@ -237,6 +244,7 @@ QFuture<std::optional<QList<StockTxModel>>> YdApi::requestStockData(const QStrin
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network->get(request);
+    ReplyLimit::apply(reply, ReplyLimit::kQuoteBytes);
     connect(reply, &QNetworkReply::finished, this, [reply, promise] {
         reply->deleteLater();
         std::optional<QList<StockTxModel>> result;

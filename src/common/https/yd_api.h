@@ -45,11 +45,13 @@ public:
     // The record maps of an answer, in answer order; absent values are left out of a map.
     static Records parseTencentStockData(const QString &text);
 
-    // The quotes of an answer body (GBK), or nothing when it is empty or damaged.
+    // The quotes of an answer body (GBK): an empty list when the body holds no record (an empty body too),
+    // nothing when it is damaged.
     static std::optional<QList<StockTxModel>> modelsFromAnswer(const QByteArray &body);
 
     // One quote per answer record, in answer order, or nothing when the request failed (after the one
-    // toast "Tx" + "sererror"). An answer without records gives an empty list and no toast.
+    // toast "Tx" + "sererror": transport failure, bad status, stall, damaged text, an answer past its size
+    // cap). An answer without records gives an empty list and no toast; no codes send no request.
     QFuture<std::optional<QList<StockTxModel>>> requestStockData(const QStringList &stockCodes);
 
 private:

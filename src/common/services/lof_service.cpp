@@ -1,6 +1,7 @@
 #include "common/services/lof_service.h"
 
 #include "common/global_service.h"
+#include "common/https/reply_limit.h"
 #include "utils/registry.h"
 
 #include <QJSEngine>
@@ -101,6 +102,7 @@ void LofService::checkArbitrage()
     QNetworkRequest request{QUrl(base + QLatin1String(kFundsPath))};
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network->get(request);
+    ReplyLimit::apply(reply, ReplyLimit::kLofBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

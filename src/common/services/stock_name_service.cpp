@@ -2,6 +2,7 @@
 
 #include "common/global_service.h"
 #include "common/https/gbk_text.h"
+#include "common/https/reply_limit.h"
 #include "utils/yd_cache.h"
 
 #include <QCborMap>
@@ -61,6 +62,29 @@ std::optional<QString> jsonText(const QJsonValue &v)
     return std::nullopt;
 }
 
+// A bare A-share code: six ASCII digits. Codes come back from search and detection as the stock editor's
+// argument, so nothing else is kept, from the service or from the cache.
+bool isStockCode(QStringView code)
+{
+    if (code.size() != 6)
+        return false;
+    for (const QChar c : code) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+StockNameMap onlyStockCodes(const StockNameMap &map)
+{
+    StockNameMap out;
+    for (const auto &[code, name] : map.entries()) {
+        if (isStockCode(code) && !name.isEmpty())
+            out.insert(code, name);
+    }
+    return out;
+}
+
 // The body as text by its declared charset: GBK family strictly, anything else as strict UTF-8.
 std::optional<QString> bodyText(const QByteArray &body, const QByteArray &contentType)
 {
@@ -99,6 +123,7 @@ public:
         QNetworkRequest request{QUrl(StockNameService::pageUrl(m_page))};
         request.setTransferTimeout(StockNameService::timeoutMs());
         QNetworkReply *reply = m_network->get(request);
+        ReplyLimit::apply(reply, ReplyLimit::kListingPageBytes);
         connect(reply, &QNetworkReply::finished, this, [this, reply] { onPage(reply); });
     }
 
@@ -213,7 +238,7 @@ std::optional<QList<StockNameService::Suggestion>> StockNameService::parsePage(c
         const QJsonObject o = element.toObject();
         const std::optional<QString> code = jsonText(o.value(u"code"));
         const std::optional<QString> name = jsonText(o.value(u"name"));
-        if (code && name && !code->isEmpty() && !name->isEmpty())
+        if (code && name && isStockCode(*code) && !name->isEmpty())
             rows.append({*code, *name});
     }
     return rows;
@@ -303,10 +328,12 @@ std::optional<QString> StockNameService::detectStockCode(const StockNameMap &map
 
     if (map.isEmpty())
         return std::nullopt;
+    // The one step that costs per entry: it looks at the head of the text only.
+    const QStringView head = QStringView(text).left(kMaxNameScanText);
     const QString *best = nullptr;
     qsizetype bestLength = 0;
     for (const auto &[code, name] : map.entries()) {
-        if (name.size() >= 2 && name.size() > bestLength && text.contains(name)) {
+        if (name.size() >= 2 && name.size() > bestLength && head.contains(name)) {
             best = &code;
             bestLength = name.size();
         }
@@ -336,7 +363,7 @@ StockNameMap StockNameService::cachedStockMap()
         return *s.memoryCopy;
     StockNameMap map;
     if (const std::optional<QCborMap> stored = YdCache::get<QCborMap>(QString(CacheKeys::all_ashare_stock_map)))
-        map = StockNameMap::fromCbor(*stored);
+        map = onlyStockCodes(StockNameMap::fromCbor(*stored));
     if (!map.isEmpty())
         s.memoryCopy = map;
     return map;

@@ -24,6 +24,9 @@ public:
     static constexpr int kMaxPages = 100;
     static constexpr int kMaxSuggestions = 20;
     static constexpr int kDefaultTimeoutMs = 15000;
+    // Code detection's name search looks at this many characters at the head of the text; the other steps
+    // look at all of it.
+    static constexpr qsizetype kMaxNameScanText = 4096;
 
     // The listing service's address (scheme, host and port): the one set here, else the setting, else the
     // default.
@@ -41,7 +44,8 @@ public:
     // Fetches the whole list; a result with entries replaces the cached map, its time and the memory copy.
     static QFuture<StockNameMap> refreshStockMap(Progress onProgress = {});
 
-    // The memory copy, else the cached map (which becomes the memory copy when it has entries).
+    // The memory copy, else the cached map (which becomes the memory copy when it has entries). Only
+    // entries with a six-digit code and a name are kept, from the service and from the cache.
     static StockNameMap cachedStockMap();
     // The time of the last refresh with entries; nothing when unknown or unreadable.
     static std::optional<QDateTime> lastUpdateTime();

@@ -120,6 +120,10 @@ private Q_SLOTS:
         QCOMPARE(a.kind, Kind::ShareText);
         QCOMPARE(a.text.size(), DeepLink::kMaxSharedText);
         QVERIFY(a.text.startsWith(QStringLiteral("600519 ")));
+        // A legitimate long article keeps a code that stands well past its first thousands of characters.
+        const QString article = QString(20000, QLatin1Char('a')) + QStringLiteral("+600036");
+        const DeepLinkAction c = DeepLink::parse(QStringLiteral("pelomar://open#/sharetext?text=") + article);
+        QVERIFY(c.text.endsWith(QStringLiteral(" 600036")));
 
         // A cut never splits a character made of two UTF-16 units.
         const QString emoji = QString(DeepLink::kMaxSharedText - 1, QLatin1Char('a')) + QStringLiteral("%F0%9F%98%80");

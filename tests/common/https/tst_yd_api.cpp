@@ -42,6 +42,7 @@ private slots:
     void faults();
     void answers_data();
     void answers();
+    void noCodesSendNothing();
 
 private:
     std::optional<QList<StockTxModel>> request(const QStringList &codes);
@@ -113,8 +114,6 @@ void TstYdApi::urlKeepsEveryCode()
     const auto got = request({u"600519"_qs, u"a#b"_qs, u"x?y"_qs, u"700"_qs, u"aapl"_qs});
     QVERIFY(got.has_value());
     QCOMPARE(m_server->targets(), QStringList{u"/q=sh600519,a%23b,x%3Fy,hk00700,usAAPL"_qs});
-    QVERIFY(request({}).has_value());
-    QCOMPARE(m_server->targets().last(), u"/q="_qs);
 }
 
 void TstYdApi::parse_data()
@@ -198,7 +197,8 @@ void TstYdApi::faults_data()
     QTest::newRow("lone 0xFF") << TestHttpServer::ok(gbk(record(u"sh600000"_qs, 50)) + "\xff");
     QTest::newRow("lead cut at end") << TestHttpServer::ok(gbk(record(u"sh600000"_qs, 50) + u"中"_qs).chopped(1));
     QTest::newRow("utf-8 instead") << TestHttpServer::ok(record(u"sh600000"_qs, 50, {{1, u"浦发银行"_qs}}).toUtf8());
-    QTest::newRow("empty body") << TestHttpServer::ok({});
+    QTest::newRow("endless body") << TestHttpServer::endless(gbk(record(u"sh600000"_qs, 50)));
+    QTest::newRow("announced past the cap") << TestHttpServer::ok(QByteArray(5 << 20, ' '));
 }
 
 void TstYdApi::faults()
@@ -219,6 +219,8 @@ void TstYdApi::answers_data()
     QTest::newRow("two records") << TestHttpServer::ok(gbk(two)) << QStringList{u"sh600000"_qs, u"hk00700"_qs};
     QTest::newRow("in two pieces") << TestHttpServer::split(gbk(two), 80) << QStringList{u"sh600000"_qs, u"hk00700"_qs};
     QTest::newRow("no record") << TestHttpServer::ok("v_pv_none_match=\"1\";\n") << QStringList{};
+    QTest::newRow("empty body") << TestHttpServer::ok({}) << QStringList{};
+    QTest::newRow("white space only") << TestHttpServer::ok(" \r\n") << QStringList{};
 }
 
 void TstYdApi::answers()
@@ -238,6 +240,17 @@ void TstYdApi::answers()
         QCOMPARE(got->last().marketType, u"hk"_qs);
         QCOMPARE(got->last().pbRatio, std::nullopt);
     }
+    QVERIFY(m_toasts.isEmpty());
+}
+
+void TstYdApi::noCodesSendNothing()
+{
+    m_server->setDefaultReply(TestHttpServer::ok(gbk(record(u"sh600000"_qs, 50))));
+    const auto got = request({});
+    QVERIFY(got.has_value());
+    QVERIFY(got->isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(m_server->requestCount(), 0);
     QVERIFY(m_toasts.isEmpty());
 }
 

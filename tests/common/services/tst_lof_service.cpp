@@ -140,6 +140,7 @@ void TstLofService::failureKeepsMarker_data()
     QTest::newRow("time-out") << TestHttpServer::stall();
     QTest::newRow("cut") << TestHttpServer::cut(kNone);
     QTest::newRow("not JSON") << TestHttpServer::ok("<html>busy</html>");
+    QTest::newRow("past the size cap") << TestHttpServer::ok(kNone + QByteArray(300 << 10, ' '));
 }
 
 void TstLofService::failureKeepsMarker()

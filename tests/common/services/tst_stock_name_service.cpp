@@ -58,6 +58,7 @@ private slots:
     void refreshWithoutEntriesChangesNothing();
     void failedPageKeepsEarlierPages();
     void cachedMapOfAnotherTypeReadsEmpty();
+    void onlySixDigitCodes();
     void parseTime_data();
     void parseTime();
     void search_data();
@@ -165,6 +166,36 @@ void TstStockNameService::cachedMapOfAnotherTypeReadsEmpty()
     QCOMPARE(StockNameService::cachedStockMap().value(u"600036"_qs), u"招商银行"_qs);
 }
 
+void TstStockNameService::onlySixDigitCodes()
+{
+    // Codes come back as the stock editor's argument: anything but six digits is skipped, but still counts
+    // towards the page.
+    QJsonArray a;
+    for (const QString &code : {u"../../evil"_qs, u"60000"_qs, u"6000001"_qs, u"sh600000"_qs, u" 600000"_qs,
+                                u"６００００１"_qs, u"600000"_qs})
+        a.append(QJsonObject{{u"code"_qs, code}, {u"name"_qs, u"名"_qs + code}});
+    for (int i = 0; i < 93; ++i)
+        a.append(QJsonObject{{u"code"_qs, QString::number(1000 + i).rightJustified(6, u'0')}, {u"name"_qs, u"n"_qs}});
+    m_server->enqueue(json(QJsonDocument(a).toJson(QJsonDocument::Compact)));
+    m_server->enqueue(json("[]"));
+    const StockNameMap map = refresh();
+    QCOMPARE(m_server->requestCount(), 2);
+    QCOMPARE(map.size(), 94);
+    QCOMPARE(map.entries().first(), (StockNameMap::Entry{u"600000"_qs, u"名600000"_qs}));
+
+    // A cache written before holds such codes too: they are dropped when it is read.
+    QCborMap stored;
+    stored.insert(u"../../evil"_qs, u"恶意"_qs);
+    stored.insert(u"600036"_qs, u"招商银行"_qs);
+    stored.insert(u"00700"_qs, u"腾讯"_qs);
+    YdCache::set(QString(CacheKeys::all_ashare_stock_map), QVariant::fromValue(stored));
+    restart();
+    const StockNameMap cached = StockNameService::cachedStockMap();
+    QCOMPARE(cached.entries(), (QList<StockNameMap::Entry>{{u"600036"_qs, u"招商银行"_qs}}));
+    QCOMPARE(StockNameService::detectStockCode(u"恶意"_qs), std::nullopt);
+    QVERIFY(StockNameService::search(u"evil"_qs).isEmpty());
+}
+
 void TstStockNameService::parseTime_data()
 {
     QTest::addColumn<QString>("text");
@@ -213,6 +244,9 @@ void TstStockNameService::paging_data()
     QTest::newRow("skipped elements count") << Replies{json(mixed), json(page(200, 10))} << 2 << 107;
     QTest::newRow("first page fails") << Replies{TestHttpServer::status(404)} << 1 << 0;
     QTest::newRow("short first page") << Replies{json(page(0, 99))} << 1 << 99;
+    QTest::newRow("page past the size cap")
+        << Replies{json(page(0, 100)), json(page(100, 100) + QByteArray(1 << 20, ' '))} << 2 << 100;
+    QTest::newRow("endless page") << Replies{json(page(0, 100)), TestHttpServer::endless(" ")} << 2 << 100;
 }
 
 void TstStockNameService::paging()
@@ -338,6 +372,12 @@ void TstStockNameService::detect_data()
     QTest::newRow("one-character name never") << m << u"浦东"_qs << QString();
     QTest::newRow("no map, no name search") << StockNameMap() << u"招商银行"_qs << QString();
     QTest::newRow("blank") << m << u"  "_qs << QString();
+    // The code steps read the whole text; the name search only its head.
+    const QString filler(StockNameService::kMaxNameScanText, u'x');
+    QTest::newRow("code far into the text") << m << filler + filler + u" 600519"_qs << u"600519"_qs;
+    QTest::newRow("bracketed code far in") << m << filler + filler + u"（01234）"_qs << u"01234"_qs;
+    QTest::newRow("name at the head") << m << u"招商银行"_qs + filler << u"600036"_qs;
+    QTest::newRow("name past the head") << m << filler + u"招商银行"_qs << QString();
 }
 
 void TstStockNameService::detect()
