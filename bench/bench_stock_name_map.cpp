@@ -1,5 +1,5 @@
 // The A-share name map at its real size (about 5,500 entries): its stored form written and read back,
-// and one suggestion search, against plain loops over the same entries.
+// one suggestion search and one code detection in a long text, against plain loops over the same entries.
 #include "common/services/stock_name_map.h"
 #include "common/services/stock_name_service.h"
 
@@ -89,6 +89,18 @@ int main(int argc, char **argv)
         },
         50);
     line("search \"60\"", search, searchPlain);
+
+    // Code detection in a long shared text that holds no code and no name: the regular-expression steps read
+    // all of it, the name search its head; the plain loop is a name search over the whole text.
+    const QString article(64 * 1024, u'文');
+    const double detect = medianMs([&] { sink += StockNameService::detectStockCode(map, article).has_value(); }, 5);
+    const double scanAll = medianMs(
+        [&] {
+            for (const auto &e : map.entries())
+                sink += article.contains(e.second);
+        },
+        5);
+    line("detect in 64 Ki characters", detect, scanAll);
 
     std::printf("(sink %lld)\n", qlonglong(sink));
     return StockNameMap::fromCbor(stored) == map ? 0 : 1;
