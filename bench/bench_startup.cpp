@@ -8,6 +8,7 @@
 // in otherwise; start it as `dbus-run-session build/bench/bench_startup` to keep the desktop's bus out.
 
 #include "common/database/app_database.h"
+#include "support/app_database_internals.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -111,7 +112,7 @@ Stats stats(std::vector<double> v)
 void fill(const QString &path)
 {
     AppDatabase db(path);
-    db.batch<void>([](DatabaseConnection &c) {
+    AppDatabaseInternals::batch<void>(db, [](DatabaseConnection &c) {
           QList<qint64> tags;
           for (int t = 0; t < 12; ++t)
               tags << c.insert(StockItemTagsCompanion::insert(QStringLiteral("标签%1").arg(t)));

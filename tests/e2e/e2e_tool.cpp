@@ -8,6 +8,7 @@
 //   close TITLE        asks that window to close, as a window manager's close button does
 //   shot OUT.png [TITLE]  saves a PNG of that window (the whole screen without a title)
 #include "common/database/app_database.h"
+#include "support/app_database_internals.h"
 #include "utils/app_paths.h"
 #include "utils/key_value_file.h"
 
@@ -56,7 +57,7 @@ std::optional<QCborValue> typedValue(const QString &typed)
 void fillDatabase(const QString &path, int stocks, int notes)
 {
     AppDatabase db(path);
-    db.batch<void>([stocks, notes](DatabaseConnection &c) {
+    AppDatabaseInternals::batch<void>(db, [stocks, notes](DatabaseConnection &c) {
           // The stock tags seeded with every new file, plus a few of the user's own.
           QList<qint64> tags;
           for (int t = 0; t < 6; ++t)
