@@ -11,6 +11,7 @@
 #include "common/styles/app_theme.h"
 #include "common/styles/remix_icon.h"
 #include "utils/app_link_stream.h"
+#include "utils/app_paths.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
 
@@ -143,6 +144,11 @@ QQuickWindow *appMain(QQmlApplicationEngine &engine, const AppStartOptions &opti
 {
     Langs::attach(&engine);
     RemixIcon::instance()->load(options.assetsPath);
+    if (!options.assetsPath.isEmpty()) {
+        AppPaths paths = AppPaths::current();
+        paths.setAssets(options.assetsPath);
+        AppPaths::setCurrent(paths);
+    }
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pelomar/Main.qml")));
     const auto roots = engine.rootObjects();
     if (roots.isEmpty())

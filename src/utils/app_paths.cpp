@@ -1,5 +1,6 @@
 #include "utils/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -21,6 +22,8 @@ AppPaths AppPaths::system()
     p.m_downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     p.m_settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                    + QStringLiteral("/pelomar");
+    if (QCoreApplication::instance())
+        p.m_assets = QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets");
     return p;
 }
 

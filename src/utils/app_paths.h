@@ -21,15 +21,19 @@ public:
     QString downloads() const { return m_downloads; }
     // The preferences store's folder.
     QString settings() const { return m_settings; }
+    // The application's own asset files (read only); empty when unknown.
+    QString assets() const { return m_assets; }
 
     void setDocuments(const QString &p) { m_documents = p; }
     void setTemporary(const QString &p) { m_temporary = p; }
     void setDownloads(const QString &p) { m_downloads = p; }
     void setSettings(const QString &p) { m_settings = p; }
+    void setAssets(const QString &p) { m_assets = p; }
 
 private:
     QString m_documents;
     QString m_temporary;
     QString m_downloads;
     QString m_settings;
+    QString m_assets;
 };

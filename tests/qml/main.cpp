@@ -1,7 +1,9 @@
 #include "common/langs/langs.h"
 #include "common/styles/remix_icon.h"
 
+#include <QDesktopServices>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QtQuickTest>
 
 #ifdef PELOMAR_HAVE_WEBENGINE
@@ -15,6 +17,15 @@ public Q_SLOTS:
     void applicationAvailable()
     {
         RemixIcon::instance()->load();
+        // Links the views open never start the desktop's browser during the tests.
+        for (const char *scheme : {"http", "https", "file", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
+    }
+    void openUrl(const QUrl &) {}
+    void cleanupTestCase()
+    {
+        for (const char *scheme : {"http", "https", "file", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

@@ -1,0 +1,113 @@
+#include "common/richtext/rich_text_image_store.h"
+
+#include "common/richtext/rich_text_document.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFuture>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+QImage readImage(QIODevice *device)
+{
+    QImageReader reader(device);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > RichTextImageStore::maxSide || size.height() > RichTextImageStore::maxSide))
+        reader.setScaledSize(size.scaled(RichTextImageStore::maxSide, RichTextImageStore::maxSide, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+QImage readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > RichTextImageStore::maxBytes)
+        return {};
+    return readImage(&file);
+}
+
+QImage readBytes(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readImage(&buffer);
+}
+
+} // namespace
+
+RichTextImageStore::RichTextImageStore(QObject *parent)
+    : QObject(parent)
+{
+}
+
+RichTextImageStore::~RichTextImageStore() = default;
+
+RichTextImageStore::State RichTextImageStore::request(const QString &source,
+                                                      const RichTextLinks::ImageSource &resolved, QImage *image)
+{
+    using RichTextLinks::ImageSource;
+    if (resolved.kind == ImageSource::Invalid)
+        return State::Failed;
+    const auto it = m_states.constFind(source);
+    if (it != m_states.constEnd()) {
+        if (*it == State::Ready)
+            *image = m_images.value(source);
+        return *it;
+    }
+    m_states.insert(source, State::Loading);
+    if (resolved.kind == ImageSource::Web)
+        loadWeb(source, resolved.url);
+    else
+        loadLocal(source, resolved.path);
+    return State::Loading;
+}
+
+void RichTextImageStore::loadLocal(const QString &source, const QString &path)
+{
+    QtConcurrent::run(readFile, path).then(this, [this, source](const QImage &image) { decoded(source, image); });
+}
+
+void RichTextImageStore::loadWeb(const QString &source, const QUrl &url)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(idleTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    QNetworkReply *reply = m_network->get(request);
+    QTimer::singleShot(totalTimeoutMs, reply, [reply] { reply->abort(); });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, source] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxBytes) {
+            qCInfo(lcRichText, "picture not loaded: %s", qPrintable(reply->errorString()));
+            decoded(source, {});
+            return;
+        }
+        QtConcurrent::run(readBytes, reply->readAll()).then(this, [this, source](const QImage &image) {
+            decoded(source, image);
+        });
+    });
+}
+
+void RichTextImageStore::decoded(const QString &source, const QImage &image)
+{
+    if (image.isNull() || m_bytes + image.sizeInBytes() > budgetBytes) {
+        m_states.insert(source, State::Failed);
+    } else {
+        m_states.insert(source, State::Ready);
+        m_images.insert(source, image);
+        m_bytes += image.sizeInBytes();
+    }
+    Q_EMIT finished(source);
+}

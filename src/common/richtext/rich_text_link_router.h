@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/database/tables.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+// What a tapped link of a rich text does (the pages' handleLinkTap): an http or https address opens in
+// the web view; a stock link opens the stored stock in the stock editor, looked up by its code in lower
+// case first and then as written, with the toast "未找到该股票记录" when there is none; every other link
+// does nothing.
+class RichTextLinkRouter : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    enum class Outcome { Ignored, Web, Stock };
+    Q_ENUM(Outcome)
+
+    using StockLookup = std::function<QFuture<std::optional<StockItem>>(const QString &code)>;
+    using StockOpener = std::function<void(const StockItem &stock)>;
+
+    // Over the open database and the app's navigator, unless replaced.
+    explicit RichTextLinkRouter(QObject *parent = nullptr);
+
+    void setStockLookup(StockLookup lookup) { m_lookup = std::move(lookup); }
+    void setStockOpener(StockOpener opener) { m_opener = std::move(opener); }
+
+    Q_INVOKABLE Outcome handleLinkTap(const QString &link);
+
+Q_SIGNALS:
+    void webLinkOpened(const QString &link);
+    // A stock link was tapped; found tells whether its stock was opened.
+    void stockLinkHandled(const QString &code, bool found);
+
+private:
+    void lookUp(const QString &code, bool lowerCaseTried);
+
+    StockLookup m_lookup;
+    StockOpener m_opener;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Where the links and pictures of a rich text may lead.
+namespace RichTextLinks {
+
+enum class LinkKind { None, Web, Stock };
+
+// A tap on text with this link belongs to the link: trimmed and in lower case it begins with
+// "pelomar://", "http://" or "https://".
+bool isTappable(const QString &link);
+
+// Web: an http or https address with a host (scheme in any case, blanks around ignored); Stock: a stock
+// link; None: everything else (file, javascript, data, other schemes), which never reaches the system.
+LinkKind kindOf(const QString &link);
+
+// Opens a web link of a rich text. The in-app web view takes it once it exists; until then the desktop
+// browser. Only http and https addresses are opened; false for anything else.
+bool openWebLink(const QString &link);
+
+// A picture source, resolved.
+struct ImageSource
+{
+    enum Kind { Invalid, Asset, File, Web };
+    Kind kind = Invalid;
+    QString path; // Asset and File: the local file
+    QUrl url;     // Web
+};
+
+// "assets/…": a file of the asset folder (nothing that leaves it: no "..", no absolute part, no
+// backslash, no link out of it); an absolute local path or a local file URL (not a network share);
+// an http or https address with a host. Anything else is Invalid and drawn as the placeholder.
+ImageSource resolveImageSource(const QString &source, const QString &assetRoot);
+
+} // namespace RichTextLinks

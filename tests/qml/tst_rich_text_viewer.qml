@@ -1,0 +1,82 @@
+import QtQuick
+import QtTest
+import Pelomar
+
+// The read-only viewer: a picture that may not be shown is drawn as a placeholder, a timestamp inline, and
+// a tap on a link goes to the router, which opens only web and stock links.
+TestCase {
+    id: tc
+    name: "RichTextViewer"
+    when: windowShown
+    visible: true
+    width: 420
+    height: 520
+
+    Component {
+        id: viewerComponent
+        RichTextViewer { width: 400 }
+    }
+    RichTextLinkRouter { id: router }
+    SignalSpy { id: webSpy; target: router; signalName: "webLinkOpened" }
+
+    function document() {
+        return JSON.stringify([
+            { insert: "Pic " }, { insert: { image: "assets/../secret.png" } }, { insert: "\n" },
+            { insert: "web", attributes: { link: "https://example.com/x" } }, { insert: " " },
+            { insert: "stock", attributes: { link: "pelomar://stock/sh600000" } }, { insert: " " },
+            { insert: "evil", attributes: { link: "javascript:alert(1)" } }, { insert: " " },
+            { insert: "file", attributes: { link: "file:///etc/passwd" } }, { insert: "\n" },
+            { insert: { timeStamp: "12:30" } }, { insert: "\n" }])
+    }
+
+    function test_placeholderAndTimestamp() {
+        const v = createTemporaryObject(viewerComponent, tc, { json: document() })
+        verify(v.valid)
+        compare(v.plainText, "Pic \ufffc\nweb stock evil file\n\ufffc\n")
+        compare(v.documentController.embedLookAt(4), "placeholder")
+        compare(v.documentController.embedLookAt(26), "timeStamp")
+        compare(v.documentController.embedLookAt(0), "")
+        // The placeholder takes its own room on the first line and is drawn there.
+        const before = v.positionToRectangle(4)
+        const after = v.positionToRectangle(5)
+        verify(after.x - before.x >= 200, "placeholder width " + (after.x - before.x))
+        verify(before.height >= 100, "line height " + before.height)
+        const image = grabImage(v)
+        const inside = image.pixel(before.x + 8, before.y + before.height - 12)
+        verify(inside.r < 0.98 || inside.g < 0.98, "placeholder drawn: " + inside)
+        compare(v.cursorPosition, 0)
+    }
+
+    function test_linkTapsRoutedByScheme() {
+        const v = createTemporaryObject(viewerComponent, tc, { json: document() })
+        const taps = []
+        const outcomes = []
+        v.linkTapped.connect(link => { taps.push(link); outcomes.push(router.handleLinkTap(link)) })
+        webSpy.clear()
+        ignoreWarning(/stock link not opened: Database not initialized/)
+        for (const at of [7, 11, 17, 22]) {
+            const r = v.positionToRectangle(at)
+            mouseClick(v, r.x + 2, r.y + r.height / 2)
+        }
+        compare(taps, ["https://example.com/x", "pelomar://stock/sh600000", "javascript:alert(1)",
+                       "file:///etc/passwd"])
+        compare(outcomes, [RichTextLinkRouter.Web, RichTextLinkRouter.Stock, RichTextLinkRouter.Ignored,
+                           RichTextLinkRouter.Ignored])
+        compare(webSpy.count, 1)
+        compare(webSpy.signalArguments[0][0], "https://example.com/x")
+        // A tap on plain text is no link tap.
+        const plain = v.positionToRectangle(1)
+        mouseClick(v, plain.x + 2, plain.y + plain.height - 4)
+        compare(taps.length, 4)
+    }
+
+    function test_unreadableTextShowsNothing() {
+        const v = createTemporaryObject(viewerComponent, tc, { json: "{not json" })
+        verify(!v.valid)
+        compare(v.plainText, "\n")
+        compare(v.length, 0)
+        v.json = document()
+        verify(v.valid)
+        verify(v.length > 0)
+    }
+}
