@@ -20,10 +20,6 @@
 #include <memory>
 #include <string>
 
-#ifdef PELOMAR_HAVE_WEBENGINE
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-#endif
-
 Q_IMPORT_QML_PLUGIN(PelomarPlugin)
 
 Q_LOGGING_CATEGORY(lcEngine, "pelomar.engine")
@@ -51,11 +47,11 @@ struct PelomarView
 
 namespace {
 
+// The web view's module is loaded only when a web page first opens; it needs the shared OpenGL context,
+// which is set up with the application object.
 void processInit()
 {
-#ifdef PELOMAR_HAVE_WEBENGINE
-    QtWebEngineQuick::initialize();
-#endif
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 PelomarEngine *engineCreate(const PelomarEngineSettings *settings)

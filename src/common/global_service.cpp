@@ -71,6 +71,12 @@ std::optional<QString> GlobalService::readText(const QString &key)
     return storedAs<QString>(preferences()->value(key), key);
 }
 
+QString GlobalService::storedAddress(const QString &key) const
+{
+    KeyValueFile *store = m_preferences ? m_preferences : SharedPreferences::getInstance();
+    return storedAs<QString>(store->value(key), key).value_or(QString()).trimmed();
+}
+
 GlobalService *GlobalService::init()
 {
     m_preferences = SharedPreferences::getInstance();

@@ -48,6 +48,8 @@ public:
     static constexpr QLatin1String quoteServiceUrlKey{"quoteServiceUrl"};
     static constexpr QLatin1String listingServiceUrlKey{"listingServiceUrl"};
     static constexpr QLatin1String lofServiceUrlKey{"lofServiceUrl"};
+    static constexpr QLatin1String repositoryUrlKey{"repositoryUrl"};
+    static constexpr QLatin1String feedbackFormUrlKey{"feedbackFormUrl"};
 
     static constexpr double defaultNearBSPoint = 0.03;
 
@@ -77,6 +79,9 @@ public:
     QString quoteServiceUrl() const { return m_quoteServiceUrl; }
     QString listingServiceUrl() const { return m_listingServiceUrl; }
     QString lofServiceUrl() const { return m_lofServiceUrl; }
+    // An address setting as stored (trimmed); empty when absent or not a text. The outside pages, the
+    // source repository and the feedback form keep their addresses under their own keys.
+    QString storedAddress(const QString &key) const;
 
     // Stores the locale's language code; once stored, the running app switches to the locale
     // (translation table and default locale) and appLocaleSwitched is emitted.

@@ -1,14 +1,11 @@
 #include "common/langs/langs.h"
 #include "common/styles/remix_icon.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QtQuickTest>
-
-#ifdef PELOMAR_HAVE_WEBENGINE
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-#endif
 
 class Setup : public QObject
 {
@@ -36,9 +33,8 @@ public Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-#ifdef PELOMAR_HAVE_WEBENGINE
-    QtWebEngineQuick::initialize();
-#endif
+    // As in the app: the web view's module loads on demand and needs the shared context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Setup setup;
     return quick_test_main_with_setup(argc, argv, "pelomar", QUICK_TEST_SOURCE_DIR, &setup);
 }

@@ -2,6 +2,7 @@
 // print no QML warning.
 #include "support/temp_home.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -55,6 +56,42 @@ private Q_SLOTS:
         static const QRegularExpression qmlWarning(
             QStringLiteral(R"((\.qml:\d+|qrc:/|QML\s|TypeError|ReferenceError|Binding loop))"));
         QVERIFY2(!r.err.contains(qmlWarning), qPrintable(r.err));
+    }
+
+    // A start that opens no web page maps none of the web engine's libraries.
+    void plainStartLoadsNoWebEngine()
+    {
+        TempHome home;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PELOMAR_BINARY), {});
+        QVERIFY(p.waitForStarted());
+        // Once the root view's style is mapped the window is built; the start-up's delayed steps follow
+        // within a second.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+        QByteArray mapped;
+        QDeadlineTimer deadline(120000);
+        while (!mapped.contains("materialstyleplugin") && p.state() == QProcess::Running
+               && !deadline.hasExpired()) {
+            QTest::qWait(200);
+            maps.close();
+            if (maps.open(QIODevice::ReadOnly))
+                mapped = maps.readAll();
+        }
+        QVERIFY2(mapped.contains("materialstyleplugin"), p.readAllStandardError().constData());
+        QTest::qWait(3000);
+        maps.close();
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        mapped = maps.readAll();
+        p.terminate();
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        QVERIFY2(!mapped.contains("libQt6WebEngine"), "a plain start mapped the web engine");
     }
 
     void missingLibraryExitsWithMessage()

@@ -86,11 +86,8 @@ QObject *AppNavigator::currentController() const
     return m_entries.empty() ? nullptr : m_entries.back()->controller.data();
 }
 
-std::unique_ptr<AppNavigator::Entry> AppNavigator::makeEntry(const QString &route, const QVariant &argument)
+std::unique_ptr<AppNavigator::Entry> AppNavigator::makeEntry(const AppRoute *r, const QVariant &argument)
 {
-    const AppRoute *r = findRoute(route);
-    if (!r)
-        return {};
     auto e = std::make_unique<Entry>();
     e->id = m_nextId++;
     e->route = r;
@@ -113,9 +110,19 @@ bool AppNavigator::toNamed(const QString &route, const QVariant &argument)
         return false;
     if (!m_entries.empty() && m_entries.back()->route->name == route && m_entries.back()->argument == argument)
         return false;
+    push(makeEntry(findRoute(route), argument));
+    return true;
+}
+
+void AppNavigator::pushPage(const AppRoute &page, const QVariant &argument)
+{
+    push(makeEntry(&page, argument));
+}
+
+void AppNavigator::push(std::unique_ptr<Entry> e)
+{
     const bool wasReady = isReady();
     Entry *below = m_entries.empty() ? nullptr : m_entries.back().get();
-    std::unique_ptr<Entry> e = makeEntry(route, argument);
     Entry *top = e.get();
     m_entries.push_back(std::move(e));
     if (below)
@@ -124,7 +131,6 @@ bool AppNavigator::toNamed(const QString &route, const QVariant &argument)
                          AppPages::transitionName(top->route->transition));
     notifyShown(top);
     changed(wasReady);
-    return true;
 }
 
 bool AppNavigator::offAllNamed(const QString &route, const QVariant &argument)
@@ -138,7 +144,7 @@ bool AppNavigator::offAllNamed(const QString &route, const QVariant &argument)
         m_entries.pop_back();
         retire(std::move(old));
     }
-    std::unique_ptr<Entry> e = makeEntry(route, argument);
+    std::unique_ptr<Entry> e = makeEntry(findRoute(route), argument);
     Entry *top = e.get();
     m_entries.push_back(std::move(e));
     Q_EMIT replaceAllRequested(top->route->view, top->route->name, top->argument, top->id, top->controller,
@@ -177,6 +183,8 @@ bool AppNavigator::confirmLeaveAll()
 
 void AppNavigator::retire(std::unique_ptr<Entry> entry)
 {
+    if (auto *closing = dynamic_cast<RouteClosing *>(entry->controller.data()))
+        closing->routeClosed();
     entry->scope->retire();
     const int id = entry->id;
     RouteScope *scope = entry->scope.release();

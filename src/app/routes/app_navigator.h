@@ -52,6 +52,8 @@ public:
     // Opens a route. Nothing happens (false) for an unknown route, or when the route is the current one and
     // was opened with an equal argument.
     Q_INVOKABLE bool toNamed(const QString &route, const QVariant &argument = {});
+    // Pushes a page that is not a named route (the in-app web page); every push makes a new page.
+    void pushPage(const AppRoute &page, const QVariant &argument);
     // Closes every route and opens the named one.
     Q_INVOKABLE bool offAllNamed(const QString &route, const QVariant &argument = {});
     // Closes the current route; the first route stays.
@@ -84,7 +86,8 @@ private:
     struct Entry;
 
     const AppRoute *findRoute(const QString &name) const;
-    std::unique_ptr<Entry> makeEntry(const QString &route, const QVariant &argument);
+    std::unique_ptr<Entry> makeEntry(const AppRoute *route, const QVariant &argument);
+    void push(std::unique_ptr<Entry> entry);
     void retire(std::unique_ptr<Entry> entry);
     void releaseRetired(int routeId);
     void notifyShown(Entry *entry);

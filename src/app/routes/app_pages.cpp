@@ -1,10 +1,12 @@
 #include "app/routes/app_pages.h"
 
+#include "app/modules/about/bindings/about_binding.h"
 #include "app/modules/homenote/bindings/homenote_binding.h"
 #include "app/modules/homestock/bindings/homestock_binding.h"
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
 #include "app/modules/messagesetting/bindings/messagesetting_binding.h"
 #include "app/modules/tabs/bindings/tabs_binding.h"
+#include "app/modules/use/bindings/use_binding.h"
 #include "app/routes/deep_link_handler.h"
 
 namespace {
@@ -29,12 +31,13 @@ QList<AppRoute> makeRoutes()
         {QStringLiteral("/notedetail"), viewUrl("notedetail", "NotedetailView"), T::RightToLeft, nullptr},
         {QStringLiteral("/splash"), viewUrl("splash", "SplashView"), T::RightToLeft, nullptr},
         {QStringLiteral("/setting"), viewUrl("setting", "SettingView"), T::RightToLeft, nullptr},
-        {QStringLiteral("/about"), viewUrl("about", "AboutView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/about"), viewUrl("about", "AboutView"), T::RightToLeft,
+         &AboutBinding::dependencies},
         {QStringLiteral("/simplesel"), viewUrl("simplesel", "SimpleselView"), T::RightToLeft, nullptr},
         {QStringLiteral("/stockedit"), viewUrl("stockedit", "StockeditView"), T::RightToLeft, nullptr},
         {QStringLiteral("/stocknote"), viewUrl("stocknote", "StocknoteView"), T::DownToUp, nullptr},
         {QStringLiteral("/noteedit"), viewUrl("noteedit", "NoteeditView"), T::Zoom, nullptr},
-        {QStringLiteral("/use"), viewUrl("use", "UseView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/use"), viewUrl("use", "UseView"), T::RightToLeft, &UseBinding::dependencies},
         {QStringLiteral("/datesource"), viewUrl("datesource", "DatesourceView"), T::RightToLeft, nullptr},
         {QStringLiteral("/famous"), viewUrl("famous", "FamousView"), T::RightToLeft, nullptr},
         {QStringLiteral("/tradelist"), viewUrl("tradelist", "TradelistView"), T::RightToLeft, nullptr},

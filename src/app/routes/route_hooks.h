@@ -21,3 +21,11 @@ public:
     virtual bool hasUnsavedChanges() const = 0;
     virtual void askBeforeLeaving() = 0;
 };
+
+// Told when its route closes (the page may still be on screen while it leaves).
+class RouteClosing
+{
+public:
+    virtual ~RouteClosing() = default;
+    virtual void routeClosed() = 0;
+};

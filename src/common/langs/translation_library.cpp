@@ -157,6 +157,8 @@ const Entry kEntries[] = {
     {"zanshibuzhichi", "暂不支持该股票", "Not supported for this stock"},
     {"jiazashibai", "加载失败", "Load failed"},
     {"linkInvalid", "链接格式错误", "Invalid link"},
+    {"webViewUnavailable", "无法在应用内显示此网页", "This page cannot be shown in the app"},
+    {"openInBrowser", "在浏览器中打开", "Open in Browser"},
     {"lofTaoli", "LOF套利", "LOF Arbitrage"},
     {"shiyongshuomingall",
      "Pelomar使用说明\n"

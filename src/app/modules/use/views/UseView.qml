@@ -1,5 +1,37 @@
+import QtQuick
+import QtQuick.Controls
 import Pelomar
 
-// Placeholder until this screen is built.
-PlaceholderPage {
+// The user guide: one text that scrolls with the page.
+RoutePage {
+    id: page
+    objectName: "usePage"
+
+    background: Rectangle { color: AppTheme.colors.surface }
+    header: PageAppBar {
+        page: page
+        title: qsTrId("shiyong")
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        Label {
+            objectName: "useText"
+            x: 16
+            width: scroller.availableWidth - 32
+            topPadding: 12
+            bottomPadding: 24
+            text: qsTrId("shiyongshuomingall")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            lineHeight: 1.3
+            color: AppTheme.textColor
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
 }

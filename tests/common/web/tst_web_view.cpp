@@ -1,0 +1,306 @@
+// The web page with the real web engine, offscreen: local pages read the injected code, navigation stays
+// on the web, pop-ups go to the desktop browser, downloads and permissions are refused, and the loading
+// indicator never outlives the page. The engine's libraries are mapped only once a page has opened.
+#include "common/langs/langs.h"
+#include "common/web/stock_ext_links.h"
+#include "app/routes/app_pages.h"
+#include "common/web/web_view_page.h"
+#include "utils/registry.h"
+#include "utils/url_launcher.h"
+#include "utils/yd_hud.h"
+
+#include "support/temp_home.h"
+#include "support/test_http_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class FakeLauncher : public UrlLauncher
+{
+public:
+    explicit FakeLauncher(QList<QUrl> *opened) : m_opened(opened) {}
+    bool launch(const QUrl &url) override
+    {
+        *m_opened << url;
+        return true;
+    }
+
+private:
+    QList<QUrl> *m_opened;
+};
+
+bool webEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("libQt6WebEngineCore");
+}
+
+} // namespace
+
+class TstWebView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<HudModel> m_hud;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<WebViewPage> m_page;
+    QPointer<QQuickItem> m_view;
+    QList<QUrl> m_opened;
+
+    // Shows a web page for the controller; the web view item, or nullptr when the page fell back.
+    QObject *show(WebViewPage::WebViewType kind, const QString &content)
+    {
+        m_page = std::make_unique<WebViewPage>(QStringLiteral("title"), kind, content);
+        QQmlComponent component(m_engine.get(), WebViewPage::pageRoute().view);
+        QObject *made = component.createWithInitialProperties({{QStringLiteral("controller"),
+                                                                QVariant::fromValue<QObject *>(m_page.get())}});
+        if (!made) {
+            qWarning() << component.errors();
+            return nullptr;
+        }
+        m_view = qobject_cast<QQuickItem *>(made);
+        m_view->setParentItem(m_window->contentItem());
+        m_view->setSize(m_window->size());
+        return m_view->findChild<QObject *>(QStringLiteral("webEngineView"));
+    }
+
+    void closeView()
+    {
+        delete m_view.data();
+        m_page.reset();
+    }
+
+    static QString title(QObject *web) { return web->property("title").toString(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Langs::setCurrent(AppLang::Zh);
+        // Nothing of the web engine is loaded before the first page.
+        QVERIFY(!webEngineMapped());
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<TempHome>();
+        m_hud = std::make_unique<HudModel>(nullptr);
+        HudModel::setCurrent(m_hud.get());
+        m_opened.clear();
+        Registry::global().put<UrlLauncher>(new FakeLauncher(&m_opened));
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        Langs::attach(m_engine.get());
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(800, 600);
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        closeView();
+        m_window.reset();
+        m_engine.reset();
+        Registry::global().clear();
+        HudModel::setCurrent(nullptr);
+        m_hud.reset();
+        m_home.reset();
+    }
+
+    void localPageReadsTheInjectedCode_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("overview") << "jiankuan" << "sh600000" << QStringLiteral("简况 600000");
+        QTest::newRow("concepts") << "gainian_ths" << "sz300750" << QStringLiteral("概念 300750");
+        QTest::newRow("end tag stays text")
+            << "jiankuan" << "sh1</script><script>document.title='pwned'</script>"
+            << QStringLiteral("简况 1</script><script>document.title='pwned'</script>");
+        QTest::newRow("quote stays text") << "jiankuan" << "sh1\";document.title=\"pwned\";//"
+                                          << QStringLiteral("简况 1\";document.title=\"pwned\";//");
+    }
+    void localPageReadsTheInjectedCode()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, symbol);
+        QFETCH(QString, expected);
+        const auto html = StockExtLinks::buildLoadResource(*StockExtLinks::byId(id), symbol).result();
+        QVERIFY(html);
+        QObject *web = show(WebViewPage::HTMLTEXT, *html);
+        QVERIFY(web);
+        QTRY_COMPARE_WITH_TIMEOUT(title(web), expected, 20000);
+        QTRY_VERIFY(!m_page->isLoading());
+        QVERIFY(!m_hud->loadingVisible());
+        QVERIFY(webEngineMapped());
+    }
+
+    void outsidePageLoadsWithTheIndicator()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setHandler([](const QString &target) {
+            if (target != QLatin1String("/page"))
+                return TestHttpServer::status(404);
+            // Half the page, then the rest a while later: the indicator shows in between.
+            auto r = TestHttpServer::split("<html><head><title>served</title></head><body>ok</body></html>", 400);
+            r.contentType = "text/html";
+            return r;
+        });
+        QObject *web = show(WebViewPage::URL, server.baseUrl() + QStringLiteral("/page"));
+        QVERIFY(web);
+        QTRY_VERIFY_WITH_TIMEOUT(m_hud->loadingVisible(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(title(web), QStringLiteral("served"), 20000);
+        QTRY_VERIFY(!m_hud->loadingVisible());
+        QCOMPARE(server.targets().value(0), QStringLiteral("/page"));
+    }
+
+    void closingWhileLoadingLeavesNoIndicator()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setDefaultReply(TestHttpServer::stall());
+        QObject *web = show(WebViewPage::URL, server.baseUrl() + QStringLiteral("/never"));
+        QVERIFY(web);
+        QTRY_VERIFY_WITH_TIMEOUT(m_hud->loadingVisible(), 20000);
+        delete m_view.data(); // the page's view goes while the page still loads
+        QVERIFY(!m_hud->loadingVisible());
+        QVERIFY(m_page->isClosed());
+    }
+
+    void navigationStaysOnTheWeb_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("file") << "file:///etc/hostname";
+        QTest::newRow("app link") << "pelomar://stock/sh600000";
+        QTest::newRow("other data document") << "data:text/html,<title>moved</title>";
+    }
+    void navigationStaysOnTheWeb()
+    {
+        QFETCH(QString, target);
+        const QString html = QStringLiteral(
+                                 "<html><head><title>start</title></head><body><script>"
+                                 "location.href = %1;"
+                                 "setTimeout(function () { document.title = 'stayed'; }, 700);"
+                                 "</script></body></html>")
+                                 .arg(QLatin1Char('"') + target + QLatin1Char('"'));
+        QObject *web = show(WebViewPage::HTMLTEXT, html);
+        QVERIFY(web);
+        QTRY_COMPARE_WITH_TIMEOUT(title(web), QStringLiteral("stayed"), 20000);
+        QCOMPARE(web->property("url").toUrl(), m_page->initialUrl());
+    }
+
+    void linksOfAnHtmlTextLoadInTheSameView()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        auto reply = TestHttpServer::ok("<html><head><title>next</title></head></html>", "text/html");
+        server.setDefaultReply(reply);
+        const QString html = QStringLiteral("<a id=\"a\" href=\"%1/next\">next</a>"
+                                            "<script>document.getElementById('a').click();</script>")
+                                 .arg(server.baseUrl());
+        QObject *web = show(WebViewPage::HTMLTEXT, html);
+        QVERIFY(web);
+        QTRY_COMPARE_WITH_TIMEOUT(title(web), QStringLiteral("next"), 20000);
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    // A pop-up and a link to a new window go to the desktop browser; the app loads neither.
+    void popupsGoToTheDesktopBrowser()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setDefaultReply(TestHttpServer::ok("<html><head><title>popup</title></head></html>", "text/html"));
+        const QString html = QStringLiteral(
+                                 "<a id=\"a\" target=\"_blank\" href=\"%1/blank\">new</a><script>"
+                                 "window.open('%1/opened');"
+                                 "document.getElementById('a').click();"
+                                 "setTimeout(function () { document.title = 'done'; }, 300);"
+                                 "</script>")
+                                 .arg(server.baseUrl());
+        QObject *web = show(WebViewPage::HTMLTEXT, html);
+        QVERIFY(web);
+        QTRY_COMPARE_WITH_TIMEOUT(title(web), QStringLiteral("done"), 20000);
+        QTRY_COMPARE(m_opened.size(), 2);
+        QVERIFY(m_opened.contains(QUrl(server.baseUrl() + QStringLiteral("/opened"))));
+        QVERIFY(m_opened.contains(QUrl(server.baseUrl() + QStringLiteral("/blank"))));
+        QTest::qWait(300);
+        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(web->property("url").toUrl(), m_page->initialUrl());
+    }
+
+    void downloadsAndPermissionsAreRefused()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.setHandler([](const QString &target) {
+            if (target == QLatin1String("/file.bin")) {
+                auto r = TestHttpServer::ok(QByteArray(4096, 'x'), "application/octet-stream");
+                r.headers << qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=file.bin"));
+                return r;
+            }
+            return TestHttpServer::ok(
+                "<html><head><title>start</title></head><body><a id=\"d\" href=\"/file.bin\" download>f</a><script>"
+                "var results = [];"
+                "function report(r) {"
+                "  results.push(r);"
+                "  if (results.length === 2) document.title = results.sort().join(' ');"
+                "}"
+                "Notification.requestPermission().then(function (p) { report('notify:' + p); });"
+                "navigator.geolocation.getCurrentPosition(function () { report('geo:granted'); },"
+                "  function (e) { report('geo:' + e.code); });"
+                "document.getElementById('d').click();"
+                "</script></body></html>",
+                "text/html");
+        });
+        QObject *web = show(WebViewPage::URL, server.baseUrl() + QStringLiteral("/"));
+        QVERIFY(web);
+        QTRY_COMPARE_WITH_TIMEOUT(title(web), QStringLiteral("geo:1 notify:denied"), 20000);
+        QTest::qWait(500);
+        const QStringList downloaded = QDir(m_home->file(QStringLiteral("Downloads"))).entryList(QDir::Files);
+        QVERIFY2(downloaded.isEmpty(), qPrintable(downloaded.join(u' ')));
+    }
+
+    void fallbackOffersTheBrowser()
+    {
+        QObject *web = show(WebViewPage::URL, QStringLiteral("https://example.com/"));
+        QVERIFY(web);
+        m_page->engineFailed(QStringLiteral("test"));
+        auto *fallback = m_view->findChild<QQuickItem *>(QStringLiteral("webFallback"));
+        QVERIFY(fallback);
+        QTRY_VERIFY(fallback->isVisible());
+        QTRY_VERIFY(!m_view->findChild<QObject *>(QStringLiteral("webEngineView")));
+        auto *button = m_view->findChild<QQuickItem *>(QStringLiteral("webOpenInBrowser"));
+        QVERIFY(button && button->isVisible());
+        QMetaObject::invokeMethod(button, "clicked");
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/"))});
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // As in the app: set before the application object, the web engine loads with the first page.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication app(argc, argv);
+    TstWebView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_view.moc"
