@@ -2,8 +2,8 @@
 
 #include "common/richtext/rich_text_document.h"
 #include "utils/stock_link_utils.h"
+#include "utils/yd_link_opener.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
@@ -54,7 +54,7 @@ bool openWebLink(const QString &link)
         qCWarning(lcRichText, "not a web address: not opened");
         return false;
     }
-    return QDesktopServices::openUrl(url);
+    return openLinkInAppWebView(link);
 }
 
 ImageSource resolveImageSource(const QString &source, const QString &assetRoot)

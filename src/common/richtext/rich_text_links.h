@@ -16,8 +16,8 @@ bool isTappable(const QString &link);
 // link; None: everything else (file, javascript, data, other schemes), which never reaches the system.
 LinkKind kindOf(const QString &link);
 
-// Opens a web link of a rich text. The in-app web view takes it once it exists; until then the desktop
-// browser. Only http and https addresses are opened; false for anything else.
+// Opens a web link of a rich text in the in-app web page (openLinkInAppWebView). Only http and https
+// addresses are opened; false for anything else.
 bool openWebLink(const QString &link);
 
 // A picture source, resolved.

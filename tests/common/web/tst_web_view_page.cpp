@@ -4,6 +4,7 @@
 #include "app/routes/app_navigator.h"
 #include "app/routes/app_pages.h"
 #include "common/global_service.h"
+#include "common/richtext/rich_text_links.h"
 #include "common/langs/langs.h"
 #include "common/web/web_view_page.h"
 #include "utils/key_value_file.h"
@@ -332,6 +333,21 @@ private Q_SLOTS:
             QCOMPARE(top()->content(), loaded);
             QCOMPARE(top()->initialUrl(), QUrl(loaded));
         }
+    }
+
+    // The web links of rich texts open the in-app web page.
+    void richTextWebLinksOpenTheWebPage()
+    {
+        AppNavigator *app = AppNavigator::instance();
+        const int depth = app->depth();
+        QVERIFY(!RichTextLinks::openWebLink(QStringLiteral("file:///etc/passwd")));
+        QCOMPARE(app->depth(), depth);
+        QVERIFY(RichTextLinks::openWebLink(QStringLiteral(" https://example.com/x ")));
+        QCOMPARE(app->depth(), depth + 1);
+        auto *page = qobject_cast<WebViewPage *>(app->currentController());
+        QVERIFY(page);
+        QCOMPARE(page->initialUrl(), QUrl(QStringLiteral("https://example.com/x")));
+        QVERIFY(m_opened.isEmpty());
     }
 
     void aboutPage_data()
