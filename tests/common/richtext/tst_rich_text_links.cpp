@@ -1,9 +1,11 @@
 // Where links and pictures of rich texts lead, what a tapped link does, and how embeds are drawn.
 
+#include "app/routes/app_navigator.h"
 #include "common/richtext/rich_text_document.h"
 #include "common/richtext/rich_text_embed_handler.h"
 #include "common/richtext/rich_text_link_router.h"
 #include "common/richtext/rich_text_links.h"
+#include "common/web/web_view_page.h"
 #include "utils/yd_hud.h"
 
 #include "support/wait_for_future.h"
@@ -104,15 +106,21 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QCOMPARE(RichTextLinks::isTappable(link), tappable);
         QCOMPARE(int(RichTextLinks::kindOf(link)), kind);
-        // Only web links reach the system, and only as checked addresses.
+        // Only web links open, in the in-app web page and only as checked addresses; none reaches the
+        // desktop.
         RichTextLinkRouter router;
         router.setStockLookup([](const QString &) { return QtFuture::makeReadyFuture(std::optional<StockItem>()); });
+        AppNavigator *navigator = AppNavigator::instance();
+        const int depth = navigator->depth();
         router.handleLinkTap(link);
+        QVERIFY(m_sink.opened.isEmpty());
         if (kind == int(LinkKind::Web)) {
-            QCOMPARE(m_sink.opened.size(), 1);
-            QCOMPARE(m_sink.opened.first(), QUrl(link.trimmed()));
+            QCOMPARE(navigator->depth(), depth + 1);
+            auto *page = qobject_cast<WebViewPage *>(navigator->currentController());
+            QVERIFY(page);
+            QCOMPARE(page->initialUrl(), QUrl(link.trimmed()));
         } else {
-            QVERIFY(m_sink.opened.isEmpty());
+            QCOMPARE(navigator->depth(), depth);
         }
     }
 
