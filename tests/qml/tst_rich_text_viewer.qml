@@ -1,3 +1,4 @@
+import QtCore
 import QtQuick
 import QtTest
 import Pelomar
@@ -15,6 +16,10 @@ TestCase {
     Component {
         id: viewerComponent
         RichTextViewer { width: 400 }
+    }
+    Component {
+        id: pictureComponent
+        Rectangle { width: 300; height: 60; color: "#2196F3" }
     }
     RichTextLinkRouter { id: router }
     SignalSpy { id: webSpy; target: router; signalName: "webLinkOpened" }
@@ -68,6 +73,24 @@ TestCase {
         const plain = v.positionToRectangle(1)
         mouseClick(v, plain.x + 2, plain.y + plain.height - 4)
         compare(taps.length, 4)
+    }
+
+    // A local picture replaces its placeholder once read, and the viewer takes its height.
+    function test_pictureReplacesPlaceholder() {
+        const picture = createTemporaryObject(pictureComponent, tc)
+        waitForRendering(picture)
+        const folder = String(StandardPaths.writableLocation(StandardPaths.TempLocation)).replace(/^file:\/\//, "")
+        const path = folder + "/pelomar_viewer_picture.png"
+        const grabbed = grabImage(picture)
+        verify(grabbed.width === 300, "grabbed " + grabbed.width + "x" + grabbed.height)
+        grabbed.save(path)
+        const v = createTemporaryObject(viewerComponent, tc, {
+            json: JSON.stringify([{ insert: { image: path } }, { insert: "\n" }]) })
+        verify(v.contentHeight >= 135, "placeholder first: " + v.contentHeight)
+        tryVerify(() => v.documentController.embedLookAt(0) === "picture", 5000)
+        tryVerify(() => v.contentHeight >= 60 && v.contentHeight < 100, 5000, "height " + v.contentHeight)
+        const rect = v.positionToRectangle(1)
+        verify(rect.x >= 299 && rect.x <= 302, "picture width " + rect.x)
     }
 
     function test_unreadableTextShowsNothing() {
