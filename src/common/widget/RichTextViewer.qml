@@ -29,7 +29,8 @@ TextEdit {
     font.pixelSize: 15
 
     Accessible.role: Accessible.StaticText
-    Accessible.name: host.plainText.trim()
+    // The text itself is read through the text interface; the name is its beginning.
+    Accessible.name: host.plainText.trim().slice(0, 200)
     Accessible.readOnly: true
 
     RichTextDocumentController {
