@@ -4,8 +4,9 @@
 // resident memory is the process's own (getrusage of the ended child). Prints min / median / max of each
 // and the ratio of the medians.
 //
-// Runs on its own Xvfb display when Xvfb is installed (else offscreen), in the environment it was started
+// Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen), in the environment it was started
 // in otherwise; start it as `dbus-run-session build/bench/bench_startup` to keep the desktop's bus out.
+// A first start of each program is not counted (it fills the shared font cache).
 
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 constexpr int kStocks = 10000;
 
 struct Sample
@@ -171,7 +172,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir work;
     pid_t xvfb = 0;
-    const std::string display = startXvfb(xvfb);
+    // --offscreen: Qt's offscreen platform (software drawing, no GL) instead of Xvfb.
+    const bool offscreen = QCoreApplication::arguments().contains(QStringLiteral("--offscreen"));
+    const std::string display = offscreen ? std::string() : startXvfb(xvfb);
 
     // One environment for both programs: the caller's, with the display, the locale, a private runtime
     // folder, and a home of the case.
@@ -187,6 +190,8 @@ int main(int argc, char **argv)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     base.push_back("XDG_RUNTIME_DIR=" + runtime.toStdString());
+    // One cache for all (fontconfig's among them), as on a desktop that has run any program before.
+    base.push_back("XDG_CACHE_HOME=" + work.filePath(QStringLiteral("cache")).toStdString());
     base.push_back("LANG=zh_CN.UTF-8");
     base.push_back("QT_QPA_PLATFORM=" + std::string(display.empty() ? "offscreen" : "xcb"));
     if (!display.empty())
@@ -211,6 +216,12 @@ int main(int argc, char **argv)
                 display.empty() ? "offscreen" : ("Xvfb " + display).c_str());
     std::vector<double> bareMs, emptyMs, fullMs, bareMb, emptyMb, fullMb;
     bool ok = true;
+    {
+        // A first start of each, not counted: it fills the shared caches and the 10,000-stock home's stores.
+        Sample warm;
+        ok = runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", warm)
+             && runOnce({program}, envWithHome(full), "pelomar: shown", warm);
+    }
     for (int round = 0; round < kRounds && ok; ++round) {
         Sample s;
         ok = ok && runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", s);
