@@ -104,8 +104,7 @@ SlidableRow {
                     spacing: 8 * cell.s
                     Label {
                         objectName: "cellName"
-                        Layout.fillWidth: priceLabel.text.length === 0
-                        Layout.maximumWidth: content.width * 0.5
+                        Layout.preferredWidth: Math.min(implicitWidth, content.width * 0.5)
                         text: cell.displayName
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -175,16 +174,19 @@ SlidableRow {
                         rightPadding: 4 * cell.s
                         background: Rectangle { radius: 3; color: "#331E88E5" }
                     }
-                    Repeater {
-                        model: cell.metrics
-                        Label {
-                            required property var modelData
-                            text: modelData.text
-                            textFormat: Text.PlainText
-                            maximumLineCount: 1
-                            font.pixelSize: 12 * cell.s
-                            font.weight: Font.DemiBold
-                            color: modelData.color
+                    Row {
+                        spacing: 4 * cell.s
+                        Repeater {
+                            model: cell.metrics
+                            Label {
+                                required property var modelData
+                                text: modelData.text
+                                textFormat: Text.PlainText
+                                maximumLineCount: 1
+                                font.pixelSize: 12 * cell.s
+                                font.weight: Font.DemiBold
+                                color: modelData.color
+                            }
                         }
                     }
                     Item { Layout.fillWidth: true }
@@ -229,7 +231,7 @@ SlidableRow {
                         Layout.alignment: Qt.AlignRight
                         Repeater {
                             model: line.modelData
-                            Text {
+                            Label {
                                 required property var modelData
                                 text: modelData.text
                                 textFormat: Text.PlainText

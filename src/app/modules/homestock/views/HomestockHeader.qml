@@ -42,6 +42,11 @@ Rectangle {
     color: AppTheme.colors.surface
     implicitHeight: column.implicitHeight + 8 * s
 
+    // A tap that no control of the header takes closes the open swipe pane and leaves the search field.
+    TapHandler {
+        onTapped: if (header.stock) header.stock.cancelUIoP()
+    }
+
     ColumnLayout {
         id: column
         anchors.left: parent.left

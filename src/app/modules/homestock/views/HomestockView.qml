@@ -136,11 +136,6 @@ RoutePage {
         }
     }
 
-    // A tap that no control takes closes the open swipe pane and leaves the search field.
-    TapHandler {
-        onTapped: if (page.stock) page.stock.cancelUIoP()
-    }
-
     ListView {
         id: list
         objectName: "stockList"
@@ -151,7 +146,6 @@ RoutePage {
         topMargin: headerView.height
         bottomMargin: 60 + 16 + 28
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
         ScrollBar.vertical: ScrollBar { topPadding: headerView.height + headerView.y }
         onMovementStarted: panes.closeAll()
         property real lastY: 0
@@ -162,6 +156,14 @@ RoutePage {
                 headerView.y = 0
             else
                 headerView.y = Math.max(-headerView.height, Math.min(0, headerView.y - delta))
+        }
+        // A new order starts at the top, below the header.
+        Connections {
+            target: list.model
+            function onModelReset() {
+                list.positionViewAtBeginning()
+                headerView.y = 0
+            }
         }
         delegate: HomeStockCell {
             stock: page.stock
@@ -186,6 +188,9 @@ RoutePage {
         anchors.top: headerView.bottom
         anchors.bottomMargin: 60
         text: qsTrId("noData")
+        TapHandler {
+            onTapped: if (page.stock) page.stock.cancelUIoP()
+        }
     }
 
     Drawer {

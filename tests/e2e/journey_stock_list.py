@@ -1,0 +1,46 @@
+"""The stock list on a seeded file: its stocks shown, the search narrowing them, and a sort chosen in the
+sort menu that survives a restart."""
+
+from pelomar_e2e import run, FakeHttpServer
+from stock_list_support import selector, cell, cell_order, wait_gone_contains
+
+
+def journey(s):
+    with FakeHttpServer({"/q=": (200, b"", "text/plain")}) as srv:
+        s.seed(stocks=5, prefs={"quoteServiceUrl": srv.url})
+        app = s.start()
+        # Newest edit first: the seeded edit times grow with the number.
+        for i in range(5):
+            cell(app, "股票%d" % i)
+        assert cell_order(app, ["股票0", "股票2", "股票4"]) == ["股票4", "股票2", "股票0"]
+        s.screenshot("list")
+
+        app.click(app.find(name="搜索"))
+        app.type_text("600003")  # the code of 股票3
+        cell(app, "股票3")
+        wait_gone_contains(app, "股票1 ")
+        assert not app.query(contains="股票4 ")
+        app.click(app.find("push button", "清空"))
+        cell(app, "股票1")
+
+        # Sorting by code: ascending, so the oldest code comes first.
+        app.click(selector(app, "编辑日期"))
+        app.click(app.find("menu item", "股票代码"))
+        selector(app, "股票代码")
+        app.find("push button", "升序")
+        assert cell_order(app, ["股票0", "股票2", "股票4"]) == ["股票0", "股票2", "股票4"]
+        app.close()
+        assert app.wait_exit() == 0
+
+        box = s.stores()["box"]
+        assert box.get("homestockSelectedSortIndexKeyV2") == 5, box
+        assert box.get("homestockSortAscendingKey") is True, box
+        app = s.start()
+        selector(app, "股票代码")
+        cell(app, "股票0")
+        assert cell_order(app, ["股票0", "股票2", "股票4"]) == ["股票0", "股票2", "股票4"]
+        app.close()
+        assert app.wait_exit() == 0
+
+
+run(journey)

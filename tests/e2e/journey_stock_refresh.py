@@ -1,0 +1,35 @@
+"""The refresh button: the quote service (a local fake) answers with a price at a stock's buy point; the
+row takes the price and its met status, one buy message is written and the message button's dot lights."""
+
+from pelomar_e2e import run, FakeHttpServer
+from stock_list_support import cell, quote_answer, wait_sql
+
+
+def journey(s):
+    # At first the prices stay above the buy point 9.5, so the silent refresh at start meets nothing.
+    with FakeHttpServer({"/q=": (200, quote_answer({"sh600000": ("股票0", "10.00")}), "text/plain")}) as srv:
+        s.seed(stocks=3, prefs={"quoteServiceUrl": srv.url})
+        app = s.start()
+        cell(app, "股票0")
+        wait_sql(s, "SELECT current_price FROM stock_items WHERE code = 'sh600000'", [("10.00",)])
+        assert srv.requests and srv.requests[0].startswith("/q=sh600002,sh600001,sh600000"), srv.requests
+        assert not app.query(name="1"), app.dump()
+
+        srv.answers["/q="] = (200, quote_answer({"sh600000": ("股票0新", "9.40")}), "text/plain")
+        app.click(app.find("push button", "刷新"))
+        wait_sql(s, "SELECT name, current_price, c_price_condition FROM stock_items WHERE code = 'sh600000'",
+                 [("股票0新", "9.40", 4)])
+        wait_sql(s, "SELECT stock_code, msg_type, cond_kind, target_value FROM message_items",
+                 [("sh600000", 1, 1, "9.5")])
+        app.find(name="1")  # the dot of the message button, read out as the unread count
+        cell(app, "股票0新")
+        app.wait_text("价格:满足")  # followed by a bold red "B"
+        s.screenshot("met")
+
+        # A second refresh on the same day writes no second message.
+        app.click(app.find("push button", "刷新"))
+        wait_sql(s, "SELECT count(*) FROM stock_items WHERE current_price = '9.40'", [(1,)])
+        assert s.sql("SELECT count(*) FROM message_items") == [(1,)]
+
+
+run(journey)

@@ -1,0 +1,43 @@
+"""Swipe actions and multi-select on the stock list: a stock swiped to the recycle bin and restored from it,
+then a long press, a second selection and the centre button deleting both."""
+
+from pelomar_e2e import run, FakeHttpServer
+from stock_list_support import selector, cell, drag, long_press, wait_gone_contains, wait_sql
+
+
+def journey(s):
+    with FakeHttpServer({"/q=": (200, b"", "text/plain")}) as srv:
+        s.seed(stocks=4, prefs={"quoteServiceUrl": srv.url})
+        app = s.start()
+        row = cell(app, "股票2")
+        drag(app, row, -700)
+        app.click(app.find("push button", "删除"))
+        wait_sql(s, "SELECT op_delete FROM stock_items WHERE name = '股票2'", [(1,)])
+        wait_gone_contains(app, "股票2 ")
+
+        # The recycle bin holds it; its pane has only restore and delete.
+        app.click(selector(app, "全部"))
+        app.click(app.find("menu item", "删除"))
+        row = cell(app, "股票2")
+        assert not app.query(contains="股票1 ")
+        drag(app, row, -700)
+        assert not app.query("push button", "置顶"), app.dump()
+        s.screenshot("recycle-bin-pane")
+        app.click(app.find("push button", "恢复"))
+        wait_sql(s, "SELECT op_delete FROM stock_items WHERE name = '股票2'", [(0,)])
+        wait_gone_contains(app, "股票2 ")
+
+        app.click(selector(app, "删除"))
+        app.click(app.find("menu item", "全部"))
+        long_press(app, cell(app, "股票1"))
+        app.find("check box", "股票1")
+        app.click(cell(app, "股票3"))
+        s.screenshot("multi-select")
+        app.click(app.find("push button", "删除"))
+        wait_sql(s, "SELECT name FROM stock_items WHERE op_delete = 1 ORDER BY name", [("股票1",), ("股票3",)])
+        app.wait_gone("check box")
+        app.find("push button", "新增")
+        cell(app, "股票2")
+
+
+run(journey)

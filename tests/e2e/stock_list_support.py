@@ -1,0 +1,88 @@
+"""Helpers of the stock-list journeys: seeded rows made distinct, quote answers, drags and long presses."""
+
+import sqlite3
+import time
+
+
+def prepare_rows(session, updates):
+    """Writes column values into the seeded data file before the program starts: {id: {column: value}}."""
+    con = sqlite3.connect(session.data_file)
+    try:
+        for row_id, columns in updates.items():
+            sets = ", ".join('"%s" = ?' % c for c in columns)
+            con.execute("UPDATE stock_items SET %s WHERE id = ?" % sets, list(columns.values()) + [row_id])
+        con.commit()
+    finally:
+        con.close()
+
+
+def quote_answer(quotes):
+    """A quote-service answer (GBK) for {symbol: (name, price)}."""
+    text = "".join('v_%s="1~%s~%s~%s~0~0";\n' % (sym, name, sym[2:], price) for sym, (name, price) in quotes.items())
+    return text.encode("gbk")
+
+
+def drag(app, node, dx, dy=0, steps=12):
+    """Presses at the object's centre, moves by (dx, dy) in steps and releases."""
+    Atspi = app.session.atspi
+    x, y = node.center()
+    Atspi.generate_mouse_event(x, y, "abs")
+    time.sleep(0.03)
+    Atspi.generate_mouse_event(x, y, "b1p")
+    for i in range(1, steps + 1):
+        time.sleep(0.02)
+        Atspi.generate_mouse_event(int(x + dx * i / steps), int(y + dy * i / steps), "abs")
+    time.sleep(0.05)
+    Atspi.generate_mouse_event(int(x + dx), int(y + dy), "b1r")
+    time.sleep(0.3)
+
+
+def long_press(app, node, seconds=1.2):
+    Atspi = app.session.atspi
+    x, y = node.center()
+    Atspi.generate_mouse_event(x, y, "abs")
+    time.sleep(0.03)
+    Atspi.generate_mouse_event(x, y, "b1p")
+    time.sleep(seconds)
+    Atspi.generate_mouse_event(x, y, "b1r")
+    time.sleep(0.2)
+
+
+def cell(app, name, timeout=10):
+    """The cell whose accessible name starts with the stock's display name."""
+    return app.find(contains=name + " ", timeout=timeout)
+
+
+def cell_order(app, names):
+    """The given stocks' display names ordered as the list shows them, top first."""
+    found = [(cell(app, n).center()[1], n) for n in names]
+    return [n for _, n in sorted(found)]
+
+
+def wait_sql(session, query, expected, timeout=10):
+    end = time.monotonic() + timeout
+    while True:
+        got = session.sql(query)
+        if got == expected or time.monotonic() > end:
+            assert got == expected, "%s: %r, expected %r" % (query, got, expected)
+            return
+        time.sleep(0.1)
+
+
+def wait_gone_contains(app, text, timeout=10):
+    """Waits until no shown object's name contains `text`."""
+    end = time.monotonic() + timeout
+    while app.query(contains=text):
+        assert time.monotonic() < end, "%r still shown" % text
+        time.sleep(0.05)
+
+
+def selector(app, name, timeout=10):
+    """A drop-down button of the header by its shown text; the topmost when the tag bar has one too."""
+    end = time.monotonic() + timeout
+    while True:
+        found = app.query("push button", name)
+        if found:
+            return min(found, key=lambda n: n.center()[1])
+        assert time.monotonic() < end, "no selector %r:\n%s" % (name, app.dump())
+        time.sleep(0.05)
