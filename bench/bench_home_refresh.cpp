@@ -171,15 +171,10 @@ int main(int argc, char **argv)
     auto *manager = registry.put(new DatabaseManager);
     manager->init();
     const std::shared_ptr<AppDatabase> db = manager->db();
-    wait(db->batch<void>([](DatabaseConnection &c) {
-        for (int i = 0; i < kStocks; ++i) {
-            StockItemsCompanion s = StockItemsCompanion::insert(QStringLiteral("sh"), QStringLiteral("股票%1").arg(i), symbol(i));
-            s.pPriceBuy = QStringLiteral("9.5");
-            s.pPriceSale = QStringLiteral("15");
-            s.rHoldShares = QStringLiteral("100");
-            c.insert(s);
-        }
-    }));
+    wait(db->customStatement(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO stock_items (market_type, name, code, p_price_buy, p_price_sale, r_hold_shares) "
+        "SELECT 'sh', '股票' || i, 'sh' || (600000 + i), '9.5', '15', '100' FROM n").arg(kStocks - 1)));
 
     RouteScope scope(registry, nullptr, QStringLiteral("/tabs"), {}, {});
     HomestockController controller(scope);

@@ -164,6 +164,21 @@ QFuture<int> AppDatabase::updateStock(const QString &code, const StockItemsCompa
     return run<int>([code, stock](DatabaseConnection &c) { return c.updateWhere(stock, stockWithCode(code)); });
 }
 
+QFuture<int> AppDatabase::updateStocksByCode(const QList<std::pair<QString, StockItemsCompanion>> &updates)
+{
+    return batch<int>([updates](DatabaseConnection &c) {
+        int refused = 0;
+        for (const auto &[code, stock] : updates) {
+            try {
+                c.updateWhere(stock, stockWithCode(code));
+            } catch (const InvalidDataError &) {
+                ++refused; // checked before SQLite saw it: nothing of this row was written
+            }
+        }
+        return refused;
+    });
+}
+
 QFuture<bool> AppDatabase::updateStockWithOp(const StockItem &stock)
 {
     const StockItemsCompanion flags = flagsOf(stock);

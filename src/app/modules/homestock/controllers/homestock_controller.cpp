@@ -1026,23 +1026,9 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
                     writes.append({row.code, write});
                 }
             }
-            // One transaction for all rows (a commit per row would sync the file hundreds of times); a row
-            // that fails is left as it was and the others are written.
+            // One transaction for all rows: a commit per row would sync the file hundreds of times.
             if (!writes.isEmpty()) {
-                logFailure(db->batch<int>([writes](DatabaseConnection &c) {
-                               int failed = 0;
-                               for (const auto &[code, write] : writes) {
-                                   try {
-                                       c.updateWhere(write, SqlCondition::equals(StockItem::table(),
-                                                                                 StockItemsColumn::code, code));
-                                   } catch (const DatabaseError &e) {
-                                       qCWarning(lcHomestock) << "quote values of" << code << "not written:" << e.what();
-                                       ++failed;
-                                   }
-                               }
-                               return failed;
-                           }),
-                           this, "writing the quote values");
+                logFailure(db->updateStocksByCode(writes), this, "writing the quote values");
             }
         }
         finishRefresh();
