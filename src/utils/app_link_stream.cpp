@@ -1,5 +1,7 @@
 #include "utils/app_link_stream.h"
 
+#include "utils/registry.h"
+
 #include <utility>
 
 AppLinkStream::AppLinkStream(QObject *parent)
@@ -9,8 +11,7 @@ AppLinkStream::AppLinkStream(QObject *parent)
 
 AppLinkStream *AppLinkStream::instance()
 {
-    static AppLinkStream *stream = new AppLinkStream(nullptr);
-    return stream;
+    return Registry::global().findOrPut<AppLinkStream>([] { return new AppLinkStream(nullptr); });
 }
 
 void AppLinkStream::deliver(const QString &link)

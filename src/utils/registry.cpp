@@ -7,23 +7,30 @@ Registry::~Registry()
 
 Registry &Registry::global()
 {
-    static Registry instance;
-    return instance;
+    // Emptied by the application's shut-down path, never by static destruction: by then the application
+    // object and other statics are gone.
+    static Registry *instance = new Registry;
+    return *instance;
 }
 
 void Registry::clear()
 {
-    // Delete in reverse order of keys one at a time: a destructor may look up or remove other entries.
+    // One at a time, the last registered first: a destructor may look up, add or remove other entries.
     while (!m_entries.empty()) {
-        auto it = std::prev(m_entries.end());
-        std::shared_ptr<void> keep = std::move(it->second.object);
-        m_entries.erase(it);
+        auto last = m_entries.begin();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->second.order > last->second.order)
+                last = it;
+        }
+        std::shared_ptr<void> keep = std::move(last->second.object);
+        m_entries.erase(last);
         keep.reset();
     }
 }
 
 void Registry::replace(const std::string &key, Entry entry)
 {
+    entry.order = ++m_order;
     std::shared_ptr<void> old;
     auto it = m_entries.find(key);
     if (it != m_entries.end()) {
@@ -49,6 +56,7 @@ void *Registry::lookup(const std::string &key)
         if (it == m_entries.end())
             return nullptr;
         it->second.object = std::move(made);
+        it->second.order = ++m_order;
     }
     return it->second.object.get();
 }

@@ -1,14 +1,11 @@
 #include "utils/yd_hud.h"
 
 #include "common/langs/langs.h"
+#include "utils/registry.h"
 
 #include <QQmlEngine>
 
 #include <cstdio>
-
-namespace {
-QPointer<HudModel> g_current;
-} // namespace
 
 HudModel::HudModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -28,14 +25,15 @@ HudModel::~HudModel()
 
 HudModel *HudModel::current()
 {
-    if (!g_current)
-        g_current = new HudModel(nullptr);
-    return g_current;
+    return Registry::global().findOrPut<HudModel>([] { return new HudModel(nullptr); });
 }
 
 void HudModel::setCurrent(HudModel *model)
 {
-    g_current = model;
+    if (model)
+        Registry::global().putUnowned(model);
+    else
+        Registry::global().remove<HudModel>();
 }
 
 HudModel *HudModel::create(QQmlEngine *, QJSEngine *)

@@ -54,8 +54,10 @@ public:
     explicit HudModel(QObject *parent);
     ~HudModel() override;
 
-    // The model that YdHud and the overlay use; tests put their own.
+    // The model that YdHud and the overlay use, kept in the application's registry.
     static HudModel *current();
+    // Has the registry refer to `model` (owned by the caller, a test) in place of the current one; nullptr
+    // removes the entry.
     static void setCurrent(HudModel *model);
     static HudModel *create(QQmlEngine *, QJSEngine *);
 

@@ -82,6 +82,27 @@ private Q_SLOTS:
         QCOMPARE(alive, 0);
         QCOMPARE(log.size(), 2);
     }
+
+    // The last registered goes first, whatever the keys; a lazy entry counts from when it is made. A
+    // destructor may still use what was registered before it, and may register more.
+    void clearGoesInReverseOrderOfRegistration()
+    {
+        int alive = 0;
+        QString log;
+        Registry r;
+        r.put(new Counted(&alive, &log, QStringLiteral("1")), QStringLiteral("z"));
+        r.lazyPut<Counted>([&] { return new Counted(&alive, &log, QStringLiteral("4")); }, QStringLiteral("a"));
+        r.put(new Counted(&alive, &log, QStringLiteral("2")), QStringLiteral("m"));
+        r.put(new Counted(&alive, &log, QStringLiteral("3")), QStringLiteral("b"));
+        QVERIFY(!r.isMade<Counted>(QStringLiteral("a")));
+        QVERIFY(r.find<Counted>(QStringLiteral("a")));
+        QVERIFY(r.isMade<Counted>(QStringLiteral("a")));
+        r.lazyPut<Counted>([&] { return new Counted(&alive, &log, QStringLiteral("never")); }, QStringLiteral("c"));
+        r.clear();
+        QCOMPARE(log, QStringLiteral("4321"));
+        QCOMPARE(alive, 0);
+        QVERIFY(r.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRegistry)

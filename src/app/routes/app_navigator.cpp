@@ -46,8 +46,8 @@ AppNavigator::~AppNavigator()
 
 AppNavigator *AppNavigator::instance()
 {
-    static AppNavigator *nav = new AppNavigator(Registry::global());
-    return nav;
+    Registry &registry = Registry::global();
+    return registry.findOrPut<AppNavigator>([&registry] { return new AppNavigator(registry); });
 }
 
 AppNavigator *AppNavigator::create(QQmlEngine *, QJSEngine *)

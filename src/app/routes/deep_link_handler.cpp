@@ -4,6 +4,7 @@
 #include "app/routes/deep_link.h"
 #include "common/langs/langs.h"
 #include "common/services/stock_name_service.h"
+#include "utils/registry.h"
 #include "utils/yd_cache.h"
 #include "utils/yd_hud.h"
 
@@ -19,8 +20,10 @@ DeepLinkHandler::DeepLinkHandler(AppNavigator *navigator, Services services, QOb
 
 DeepLinkHandler &DeepLinkHandler::instance()
 {
-    static DeepLinkHandler *handler = new DeepLinkHandler(AppNavigator::instance(), appServices());
-    return *handler;
+    // The navigator is registered first, so it outlives the handler.
+    AppNavigator *navigator = AppNavigator::instance();
+    return *Registry::global().findOrPut<DeepLinkHandler>(
+        [navigator] { return new DeepLinkHandler(navigator, appServices()); });
 }
 
 DeepLinkHandler::Services DeepLinkHandler::appServices()
@@ -92,7 +95,7 @@ void DeepLinkHandler::openTabsThen(const QVariant &tabsArgument, const QString &
     m_navigator->offAllNamed(QStringLiteral("/tabs"), tabsArgument);
     // The new tab shell gets time to be built before the page on top of it opens.
     QPointer<AppNavigator> nav = m_navigator;
-    QTimer::singleShot(m_timing.pageDelayMs, m_navigator, [nav, route, argument] {
+    QTimer::singleShot(m_timing.pageDelayMs, m_navigator.data(), [nav, route, argument] {
         if (nav)
             nav->toNamed(route, argument);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -47,7 +48,7 @@ private:
     void run(const QString &link);
     void openTabsThen(const QVariant &tabsArgument, const QString &route, const QVariant &argument);
 
-    AppNavigator *m_navigator;
+    QPointer<AppNavigator> m_navigator;
     Services m_services;
     Timing m_timing;
 };

@@ -4,6 +4,7 @@
 #include "common/https/gbk_text.h"
 #include "common/https/reply_limit.h"
 #include "common/numbers.h"
+#include "utils/registry.h"
 #include "utils/yd_hud.h"
 
 #include <QNetworkAccessManager>
@@ -118,8 +119,7 @@ QString YdApi::defaultBaseUrl()
 
 YdApi &YdApi::instance()
 {
-    static YdApi *api = new YdApi; // lives for the whole run
-    return *api;
+    return *Registry::global().findOrPut<YdApi>([] { return new YdApi; });
 }
 
 YdApi::YdApi(QObject *parent)

@@ -3,6 +3,7 @@
 #include "common/global_service.h"
 #include "common/https/gbk_text.h"
 #include "common/https/reply_limit.h"
+#include "utils/registry.h"
 #include "utils/yd_cache.h"
 
 #include <QCborMap>
@@ -31,10 +32,10 @@ struct State
     std::optional<StockNameMap> memoryCopy;
 };
 
+// Kept in the application's registry, so that it goes with the run and tests can reset it.
 State &state()
 {
-    static State s;
-    return s;
+    return *Registry::global().findOrPut<State>([] { return new State; });
 }
 
 // A JSON value as text: strings as they are, whole numbers without a fraction; null gives nothing.
