@@ -9,7 +9,6 @@
 #include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -34,7 +33,7 @@ struct PelomarPluginRegistrar
 struct PelomarEngine
 {
     AppStartOptions options;
-    std::unique_ptr<QQmlApplicationEngine> qml;
+    std::unique_ptr<AppLifecycle> app;
     std::map<std::string, std::unique_ptr<PelomarPluginRegistrar>> registrars;
     PelomarView *view = nullptr;
 };
@@ -67,9 +66,10 @@ PelomarEngine *engineCreate(const PelomarEngineSettings *settings)
         for (int i = 0; i < settings->argc; ++i)
             engine->options.arguments << QString::fromUtf8(settings->argv[i] ? settings->argv[i] : "");
     }
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    engine->qml = std::make_unique<QQmlApplicationEngine>();
-    engine->qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Once per process: the style cannot change after the first engine loaded the controls.
+    if (QQuickStyle::name() != QLatin1String("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    engine->app = std::make_unique<AppLifecycle>(engine->options);
     return engine;
 }
 
@@ -77,7 +77,7 @@ PelomarView *viewCreate(PelomarEngine *engine, int width, int height)
 {
     if (!engine || engine->view)
         return nullptr;
-    QQuickWindow *window = appMain(*engine->qml, engine->options);
+    QQuickWindow *window = engine->app->start();
     if (!window) {
         std::fputs("pelomar: the root view could not be loaded\n", stderr);
         return nullptr;
@@ -174,7 +174,9 @@ void engineDestroy(PelomarEngine *engine)
         return;
     if (engine->view)
         viewDestroy(engine->view);
-    engine->qml.reset();
+    // The application's one shut-down path, while the application object and every static still exist.
+    engine->app->shutDown();
+    engine->app.reset();
     delete engine;
 }
 
@@ -191,6 +193,9 @@ int takeLinks(int argc, const char *const *argv)
     case SingleInstance::Start::Failed:
         std::fputs("pelomar: the running instance did not answer\n", stderr);
         return 2;
+    case SingleInstance::Start::TooLong:
+        return 2; // already said why
+
     case SingleInstance::Start::First:
         break;
     }

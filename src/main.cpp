@@ -2,6 +2,7 @@
 
 #include "app/routes/app_navigator.h"
 #include "app/routes/app_pages.h"
+#include "app/routes/single_instance.h"
 #include "app_startup.h"
 #include "common/database/database_manager.h"
 #include "common/global_service.h"
@@ -14,7 +15,9 @@
 #include "utils/app_paths.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
+#include "utils/yd_hud.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QPointer>
@@ -22,7 +25,9 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -56,9 +61,9 @@ QFuture<void> done(Work work)
 class AppStartupSteps : public QObject, public StartupSteps
 {
 public:
-    AppStartupSteps(QQuickWindow *window, QObject *parent)
-        : QObject(parent)
-        , m_window(window)
+    AppStartupSteps(QQmlApplicationEngine &engine, std::function<void(QQuickWindow *)> rootLoaded)
+        : m_engine(engine)
+        , m_rootLoaded(std::move(rootLoaded))
     {
     }
 
@@ -102,9 +107,20 @@ public:
     // The sayings arrive with their own service; until then there is nothing to load.
     void startSayingsLoad() override {}
 
+    // The root view is loaded only now, so that its first frame has the stored theme, language and data
+    // source.
     void runRootView() override
     {
+        m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pelomar/Main.qml")));
+        const auto roots = m_engine.rootObjects();
+        m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+        m_rootLoaded(m_window);
+        if (!m_window)
+            return;
         AppNavigator::instance()->offAllNamed(QStringLiteral("/tabs"));
+        // Once per run: a store that could not be read is left alone, and this run's changes are not kept.
+        if (YdCache::hasUnreadableStore())
+            YdHud::showToast(Langs::text(u"errorcunchuwufaduqu"));
     }
 
     // Each handed-over link goes to the deep-link handler, which waits for the navigator itself.
@@ -135,29 +151,73 @@ public:
     }
 
 private:
+    QQmlApplicationEngine &m_engine;
+    std::function<void(QQuickWindow *)> m_rootLoaded;
     QPointer<QQuickWindow> m_window;
 };
 
 } // namespace
 
-QQuickWindow *appMain(QQmlApplicationEngine &engine, const AppStartOptions &options)
+AppLifecycle::AppLifecycle(AppStartOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_qml(std::make_unique<QQmlApplicationEngine>())
 {
-    Langs::attach(&engine);
-    RemixIcon::instance()->load(options.assetsPath);
-    if (!options.assetsPath.isEmpty()) {
+    m_qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Langs::attach(m_qml.get());
+    RemixIcon::instance()->load(m_options.assetsPath);
+    if (!m_options.assetsPath.isEmpty()) {
         AppPaths paths = AppPaths::current();
-        paths.setAssets(options.assetsPath);
+        paths.setAssets(m_options.assetsPath);
         AppPaths::setCurrent(paths);
     }
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pelomar/Main.qml")));
-    const auto roots = engine.rootObjects();
-    if (roots.isEmpty())
-        return nullptr;
-    auto *window = qobject_cast<QQuickWindow *>(roots.constFirst());
-    if (!window)
-        return nullptr;
-    auto *steps = new AppStartupSteps(window, &engine);
-    auto *startup = new AppStartup(*steps, steps);
-    startup->start();
-    return window;
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // The event loop has ended: nothing runs after this, so shut down now.
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppLifecycle::shutDown);
+        // Not from inside the closing window's own event.
+        connect(app, &QGuiApplication::lastWindowClosed, this, &AppLifecycle::shutDown, Qt::QueuedConnection);
+    }
+}
+
+AppLifecycle::~AppLifecycle()
+{
+    shutDown();
+}
+
+QQuickWindow *AppLifecycle::start()
+{
+    if (m_startup || m_shutDown)
+        return m_window;
+    m_steps = std::make_unique<AppStartupSteps>(*m_qml, [this](QQuickWindow *window) { m_window = window; });
+    m_startup = std::make_unique<AppStartup>(*m_steps);
+    m_startup->start();
+    return m_window;
+}
+
+QQuickWindow *AppLifecycle::rootWindow() const
+{
+    return m_window;
+}
+
+void AppLifecycle::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    Registry &registry = Registry::global();
+
+    // No new work: start-up's timers and link listener, later starts handing over links.
+    m_startup.reset();
+    m_steps.reset();
+    registry.remove<SingleInstance>();
+
+    // The views go with the controllers of their routes, which may still issue writes.
+    m_qml.reset();
+
+    // Everything issued so far reaches the file before anything it uses goes.
+    if (auto *manager = registry.find<DatabaseManager>())
+        manager->closeForShutDown();
+    YdCache::flush();
+
+    registry.clear();
 }

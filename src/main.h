@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class AppStartup;
 class QQmlApplicationEngine;
 class QQuickWindow;
+class StartupSteps;
 
 struct AppStartOptions
 {
@@ -12,6 +18,40 @@ struct AppStartOptions
     QStringList arguments; // entry-point arguments (ignored by the application)
 };
 
-// The application's entry point inside the engine: runs start-up and loads the root view.
-// Returns the root window, or nullptr when the root view could not be made.
-QQuickWindow *appMain(QQmlApplicationEngine &engine, const AppStartOptions &options);
+// The application inside its engine (the app object): it owns the QML engine, runs start-up and holds the
+// one shut-down path. The services of the run live in the application's registry; this object decides
+// when they go.
+//
+// Shut-down runs once, while the application object still exists: from the engine's destroy call, when
+// the event loop ends, and after the last window closed. Every way out of the app ends here (AppExit asks
+// the windows to close).
+class AppLifecycle : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppLifecycle(AppStartOptions options, QObject *parent = nullptr);
+    ~AppLifecycle() override; // shuts down
+
+    QQmlApplicationEngine *qmlEngine() const { return m_qml.get(); }
+
+    // Runs start-up: the cache and settings, the data source, then the root view on "/tabs". Returns the
+    // root window, or nullptr when the root view could not be loaded. The services open synchronously on
+    // this desktop, so the root view runs when this returns.
+    QQuickWindow *start();
+    QQuickWindow *rootWindow() const;
+
+    // Stops accepting new work (start-up's timers, handed-over links, later starts), tears down the views
+    // with the controllers of their routes, drains and closes the open database and waits for it, flushes
+    // the key-value stores, then clears the registry, the last registered first. Later calls do nothing.
+    void shutDown();
+    bool isShutDown() const { return m_shutDown; }
+
+private:
+    AppStartOptions m_options;
+    std::unique_ptr<QQmlApplicationEngine> m_qml;
+    std::unique_ptr<StartupSteps> m_steps;
+    std::unique_ptr<AppStartup> m_startup;
+    QPointer<QQuickWindow> m_window;
+    bool m_shutDown = false;
+};

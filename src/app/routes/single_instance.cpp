@@ -2,6 +2,7 @@
 
 #include "utils/app_link_stream.h"
 #include "utils/app_paths.h"
+#include "utils/registry.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -135,7 +136,7 @@ SingleInstance::Start SingleInstance::handOver(const QString &path, const QStrin
     message += '\n';
     if (message.size() > kMaxMessage) {
         std::fputs("pelomar: the links are too long to hand over\n", stderr);
-        return Start::Failed;
+        return Start::TooLong;
     }
     socket.write(message);
     if (!socket.waitForBytesWritten(timeoutMs))
@@ -225,9 +226,8 @@ SingleInstance::Start SingleInstance::claim(const QStringList &arguments, const 
             const Start s = handOver(path, links);
             if (s != Start::First)
                 return s;
-            static SingleInstance *instance = nullptr;
-            if (!instance)
-                instance = new SingleInstance(QCoreApplication::instance());
+            SingleInstance *instance =
+                Registry::global().findOrPut<SingleInstance>([] { return new SingleInstance; });
             if (instance->listen(path)) {
                 connect(instance, &SingleInstance::linksReceived, instance, [](const QStringList &received) {
                     for (const QString &link : received)

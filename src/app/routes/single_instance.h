@@ -19,6 +19,7 @@ public:
         First,     // no instance runs: this one listens for later starts
         HandedOver, // a running instance took the links: end this start (exit code 0)
         Failed,    // an instance runs but did not answer: end this start (exit code 1)
+        TooLong,   // an instance runs, but the links are too long to hand over (said on standard error): exit 1
     };
 
     static constexpr qsizetype kMaxMessage = 64 * 1024;
@@ -38,7 +39,7 @@ public:
 
     // Sends links (possibly none: the running instance comes to the front) to the instance at path.
     // Returns HandedOver when it confirmed them, First when none listens there, Failed when one is there
-    // but did not answer within timeoutMs.
+    // but did not answer within timeoutMs, TooLong (nothing sent) when the message would pass kMaxMessage.
     static Start handOver(const QString &path, const QStringList &links, int timeoutMs = 3000);
 
     // Becomes the running instance: listens at path (replacing a dead socket). False when that fails.

@@ -94,6 +94,11 @@ QFuture<void> DatabaseManager::switchDatabase(const QString &path)
     PendingSwitch next{path, QPromise<void>()};
     next.promise.start();
     QFuture<void> future = next.promise.future();
+    if (m_shutDown) {
+        next.promise.setException(std::make_exception_ptr(DatabaseError(QStringLiteral("The app is closing"))));
+        next.promise.finish();
+        return future;
+    }
     m_switches.push_back(std::move(next));
     if (!m_switching)
         startNextSwitch();
@@ -109,6 +114,8 @@ void DatabaseManager::startNextSwitch()
     m_switching = true;
     QFuture<void> closed = m_db ? m_db->close() : QtFuture::makeReadyFuture();
     closed.then(this, [this](QFuture<void> done) {
+        if (m_switches.empty())
+            return; // failed by the shut-down
         PendingSwitch current = std::move(m_switches.front());
         m_switches.pop_front();
         try {
@@ -124,6 +131,32 @@ void DatabaseManager::startNextSwitch()
         current.promise.finish();
         startNextSwitch();
     });
+}
+
+void DatabaseManager::closeForShutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // A switch under way has closed (or is closing) the old file; none opens another one now.
+    while (!m_switches.empty()) {
+        PendingSwitch pending = std::move(m_switches.front());
+        m_switches.pop_front();
+        pending.promise.setException(std::make_exception_ptr(DatabaseError(QStringLiteral("The app is closing"))));
+        pending.promise.finish();
+    }
+    m_switching = false;
+    if (!m_db)
+        return;
+    try {
+        // Never depends on this thread's event loop: the worker finishes it.
+        QFuture<void> closed = m_db->close();
+        closed.waitForFinished();
+    } catch (const std::exception &e) {
+        qWarning("closing %s at exit failed: %s", qUtf8Printable(m_path), e.what());
+    } catch (...) {
+        qWarning("closing %s at exit failed", qUtf8Printable(m_path));
+    }
 }
 
 bool DatabaseManager::isOpenFile(const QString &path) const

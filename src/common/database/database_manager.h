@@ -44,6 +44,11 @@ public:
     // future fails and the old database and path stay.
     QFuture<void> switchDatabase(const QString &path);
 
+    // The shut-down path: no switch starts any more (those asked for fail), and this waits until the open
+    // database has run everything issued to it and closed its file. A failed close leaves a diagnostic line.
+    void closeForShutDown();
+    bool isShutDown() const { return m_shutDown; }
+
     // Whether `path` names the open database file, however it is spelled (relative, "..", links).
     bool isOpenFile(const QString &path) const;
 
@@ -71,4 +76,5 @@ private:
     QString m_path;
     std::deque<PendingSwitch> m_switches;
     bool m_switching = false;
+    bool m_shutDown = false;
 };

@@ -169,6 +169,29 @@ private Q_SLOTS:
         QVERIFY(!QString::fromUtf8(second.readAllStandardOutput()).contains(QStringLiteral("shown")));
     }
 
+    // Links past the hand-over limit: the second start says so, and only so, and ends with 1.
+    void tooLongLinksAreNotHandedOver()
+    {
+        TempHome home;
+        const QString path = SingleInstance::socketPath();
+        SingleInstance first;
+        QVERIFY(first.listen(path));
+        QSignalSpy links(&first, &SingleInstance::linksReceived);
+
+        QProcess second;
+        second.setProcessEnvironment(programEnvironment(home.path()));
+        const QString link = QStringLiteral("pelomar://open#/sharetext?text=") + QString(SingleInstance::kMaxMessage, u'a');
+        second.start(QStringLiteral(PELOMAR_BINARY), {link});
+        QVERIFY(second.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        const QString err = QString::fromUtf8(second.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("too long to hand over")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("did not answer")), qPrintable(err));
+        QCOMPARE(links.size(), 0);
+    }
+
     // Two real programs: the second ends with 0, the first keeps running.
     void twoProgramStarts()
     {

@@ -5,11 +5,10 @@
 #include "app/routes/app_navigator.h"
 #include "app/routes/route_scope.h"
 #include "common/langs/langs.h"
+#include "utils/app_exit.h"
 #include "utils/yd_hud.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMetaObject>
 
 namespace {
 qint64 monotonicMicros()
@@ -26,10 +25,7 @@ TabsController::TabsController(RouteScope &scope, QObject *parent)
     , m_scope(scope)
     , m_clock(&monotonicMicros)
     , m_toast([](const QString &text) { YdHud::showToast(text); })
-    , m_leave([] {
-        if (auto *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
-    })
+    , m_leave(&AppExit::request)
 {
 }
 

@@ -1,0 +1,140 @@
+// Every way out of the app runs the one shut-down path while the application object still exists: writes
+// queued without waiting are all in the file afterwards, and the registry is empty before any static goes.
+// The real engine interface runs inside the real host window, as the program runs them.
+#include "app/modules/tabs/controllers/tabs_controller.h"
+#include "app/routes/app_navigator.h"
+#include "common/database/app_database.h"
+#include "common/database/database_manager.h"
+#include "host_window.h"
+#include "linux/qt_window_platform.h"
+#include "pelomar/engine.h"
+#include "support/temp_home.h"
+#include "utils/app_exit.h"
+#include "utils/app_link_stream.h"
+#include "utils/registry.h"
+#include "utils/yd_cache.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kQueuedNotes = 150;
+
+qint64 queuedNotesInFile(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    qint64 count = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM note_items WHERE title LIKE 'queued %'", -1, &st,
+                               nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// A tag-attaching list read followed by a note insert, again and again, none of them waited for.
+void queueWrites()
+{
+    std::shared_ptr<AppDatabase> db = Registry::global().find<DatabaseManager>()->db();
+    NoteItem first;
+    first.id = 1;
+    for (int i = 0; i < kQueuedNotes; ++i) {
+        db->getNoteItemsWithTagsByNoteItems({first});
+        db->addNote(NoteItemsCompanion::insert(QStringLiteral("queued %1").arg(i)));
+    }
+}
+
+TabsController *tabShell()
+{
+    return qobject_cast<TabsController *>(AppNavigator::instance()->currentController());
+}
+
+// Runs `then` once the current route is `route` (routes opened by links arrive from the event loop).
+void whenRoute(const QString &route, std::function<void()> then)
+{
+    if (AppNavigator::instance()->currentRoute() == route) {
+        then();
+        return;
+    }
+    QTimer::singleShot(20, QCoreApplication::instance(), [route, then] { whenRoute(route, then); });
+}
+
+} // namespace
+
+class TestAppShutdown : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { YdCache::resetForTests(); }
+    void cleanup() { YdCache::resetForTests(); }
+
+    void queuedWritesSurviveEveryExit_data()
+    {
+        QTest::addColumn<QString>("exit");
+        QTest::newRow("closing the window") << QStringLiteral("close");
+        QTest::newRow("the double-back rule") << QStringLiteral("doubleBack");
+        QTest::newRow("leaving from a page a link opened") << QStringLiteral("link");
+        QTest::newRow("the event loop asked to end") << QStringLiteral("quit");
+    }
+
+    void queuedWritesSurviveEveryExit()
+    {
+        QFETCH(QString, exit);
+        TempHome home;
+        QtWindowPlatform platform;
+        EngineSettings settings;
+        settings.assetsPath = PELOMAR_ASSETS_DIR;
+        bool exited = false;
+        {
+            HostWindow host(platform, *pelomar_engine_api(), settings);
+            QVERIFY(host.open("pelomar", {10, 10}, {1280, 720}));
+            host.setQuitWhenClosed(true);
+            host.onRevealed = [&] {
+                QCOMPARE(AppNavigator::instance()->currentRoute(), QStringLiteral("/tabs"));
+                if (exit == QLatin1String("close")) {
+                    queueWrites();
+                    host.window()->close();
+                } else if (exit == QLatin1String("doubleBack")) {
+                    queueWrites();
+                    TabsController *tabs = tabShell();
+                    QVERIFY(tabs);
+                    QCOMPARE(tabs->backPressed(), TabsController::BackHint);
+                    QCOMPARE(tabs->backPressed(), TabsController::BackLeave);
+                } else if (exit == QLatin1String("link")) {
+                    AppLinkStream::instance()->deliver(QStringLiteral("pelomar://open#/splash"));
+                    whenRoute(QStringLiteral("/splash"), [] {
+                        queueWrites();
+                        AppExit::request(); // what the page's own way out does
+                    });
+                } else {
+                    queueWrites();
+                    QCoreApplication::quit();
+                }
+                exited = true;
+            };
+            // Never hangs: a run that does not end fails below.
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+            guard.start(60000);
+            QCOMPARE(platform.runLoop(), 0);
+        }
+        QVERIFY(exited);
+        // Nothing is left for static destruction.
+        QVERIFY(Registry::global().isEmpty());
+        QCOMPARE(queuedNotesInFile(home.paths().documents() + QStringLiteral("/stock_database.sqlite")),
+                 qint64(kQueuedNotes));
+    }
+};
+
+QTEST_MAIN(TestAppShutdown)
+#include "tst_app_shutdown.moc"
