@@ -182,10 +182,14 @@ void KeyValueFile::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        moveAside(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+        keepUnread(file.errorString());
         return;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        keepUnread(file.errorString());
+        return;
+    }
     file.close();
     if (bytes.isEmpty()) {
         moveAside(QStringLiteral("is empty"));
@@ -202,6 +206,14 @@ void KeyValueFile::load()
         if (!isAbsent(it.value()))
             m_values.insert(it.key().toString(), it.value());
     }
+}
+
+void KeyValueFile::keepUnread(const QString &why)
+{
+    m_unreadable = true;
+    m_writable = false;
+    qWarning("%s cannot be read (%s): left as it is; changes are kept in memory for this run only",
+             qUtf8Printable(m_path), qUtf8Printable(why));
 }
 
 bool KeyValueFile::moveAside(const QString &why)
@@ -238,6 +250,8 @@ QFuture<void> KeyValueFile::setValue(const QString &key, const QCborValue &value
         m_values.remove(key);
     else
         m_values.insert(key, normalized(value));
+    if (m_unreadable)
+        return QtFuture::makeReadyFuture(); // held in memory: the file that could not be read stays as it is
     if (!m_writable)
         return failedFuture(QStringLiteral("%1 is not saved: the damaged file could not be moved aside").arg(m_path));
 

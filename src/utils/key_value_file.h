@@ -19,8 +19,11 @@
 // CBOR keeps the order of map entries and tells integers, reals, texts and booleans apart, so every value
 // reads back in the form it was written.
 //
-// A file that cannot be read as such a map is never overwritten: it is moved aside (renamed with the
-// suffix ".damaged-<time>") and the store starts empty.
+// A file whose contents cannot be read as such a map is damaged: it is moved aside (renamed with the suffix
+// ".damaged-<time>") and the store starts empty. A file that cannot be opened or read at all (no
+// permission, a lock of another program, a file that is not there yet) is not damaged: it stays where it
+// is, untouched, and the store works from memory for this run without writing it; the next start reads it
+// again.
 class KeyValueFile
 {
 public:
@@ -30,13 +33,16 @@ public:
     KeyValueFile &operator=(const KeyValueFile &) = delete;
 
     QString filePath() const { return m_path; }
+    // The file was there but could not be opened or read: changes stay in memory for this run.
+    bool isUnreadable() const { return m_unreadable; }
 
     // The value under `key`, undefined when absent.
     QCborValue value(const QString &key) const;
     bool contains(const QString &key) const;
 
     // Stores `value` (an undefined or null value removes the key). The future finishes when a file holding
-    // this change has been written, or fails with std::runtime_error when it could not be.
+    // this change has been written, or fails with std::runtime_error when it could not be. For a file that
+    // could not be read it finishes at once: the change is held in memory only.
     QFuture<void> setValue(const QString &key, const QCborValue &value);
 
     // Blocks until every write started so far has completed.
@@ -49,11 +55,13 @@ private:
     struct Writer;
 
     void load();
+    void keepUnread(const QString &why);
     bool moveAside(const QString &why);
 
     QString m_path;
     QHash<QString, QCborValue> m_values;
     bool m_writable = true;
+    bool m_unreadable = false;
     std::unique_ptr<Writer> m_writer;
     QMetaObject::Connection m_quitFlush;
     QMetaObject::Connection m_appGoneFlush;

@@ -180,6 +180,13 @@ void YdCache::setSPBool(const QString &key, bool value)
         m_preferences->setValue(key, value);
 }
 
+bool YdCache::hasUnreadableStore()
+{
+    const KeyValueFile *b = state().box.get();
+    const KeyValueFile *p = SharedPreferences::isOpen() ? SharedPreferences::getInstance() : nullptr;
+    return (b && b->isUnreadable()) || (p && p->isUnreadable());
+}
+
 void YdCache::flush()
 {
     if (KeyValueFile *b = state().box.get())

@@ -70,6 +70,10 @@ public:
     static KeyValueFile *box();
     KeyValueFile *preferences() const { return m_preferences; }
 
+    // Whether the box or the preferences store was there but could not be read at opening: this run then
+    // works from memory and writes neither file.
+    static bool hasUnreadableStore();
+
     // Waits until every write started so far is on disk.
     static void flush();
     // Writes what is pending and forgets the instance and both stores, as a restart would; for tests.

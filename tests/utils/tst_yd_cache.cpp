@@ -6,10 +6,15 @@
 #include <QCborValue>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -294,6 +299,78 @@ private Q_SLOTS:
         restart();
         QCOMPARE(YdCache::get<QString>(CacheKeys::selectedDateSourceKey),
                  std::optional<QString>(QStringLiteral("new")));
+    }
+
+    // A store that is there but cannot be opened is not damaged: it stays as it is, this run works from
+    // memory without writing it, and the next start reads it again.
+    void unreadableStoreIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("box");
+        QTest::addColumn<bool>("folder"); // a folder in the file's place, else a file without permission
+        QTest::newRow("box without permission") << true << false;
+        QTest::newRow("preferences without permission") << false << false;
+        QTest::newRow("box is a folder") << true << true;
+        QTest::newRow("preferences are a folder") << false << true;
+    }
+    void unreadableStoreIsLeftAlone()
+    {
+        QFETCH(bool, box);
+        QFETCH(bool, folder);
+#ifdef Q_OS_UNIX
+        if (!folder && geteuid() == 0)
+            QSKIP("permissions do not stop the superuser");
+#else
+        if (!folder)
+            QSKIP("file permissions are POSIX ones");
+#endif
+        const QString path = box ? boxFile() : AppPaths::current().settings() + QStringLiteral("/preferences.cbor");
+        const QString key = box ? QString(CacheKeys::selectedDateSourceKey) : QString(CacheKeys::has_agreed_privacy_policy);
+        const QByteArray stored = QCborValue(QCborMap{{key, box ? QCborValue(QStringLiteral("mine")) : QCborValue(true)}}).toCbor();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (folder) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(stored);
+            f.close();
+            QVERIFY(QFile::setPermissions(path, {}));
+        }
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cbor cannot be read .*left as it is"));
+        YdCache *cache = YdCache::preInit();
+        QVERIFY(YdCache::hasUnreadableStore());
+        YdCache::set(CacheKeys::selectedDateSourceKey, QStringLiteral("this run"));
+        cache->setSPBool(CacheKeys::has_agreed_privacy_policy, false);
+        QCOMPARE(YdCache::get<QString>(CacheKeys::selectedDateSourceKey), std::optional<QString>(QStringLiteral("this run")));
+        QCOMPARE(cache->getSP<bool>(CacheKeys::has_agreed_privacy_policy), std::optional<bool>(false));
+        YdCache::flush();
+
+        // Nothing renamed, nothing written in its place.
+        const QFileInfo info(path);
+        QVERIFY(info.exists());
+        QCOMPARE(info.isDir(), folder);
+        QVERIFY(QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::AllEntries).isEmpty());
+        if (folder) {
+            QVERIFY(QDir(path).removeRecursively());
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(stored);
+            f.close();
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), stored);
+        }
+
+        // The next start reads it again.
+        restart();
+        QVERIFY(!YdCache::hasUnreadableStore());
+        if (box)
+            QCOMPARE(YdCache::get<QString>(CacheKeys::selectedDateSourceKey), std::optional<QString>(QStringLiteral("mine")));
+        else
+            QCOMPARE(YdCache::getInstance()->getSP<bool>(CacheKeys::has_agreed_privacy_policy), std::optional<bool>(true));
     }
 
     void failedWriteIsReported()

@@ -323,6 +323,9 @@ const Entry kEntries[] = {
     {"jiangxu", "降序", "Descending"},
     {"biaoqianguanli", "标签管理", "Manage tags"},
     {"qingchushaixuan", "清除筛选", "Clear filters"},
+    // A key-value store that could not be read at start-up.
+    {"errorcunchuwufaduqu", "设置与数据源列表暂时无法读取，本次运行的更改不会保存，请稍后重启应用",
+     "The settings and the data-source list cannot be read right now; changes made in this run will not be saved. Please restart the app later"},
 };
 
 struct Tables
