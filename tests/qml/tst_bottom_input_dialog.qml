@@ -66,6 +66,19 @@ TestCase {
         compare(field.text, "a".repeat(59) + "b")
         compare(findChild(dialog(), "bottomInputCounter").text, "60/60")
 
+        // Typed at the start of a full field: the new character is refused, the last one stays.
+        field.cursorPosition = 0
+        keyClick(Qt.Key_X)
+        compare(field.text, "a".repeat(59) + "b")
+        compare(field.cursorPosition, 0)
+
+        // A paste in the middle is cut at the limit; the text around it is kept.
+        field.text = "a".repeat(50)
+        field.cursorPosition = 20
+        field.insert(20, "0123456789XYZ")
+        compare(field.text, "a".repeat(20) + "0123456789" + "a".repeat(30))
+        compare(field.cursorPosition, 30)
+
         // Counted as the user sees characters: an emoji counts once and is never cut in half.
         field.text = "a".repeat(59) + "\u{1F600}\u{1F600}"
         compare(field.text, "a".repeat(59) + "\u{1F600}")

@@ -51,14 +51,18 @@ Rectangle {
                         border.color: field.activeFocus ? field.palette.highlight : "#9E9E9E"
                         radius: 4
                     }
-                    // A 61st character is refused: the text is cut back, the cursor kept at the typing place.
+                    // What was held before the last edit: a character typed or pasted past the limit is
+                    // refused, and the text already there stays as it is.
+                    property string accepted
                     onTextChanged: {
-                        if (TextLimit.length(text) <= dialog.maxLength)
+                        if (TextLimit.length(text) <= dialog.maxLength) {
+                            accepted = text
                             return
-                        const clipped = TextLimit.clip(text, dialog.maxLength)
-                        const cursor = Math.min(cursorPosition - (text.length - clipped.length), clipped.length)
-                        text = clipped
-                        cursorPosition = Math.max(0, cursor)
+                        }
+                        const edit = TextLimit.limitEdit(accepted, text, dialog.maxLength)
+                        accepted = edit.text
+                        text = edit.text
+                        cursorPosition = edit.cursor
                     }
                 }
             }

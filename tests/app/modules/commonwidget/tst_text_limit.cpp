@@ -34,6 +34,44 @@ private Q_SLOTS:
         QCOMPARE(TextLimit::clip(text, max), clipped);
         QCOMPARE(TextLimit::length(text), length);
     }
+
+    // What a typed or pasted edit keeps at a limit of 6 characters.
+    void acceptEdit_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("fits") << "abcde" << "abcdeX" << "abcdeX" << 6;
+        QTest::newRow("typed at the start of a full field") << "abcdef" << "Xabcdef" << "abcdef" << 0;
+        QTest::newRow("typed in the middle") << "abcdef" << "abcXdef" << "abcdef" << 3;
+        QTest::newRow("typed at the end") << "abcdef" << "abcdefX" << "abcdef" << 6;
+        QTest::newRow("paste cut at the limit") << "abcd" << "abXYZcd" << "abXYcd" << 4;
+        QTest::newRow("paste into the same letters") << "aaaa" << "aaaaaaa" << "aaaaaa" << 6;
+        QTest::newRow("paste over a selection") << "abcdef" << "aXYZWVf" << "aXYZWf" << 5;
+        QTest::newRow("emoji not cut in half") << "abcde" << QString::fromUtf8("abc\xf0\x9f\x98\x80\xf0\x9f\x98\x81" "de")
+                                               << QString::fromUtf8("abc\xf0\x9f\x98\x80" "de") << 5;
+        QTest::newRow("a second emoji refused") << QString::fromUtf8("abcde\xf0\x9f\x98\x80")
+                                                << QString::fromUtf8("abcde\xf0\x9f\x98\x80\xf0\x9f\x98\x80")
+                                                << QString::fromUtf8("abcde\xf0\x9f\x98\x80") << 7;
+        QTest::newRow("emoji before one that begins alike") << QString::fromUtf8("abcde\xf0\x9f\x98\x80")
+                                                            << QString::fromUtf8("abcde\xf0\x9f\x98\x81\xf0\x9f\x98\x80")
+                                                            << QString::fromUtf8("abcde\xf0\x9f\x98\x80") << 5;
+        // A field that already held too much: nothing is added, a removal still works.
+        QTest::newRow("over the limit already") << "abcdefgh" << "abcdXefgh" << "abcdefgh" << 4;
+        QTest::newRow("removal over the limit") << "abcdefgh" << "abcdefg" << "abcdefg" << 7;
+    }
+
+    void acceptEdit()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, kept);
+        QFETCH(int, cursor);
+        const TextLimit::Edit e = TextLimit::acceptEdit(before, after, 6);
+        QCOMPARE(e.text, kept);
+        QCOMPARE(e.cursor, cursor);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextLimit)

@@ -30,13 +30,14 @@ RoutePage {
             objectName: "tabStock"
             current: pager.currentIndex === 0
             source: page.tabs ? page.tabs.pages[0] : ""
-            pageProperties: ({ route: "/homestock", controller: page.tabs ? page.tabs.homestockController() : null })
+            // Each list's controller is made when its tab is first shown.
+            onPageWanted: pageProperties = { route: "/homestock", controller: page.tabs ? page.tabs.homestockController() : null }
         }
         KeepAliveWidget {
             objectName: "tabNote"
             current: pager.currentIndex === 1
             source: page.tabs ? page.tabs.pages[1] : ""
-            pageProperties: ({ route: "/homenote", controller: page.tabs ? page.tabs.homenoteController() : null })
+            onPageWanted: pageProperties = { route: "/homenote", controller: page.tabs ? page.tabs.homenoteController() : null }
         }
     }
 

@@ -1,0 +1,5 @@
+import Pelomar
+
+// Placeholder until this screen is built.
+PlaceholderPage {
+}
