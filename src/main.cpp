@@ -174,8 +174,7 @@ AppLifecycle::AppLifecycle(AppStartOptions options, QObject *parent)
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         // The event loop has ended: nothing runs after this, so shut down now.
         connect(app, &QCoreApplication::aboutToQuit, this, &AppLifecycle::shutDown);
-        // Not from inside the closing window's own event.
-        connect(app, &QGuiApplication::lastWindowClosed, this, &AppLifecycle::shutDown, Qt::QueuedConnection);
+        connect(app, &QGuiApplication::lastWindowClosed, this, &AppLifecycle::lastWindowClosed);
     }
 }
 
@@ -199,25 +198,44 @@ QQuickWindow *AppLifecycle::rootWindow() const
     return m_window;
 }
 
+void AppLifecycle::stopNewWork()
+{
+    // Start-up's timers and link listener, later starts handing over links.
+    m_startup.reset();
+    m_steps.reset();
+    Registry::global().remove<SingleInstance>();
+}
+
+void AppLifecycle::closeStores()
+{
+    if (m_storesClosed)
+        return;
+    m_storesClosed = true;
+    // Everything issued so far reaches the file before anything it uses goes.
+    if (auto *manager = Registry::global().find<DatabaseManager>())
+        manager->closeForShutDown();
+    YdCache::flush();
+}
+
+void AppLifecycle::lastWindowClosed()
+{
+    // Another window closing while the root view is still up is not the end.
+    if (m_shutDown || (m_window && m_window->isVisible()))
+        return;
+    // The window is not deleted here, inside its own close: the rest follows with the engine's destroy
+    // call or the end of the event loop.
+    stopNewWork();
+    closeStores();
+}
+
 void AppLifecycle::shutDown()
 {
     if (m_shutDown)
         return;
     m_shutDown = true;
-    Registry &registry = Registry::global();
-
-    // No new work: start-up's timers and link listener, later starts handing over links.
-    m_startup.reset();
-    m_steps.reset();
-    registry.remove<SingleInstance>();
-
+    stopNewWork();
     // The views go with the controllers of their routes, which may still issue writes.
     m_qml.reset();
-
-    // Everything issued so far reaches the file before anything it uses goes.
-    if (auto *manager = registry.find<DatabaseManager>())
-        manager->closeForShutDown();
-    YdCache::flush();
-
-    registry.clear();
+    closeStores();
+    Registry::global().clear();
 }

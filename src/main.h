@@ -22,9 +22,10 @@ struct AppStartOptions
 // one shut-down path. The services of the run live in the application's registry; this object decides
 // when they go.
 //
-// Shut-down runs once, while the application object still exists: from the engine's destroy call, when
-// the event loop ends, and after the last window closed. Every way out of the app ends here (AppExit asks
-// the windows to close).
+// Shut-down runs once, while the application object still exists: from the engine's destroy call and when
+// the event loop ends. When the last window closes, new work stops and the database and the key-value
+// stores are closed and flushed at once; the rest follows with the engine. Every way out of the app ends
+// here (AppExit asks the windows to close).
 class AppLifecycle : public QObject
 {
     Q_OBJECT
@@ -48,10 +49,15 @@ public:
     bool isShutDown() const { return m_shutDown; }
 
 private:
+    void stopNewWork();
+    void closeStores();
+    void lastWindowClosed();
+
     AppStartOptions m_options;
     std::unique_ptr<QQmlApplicationEngine> m_qml;
     std::unique_ptr<StartupSteps> m_steps;
     std::unique_ptr<AppStartup> m_startup;
     QPointer<QQuickWindow> m_window;
     bool m_shutDown = false;
+    bool m_storesClosed = false;
 };
