@@ -326,6 +326,8 @@ const Entry kEntries[] = {
     // A key-value store that could not be read at start-up.
     {"errorcunchuwufaduqu", "设置与数据源列表暂时无法读取，本次运行的更改不会保存，请稍后重启应用",
      "The settings and the data-source list cannot be read right now; changes made in this run will not be saved. Please restart the app later"},
+    {"guanbi", "关闭", "Close"},
+    {"tuodongpaixu", "拖动排序", "Drag to reorder"},
 };
 
 struct Tables

@@ -2,6 +2,7 @@
 
 #include "app/modules/homestock/controllers/homestock_list_model.h"
 #include "app/modules/tabs/controllers/tab_list_controller.h"
+#include "app/modules/tagsedit/controllers/tagsedit_controller.h"
 #include "common/database/tables.h"
 #include "model/stock_tx_model.h"
 
@@ -178,6 +179,20 @@ public:
     // The stock tag sheet hands over a stock whose tags it replaced.
     void refreshItemTags(const StockItem &stock);
 
+    // The tag manager. Names are compared exactly; the tag bar and the tag filter follow each change.
+    Q_INVOKABLE QFuture<void> createNewTag(const QString &name);
+    Q_INVOKABLE QFuture<void> renameTag(qint64 tagId, const QString &name);
+    Q_INVOKABLE QFuture<void> deleteTag(qint64 tagId);
+    Q_INVOKABLE QFuture<void> reorderTag(int oldIndex, int newIndex);
+    // The tags with the one at oldIndex moved to the drop index newIndex, which counts its old place
+    // (0 … size); unchanged for an index out of range.
+    static QList<StockItemTag> reorderedTags(QList<StockItemTag> tags, int oldIndex, int newIndex);
+    // The drop index of a tag row dragged by offset from its place (0 … count).
+    Q_INVOKABLE static int tagDropIndex(int oldIndex, qreal offset, qreal rowHeight, int count);
+    // A new stock tag sheet for a stock (as tagSheetRequested hands it over, or the id of a loaded row),
+    // registered while it is open; nullptr when there is no such stock or no data source is open.
+    Q_INVOKABLE TagseditController *openTagSheet(const QVariant &stock);
+
     void onResume() override;
     void onPause() override;
 
@@ -238,6 +253,8 @@ private:
     void readDateSourceName();
     void onDbChanged();
     void scrollTagBarTo(const QString &key);
+    // After the tags were reloaded: the filter's tags take their reloaded rows; deleted ones drop out.
+    void syncSelectedTags();
 
     RouteScope &m_scope;
     HomestockListModel *m_model;
@@ -265,4 +282,5 @@ private:
     qint64 m_openPaneId = -1;
     quint64 m_loadSeq = 0;
     std::optional<Refresh> m_refresh;
+    bool m_creatingTag = false;
 };

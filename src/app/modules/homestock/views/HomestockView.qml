@@ -35,6 +35,8 @@ RoutePage {
         }
         function onSearchFocusRequested() { if (page.searchField) page.searchField.forceActiveFocus() }
         function onSearchFieldCleared() { if (page.searchField) page.searchField.clear() }
+        function onTagManagerRequested() { tagManager.show(page.stock) }
+        function onTagSheetRequested(stock) { tagSheet.show(page.stock.openTagSheet(stock)) }
         function onTagBarScrollRequested(key) {
             tagScrollLater.key = key
             tagScrollLater.restart()
@@ -220,6 +222,9 @@ RoutePage {
             Item { Layout.fillHeight: true }
         }
     }
+
+    TagManagerDialog { id: tagManager }
+    TagseditView { id: tagSheet }
 
     // The first load and the silent quote refresh start once the first frame is due.
     Timer {

@@ -1,0 +1,223 @@
+// The tag manager's operations of the stock list.
+#include "app/modules/homestock/controllers/homestock_controller.h"
+
+#include "app/modules/tagsedit/controllers/tagsedit_controller.h"
+#include "app/routes/route_scope.h"
+#include "common/database/app_database.h"
+#include "common/langs/langs.h"
+#include "utils/yd_hud.h"
+
+#include <QPromise>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+template<class T, class F>
+void onDone(const QFuture<T> &future, QObject *context, F &&callback)
+{
+    QFuture<T>(future).then(context, [cb = std::forward<F>(callback)](QFuture<T> done) mutable { cb(done); });
+}
+
+// Whether the future finished without an error (logged otherwise).
+template<class T>
+bool succeeded(const QFuture<T> &future, const char *what)
+{
+    try {
+        QFuture<T>(future).waitForFinished();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcHomestock) << what << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcHomestock) << what << "failed";
+    }
+    return false;
+}
+
+std::shared_ptr<QPromise<void>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    return promise;
+}
+
+void showFailure()
+{
+    YdHud::showToast(Langs::text(u"fails"));
+}
+
+} // namespace
+
+QList<StockItemTag> HomestockController::reorderedTags(QList<StockItemTag> tags, int oldIndex, int newIndex)
+{
+    if (oldIndex == newIndex || oldIndex < 0 || oldIndex >= tags.size() || newIndex < 0 || newIndex > tags.size())
+        return tags;
+    const StockItemTag moved = tags.takeAt(oldIndex);
+    tags.insert(oldIndex < newIndex ? newIndex - 1 : newIndex, moved);
+    return tags;
+}
+
+void HomestockController::syncSelectedTags()
+{
+    QList<StockItemTag> kept;
+    for (const StockItemTag &s : std::as_const(m_selectedTags)) {
+        for (const StockItemTag &t : std::as_const(m_allTags)) {
+            if (t.id == s.id) {
+                kept << t;
+                break;
+            }
+        }
+    }
+    const bool filterChanged = kept.size() != m_selectedTags.size();
+    m_selectedTags = kept;
+    Q_EMIT tagsChanged();
+    if (filterChanged)
+        Q_EMIT filterStateChanged();
+}
+
+QFuture<void> HomestockController::createNewTag(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    const std::shared_ptr<AppDatabase> db = database();
+    // One create at a time: a second tap while the first is stored would insert the name twice.
+    if (trimmed.isEmpty() || !db || m_creatingTag)
+        return QtFuture::makeReadyFuture();
+    m_creatingTag = true;
+    auto promise = startedPromise();
+    const int sortOrder = int(m_allTags.size());
+    onDone(db->getStockItemTag(trimmed), this,
+           [this, db, promise, trimmed, sortOrder](const QFuture<std::optional<StockItemTag>> &found) {
+               if (!succeeded(found, "looking a tag up")) {
+                   m_creatingTag = false;
+                   showFailure();
+                   promise->finish();
+                   return;
+               }
+               if (found.result()) {
+                   m_creatingTag = false;
+                   YdHud::showToast(Langs::text(u"biaoqianmingyicunzai"));
+                   promise->finish();
+                   return;
+               }
+               StockItemTagsCompanion row = StockItemTagsCompanion::insert(trimmed);
+               row.sortOrder = qint64(sortOrder);
+               onDone(db->addStockItemTag(row), this, [this, promise](const QFuture<qint64> &added) {
+                   m_creatingTag = false;
+                   if (!succeeded(added, "creating a tag")) {
+                       showFailure();
+                       promise->finish();
+                       return;
+                   }
+                   onDone(getTagsData(), this, [promise](const QFuture<void> &) { promise->finish(); });
+               });
+           });
+    return promise->future();
+}
+
+QFuture<void> HomestockController::renameTag(qint64 tagId, const QString &name)
+{
+    const auto at = std::find_if(m_allTags.cbegin(), m_allTags.cend(),
+                                 [tagId](const StockItemTag &t) { return t.id == tagId; });
+    const std::shared_ptr<AppDatabase> db = database();
+    if (at == m_allTags.cend() || at->name == name || !db)
+        return QtFuture::makeReadyFuture();
+    const StockItemTag tag = *at;
+    auto promise = startedPromise();
+    onDone(db->getStockItemTag(name), this,
+           [this, db, promise, tag, name](const QFuture<std::optional<StockItemTag>> &found) {
+               if (!succeeded(found, "looking a tag up")) {
+                   showFailure();
+                   promise->finish();
+                   return;
+               }
+               if (found.result()) {
+                   YdHud::showToast(Langs::text(u"biaoqianmingyicunzai"));
+                   // The field shows the stored name again.
+                   Q_EMIT tagsChanged();
+                   promise->finish();
+                   return;
+               }
+               const StockItemTagsCompanion row{.id = tag.id, .name = name, .sortOrder = tag.sortOrder};
+               onDone(db->addStockItemTagOnConflictUpdate(row), this, [this, promise](const QFuture<void> &written) {
+                   if (!succeeded(written, "renaming a tag")) {
+                       showFailure();
+                       Q_EMIT tagsChanged();
+                       promise->finish();
+                       return;
+                   }
+                   onDone(getTagsData(), this, [this, promise](const QFuture<void> &) {
+                       syncSelectedTags();
+                       onDone(getDatas(), this, [promise](const QFuture<void> &) { promise->finish(); });
+                   });
+               });
+           });
+    return promise->future();
+}
+
+QFuture<void> HomestockController::deleteTag(qint64 tagId)
+{
+    const auto at = std::find_if(m_allTags.cbegin(), m_allTags.cend(),
+                                 [tagId](const StockItemTag &t) { return t.id == tagId; });
+    const std::shared_ptr<AppDatabase> db = database();
+    if (at == m_allTags.cend() || !db)
+        return QtFuture::makeReadyFuture();
+    auto promise = startedPromise();
+    onDone(db->deleteStockItemTag(*at), this, [this, promise](const QFuture<int> &deleted) {
+        if (!succeeded(deleted, "deleting a tag")) {
+            showFailure();
+            promise->finish();
+            return;
+        }
+        onDone(getTagsData(), this, [this, promise](const QFuture<void> &) {
+            syncSelectedTags();
+            onDone(getDatas(), this, [promise](const QFuture<void> &) { promise->finish(); });
+        });
+    });
+    return promise->future();
+}
+
+QFuture<void> HomestockController::reorderTag(int oldIndex, int newIndex)
+{
+    const QList<StockItemTag> order = reorderedTags(m_allTags, oldIndex, newIndex);
+    const std::shared_ptr<AppDatabase> db = database();
+    if (order == m_allTags || !db)
+        return QtFuture::makeReadyFuture();
+    auto promise = startedPromise();
+    onDone(db->updateStockItemTagsSortOrder(order), this, [this, promise](const QFuture<void> &stored) {
+        if (!succeeded(stored, "reordering the tags"))
+            showFailure();
+        onDone(getTagsData(), this, [this, promise](const QFuture<void> &) {
+            syncSelectedTags();
+            promise->finish();
+        });
+    });
+    return promise->future();
+}
+
+int HomestockController::tagDropIndex(int oldIndex, qreal offset, qreal rowHeight, int count)
+{
+    if (rowHeight <= 0 || count <= 0)
+        return oldIndex;
+    // The row goes into the gap below the row under its centre when dragged down, above it when dragged up.
+    const qreal centre = oldIndex * rowHeight + offset + rowHeight / 2;
+    const int under = int(std::floor(centre / rowHeight));
+    return std::clamp(offset > 0 ? under + 1 : under, 0, count);
+}
+
+TagseditController *HomestockController::openTagSheet(const QVariant &stock)
+{
+    std::optional<StockItem> row;
+    if (stock.metaType() == QMetaType::fromType<StockItem>()) {
+        row = stock.value<StockItem>();
+    } else {
+        bool ok = false;
+        const qint64 id = stock.toLongLong(&ok);
+        if (ok)
+            row = loadedRow(id);
+    }
+    if (!row)
+        return nullptr;
+    return TagseditController::show(m_scope.registry(), *row);
+}

@@ -1,0 +1,228 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pelomar
+
+// The stock tag sheet: a bottom sheet, 70 % of its page high, with one chip per tag (red when chosen; a long
+// press offers edit and delete), a create button, and "queren", which stores the chosen tags. The page that
+// holds it calls show() with a controller from TagseditController::show; closing in any way closes the
+// controller.
+Popup {
+    id: sheet
+    objectName: "tagseditSheet"
+
+    property TagseditController controller: null
+    readonly property real s: ScreenAdapt.factor
+    readonly property color red: "#E53935"
+
+    function show(c) {
+        if (!c)
+            return
+        controller = c
+        open()
+    }
+    function faded(c, a) {
+        return Qt.rgba(c.r, c.g, c.b, a)
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    width: parent ? parent.width : 0
+    height: parent ? parent.height * 0.7 : 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle {
+        color: AppTheme.colors.surface
+        radius: 12
+    }
+    onClosed: {
+        if (controller)
+            controller.close()
+        controller = null
+    }
+
+    Connections {
+        target: sheet.controller
+        function onClosed() { sheet.close() }
+        function onNameFocusRequested() { focusLater.restart() }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 48 * sheet.s
+            ToolButton {
+                objectName: "tagseditClose"
+                text: "\ueb99"
+                font.family: RemixIcon.family
+                font.pixelSize: 20 * sheet.s
+                Accessible.name: qsTrId("guanbi")
+                onClicked: sheet.close()
+                Accessible.onPressAction: sheet.close()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: qsTrId("biaoqian")
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 17 * sheet.s
+                font.weight: Font.Medium
+            }
+            ToolButton {
+                objectName: "tagseditNew"
+                text: qsTrId("xinjian")
+                Accessible.name: text
+                onClicked: sheet.controller.updateTag()
+                Accessible.onPressAction: sheet.controller.updateTag()
+            }
+        }
+
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: availableWidth
+
+            Flow {
+                width: parent.width
+                padding: 16 * sheet.s
+                spacing: 12 * sheet.s
+                Repeater {
+                    model: sheet.controller ? sheet.controller.chips : []
+                    delegate: AbstractButton {
+                        id: chip
+                        required property var modelData
+                        readonly property bool chosen: modelData.selected
+                        text: modelData.name
+                        checkable: false
+                        padding: 8 * sheet.s
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: chip.modelData.name
+                        Accessible.checkable: true
+                        Accessible.checked: chip.chosen
+                        onClicked: sheet.controller.onTapSelTag(chip.modelData.id)
+                        Accessible.onPressAction: sheet.controller.onTapSelTag(chip.modelData.id)
+                        Accessible.onToggleAction: sheet.controller.onTapSelTag(chip.modelData.id)
+                        onPressAndHold: chipMenu.popup(chip, 0, chip.height)
+                        contentItem: Label {
+                            text: chip.text
+                            textFormat: Text.PlainText
+                            font.pixelSize: 15 * sheet.s
+                            color: chip.chosen ? sheet.red : sheet.faded(AppTheme.textColor, 0.5)
+                        }
+                        background: Rectangle {
+                            radius: 4
+                            color: "transparent"
+                            border.width: 1
+                            border.color: chip.chosen ? sheet.red : AppTheme.colors.outlineVariant
+                        }
+                        Menu {
+                            id: chipMenu
+                            Repeater {
+                                model: sheet.controller ? sheet.controller.menuOptions : []
+                                delegate: MenuItem {
+                                    id: option
+                                    required property string modelData
+                                    text: modelData
+                                    height: 32 * sheet.s
+                                    font.pixelSize: 12 * sheet.s
+                                    Accessible.name: option.modelData
+                                    onTriggered: sheet.controller.onTapOp(option.modelData, chip.modelData.id)
+                                    Accessible.onPressAction: sheet.controller.onTapOp(option.modelData,
+                                                                                         chip.modelData.id)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Button {
+            objectName: "tagseditSave"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 48 * sheet.s
+            Layout.margins: 12 * sheet.s
+            text: qsTrId("queren")
+            font.pixelSize: 16 * sheet.s
+            highlighted: true
+            Material.accent: AppTheme.colors.primary
+            enabled: sheet.controller !== null && !sheet.controller.busy
+            Accessible.name: text
+            onClicked: sheet.controller.save()
+            Accessible.onPressAction: sheet.controller.save()
+        }
+    }
+
+    // The create and rename dialog.
+    Popup {
+        id: nameDialog
+        objectName: "tagseditNameDialog"
+        parent: Overlay.overlay
+        modal: true
+        dim: true
+        visible: sheet.visible && sheet.controller !== null && sheet.controller.dialogOpen
+        closePolicy: Popup.CloseOnEscape
+        onClosed: if (sheet.controller) sheet.controller.closeDialog()
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 3 : 0
+        width: Math.min(parent ? parent.width - 48 : 320, 360)
+        padding: 20
+        background: Rectangle {
+            radius: 12
+            color: AppTheme.colors.surface
+        }
+        contentItem: ColumnLayout {
+            spacing: 16
+            Label {
+                Layout.fillWidth: true
+                text: sheet.controller ? sheet.controller.dialogTitle : ""
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 17
+                font.weight: Font.Medium
+            }
+            TextField {
+                id: nameField
+                objectName: "tagseditNameField"
+                Layout.fillWidth: true
+                placeholderText: qsTrId("biaoqian")
+                Accessible.name: qsTrId("biaoqian")
+                text: sheet.controller ? sheet.controller.nameText : ""
+                onTextEdited: sheet.controller.nameText = text
+                onAccepted: sheet.controller.updateTagToDb()
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Button {
+                    Layout.fillWidth: true
+                    text: qsTrId("quxiao")
+                    flat: true
+                    Accessible.name: text
+                    onClicked: sheet.controller.closeDialog()
+                    Accessible.onPressAction: sheet.controller.closeDialog()
+                }
+                Button {
+                    objectName: "tagseditNameSave"
+                    Layout.fillWidth: true
+                    text: qsTrId("baochun")
+                    highlighted: true
+                    enabled: sheet.controller !== null && !sheet.controller.busy
+                    Accessible.name: text
+                    onClicked: sheet.controller.updateTagToDb()
+                    Accessible.onPressAction: sheet.controller.updateTagToDb()
+                }
+            }
+        }
+    }
+
+    Timer {
+        id: focusLater
+        interval: 100
+        onTriggered: nameField.forceActiveFocus()
+    }
+}
