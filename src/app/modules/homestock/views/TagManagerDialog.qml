@@ -42,7 +42,9 @@ Popup {
         radius: 12
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: managerColumn
+        anchors.fill: parent
         spacing: 0
 
         RowLayout {
@@ -207,7 +209,10 @@ Popup {
                 manager.controller.createNewTag(name)
             close()
         }
-        contentItem: ColumnLayout {
+        implicitHeight: createColumn.implicitHeight + topPadding + bottomPadding
+        ColumnLayout {
+            id: createColumn
+            anchors.fill: parent
             spacing: 16
             Label {
                 Layout.fillWidth: true

@@ -51,7 +51,9 @@ Popup {
         function onNameFocusRequested() { focusLater.restart() }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: sheetColumn
+        anchors.fill: parent
         spacing: 0
 
         RowLayout {
@@ -99,7 +101,8 @@ Popup {
                         required property var modelData
                         readonly property bool chosen: modelData.selected
                         text: modelData.name
-                        checkable: false
+                        checkable: true
+                        checked: chosen
                         padding: 8 * sheet.s
                         Accessible.role: Accessible.CheckBox
                         Accessible.name: chip.modelData.name
@@ -177,7 +180,10 @@ Popup {
             radius: 12
             color: AppTheme.colors.surface
         }
-        contentItem: ColumnLayout {
+        implicitHeight: nameColumn.implicitHeight + topPadding + bottomPadding
+        ColumnLayout {
+            id: nameColumn
+            anchors.fill: parent
             spacing: 16
             Label {
                 Layout.fillWidth: true
