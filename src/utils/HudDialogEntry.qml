@@ -20,6 +20,7 @@ Item {
     required property int alignment
 
     readonly property bool custom: kind === YdHud.Custom
+    readonly property bool contentIsUrl: typeof content === "string"
     readonly property bool atBottom: alignment === YdHud.Bottom
     readonly property int fadeMs: 200
     readonly property real factor: ScreenAdapt.factor
@@ -65,7 +66,12 @@ Item {
             Loader {
                 id: customLoader
                 active: entry.custom
-                sourceComponent: entry.custom ? entry.content : null
+                sourceComponent: entry.custom && !entry.contentIsUrl ? entry.content : null
+                // Content given as the address of a view gets its properties before its bindings run.
+                Component.onCompleted: {
+                    if (entry.custom && entry.contentIsUrl)
+                        setSource(entry.content, entry.properties)
+                }
                 onLoaded: {
                     if (entry.properties) {
                         for (const key in entry.properties)

@@ -178,6 +178,8 @@ public:
                                   HudModel::Action second, HudModel::Action third, const QString &secondText,
                                   const QString &thirdText, const QString &title = {});
     static int showKnowDialog(QObject *owner, HudModel::Action onKnow);
+    // `content` is a Component, or the address of a QML view as text (for callers without an engine);
+    // the view's object gets `properties` before its bindings first run.
     static int showDialog(QObject *owner, const QVariant &content, const QVariantMap &properties = {},
                           HudModel::Alignment alignment = HudModel::Alignment::Center);
     static void closeDialog(int dialogId);

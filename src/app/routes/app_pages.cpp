@@ -6,6 +6,7 @@
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
 #include "app/modules/messagesetting/bindings/messagesetting_binding.h"
 #include "app/modules/tabs/bindings/tabs_binding.h"
+#include "app/modules/tradelist/bindings/tradelist_binding.h"
 #include "app/modules/use/bindings/use_binding.h"
 #include "app/routes/deep_link_handler.h"
 
@@ -40,7 +41,8 @@ QList<AppRoute> makeRoutes()
         {QStringLiteral("/use"), viewUrl("use", "UseView"), T::RightToLeft, &UseBinding::dependencies},
         {QStringLiteral("/datesource"), viewUrl("datesource", "DatesourceView"), T::RightToLeft, nullptr},
         {QStringLiteral("/famous"), viewUrl("famous", "FamousView"), T::RightToLeft, nullptr},
-        {QStringLiteral("/tradelist"), viewUrl("tradelist", "TradelistView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/tradelist"), viewUrl("tradelist", "TradelistView"), T::RightToLeft,
+         &TradelistBinding::dependencies},
         {QStringLiteral("/messagelist"), viewUrl("messagelist", "MessagelistView"), T::RightToLeft,
          &MessagelistBinding::dependencies},
         {QStringLiteral("/messagesetting"), viewUrl("messagesetting", "MessagesettingView"), T::RightToLeft,

@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pelomar
+
+// A date picker in the app's language: a month grid with its week-day row, month buttons, a year chooser,
+// and "quxiao" / "queding". Keys: arrows move the chosen day, Page Up / Page Down the month, Enter
+// confirms, Esc cancels. `picked` gives the chosen day; a cancelled picker gives nothing.
+Popup {
+    id: picker
+    objectName: "datePicker"
+    readonly property alias state: pickerState
+    readonly property real f: ScreenAdapt.factor
+    readonly property color accent: "#E53935"
+
+    signal picked(int year, int month, int day)
+
+    // Opens on a day (year, month 1 to 12, day) within [first, last].
+    function openOn(year, month, day) {
+        pickerState.selectDay(year, month, day)
+        open()
+        body.forceActiveFocus()
+    }
+
+    function accept() {
+        picker.picked(pickerState.selectedYear, pickerState.selectedMonth, pickerState.selectedDay)
+        picker.close()
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    x: (parent.width - width) / 2
+    y: (parent.height - height) / 2
+    width: Math.min(parent.width - 32, 340 * f)
+    padding: 16 * f
+    Overlay.modal: Rectangle { color: "#40000000" }
+    background: Rectangle {
+        radius: 12
+        color: AppTheme.colors.surfaceContainerHigh
+    }
+
+    DatePickerState { id: pickerState }
+
+    contentItem: FocusScope {
+        id: body
+        implicitHeight: column.implicitHeight
+        focus: true
+
+        Keys.onPressed: (event) => {
+            switch (event.key) {
+            case Qt.Key_Left: pickerState.moveDays(-1); break
+            case Qt.Key_Right: pickerState.moveDays(1); break
+            case Qt.Key_Up: pickerState.moveDays(-7); break
+            case Qt.Key_Down: pickerState.moveDays(7); break
+            case Qt.Key_PageUp: pickerState.moveMonths(-1); break
+            case Qt.Key_PageDown: pickerState.moveMonths(1); break
+            case Qt.Key_Return:
+            case Qt.Key_Enter: picker.accept(); break
+            case Qt.Key_Escape: picker.close(); break
+            default: return
+            }
+            event.accepted = true
+        }
+
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: 8 * picker.f
+
+            Label {
+                objectName: "datePickerSelected"
+                Layout.fillWidth: true
+                text: pickerState.selectedText
+                textFormat: Text.PlainText
+                font.pixelSize: 20 * picker.f
+                font.weight: Font.Medium
+                color: AppTheme.textColor
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 4
+
+                TradeIconButton {
+                    objectName: "datePickerPrevious"
+                    glyph: "\uea64"
+                    name: pickerState.previousMonthName
+                    iconColor: AppTheme.textColor
+                    enabled: pickerState.canGoBack
+                    onActivated: pickerState.previousMonth()
+                }
+                Label {
+                    objectName: "datePickerMonth"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: pickerState.monthTitle
+                    textFormat: Text.PlainText
+                    font.pixelSize: 15 * picker.f
+                    font.bold: true
+                    color: AppTheme.textColor
+                    Accessible.name: text
+                }
+                TradeIconButton {
+                    objectName: "datePickerNext"
+                    glyph: "\uea6e"
+                    name: pickerState.nextMonthName
+                    iconColor: AppTheme.textColor
+                    enabled: pickerState.canGoForward
+                    onActivated: pickerState.nextMonth()
+                }
+                ComboBox {
+                    id: yearBox
+                    objectName: "datePickerYear"
+                    Layout.preferredWidth: 96 * picker.f
+                    model: pickerState.years
+                    currentIndex: pickerState.years.indexOf(pickerState.shownYear)
+                    displayText: String(pickerState.shownYear)
+                    Accessible.name: displayText
+                    onActivated: (index) => pickerState.showYear(pickerState.years[index])
+                }
+            }
+
+            DayOfWeekRow {
+                objectName: "datePickerWeekDays"
+                Layout.fillWidth: true
+                locale: Qt.locale(pickerState.localeName)
+                delegate: Label {
+                    required property string shortName
+                    text: shortName
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 12 * picker.f
+                    color: AppTheme.mutedTextColor
+                }
+            }
+
+            MonthGrid {
+                id: grid
+                objectName: "datePickerGrid"
+                Layout.fillWidth: true
+                year: pickerState.shownYear
+                month: pickerState.shownMonth - 1
+                locale: Qt.locale(pickerState.localeName)
+                delegate: Rectangle {
+                    id: cell
+                    required property int day
+                    required property int month
+                    required property int year
+                    required property bool today
+                    readonly property bool inMonth: month === grid.month
+                    readonly property bool selectable: inMonth && pickerState.isSelectableDay(year, month + 1, day)
+                    readonly property bool chosen: pickerState.selectedYear === year
+                                                   && pickerState.selectedMonth === month + 1
+                                                   && pickerState.selectedDay === day
+                    implicitHeight: 34 * picker.f
+                    radius: height / 2
+                    color: chosen ? picker.accent : "transparent"
+                    border.width: today && !chosen ? 1 : 0
+                    border.color: picker.accent
+                    opacity: inMonth ? 1 : 0
+                    objectName: inMonth ? "day-" + day : ""
+
+                    Accessible.role: Accessible.Button
+                    Accessible.name: inMonth ? String(day) : ""
+                    Accessible.ignored: !inMonth
+                    Accessible.onPressAction: if (cell.selectable) pickerState.selectDay(cell.year, cell.month + 1, cell.day)
+
+                    Label {
+                        anchors.centerIn: parent
+                        text: cell.day
+                        font.pixelSize: 14 * picker.f
+                        color: cell.chosen ? "white" : (cell.selectable ? AppTheme.textColor : "#BDBDBD")
+                    }
+                    TapHandler {
+                        enabled: cell.selectable
+                        onTapped: pickerState.selectDay(cell.year, cell.month + 1, cell.day)
+                        onDoubleTapped: picker.accept()
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 4
+                Button {
+                    objectName: "datePickerCancel"
+                    flat: true
+                    text: qsTrId("quxiao")
+                    onClicked: picker.close()
+                    Accessible.onPressAction: picker.close()
+                }
+                Button {
+                    objectName: "datePickerOk"
+                    flat: true
+                    text: qsTrId("queding")
+                    Material.foreground: picker.accent
+                    onClicked: picker.accept()
+                    Accessible.onPressAction: picker.accept()
+                }
+            }
+        }
+    }
+}

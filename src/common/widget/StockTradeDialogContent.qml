@@ -1,0 +1,260 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pelomar
+
+// The trade dialog: long or short, the date (from the date picker), opening and closing price and shares,
+// the two plan prices with their distance from the current price, and the remark. "queding" hands the
+// row to the caller through the form; "quxiao" closes without handing anything over.
+Rectangle {
+    id: content
+    objectName: "tradeDialog"
+    property StockTradeForm form: null
+    property int dialogId: 0
+    readonly property real f: ScreenAdapt.factor
+    readonly property color red: "#E53935"
+    readonly property color green: "#43A047"
+
+    function planLabel(key, percent) {
+        if (key === "")
+            return ""
+        return percent !== "" ? qsTrId(key) + ": " + percent : qsTrId(key)
+    }
+
+    width: 380 * f
+    height: Math.min(layout.implicitHeight + 40 * f, (Overlay.overlay ? Overlay.overlay.height : 700) - 48)
+    radius: 12
+    color: AppTheme.colors.surfaceContainerHigh
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        anchors.margins: 20 * content.f
+        contentHeight: layout.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: layout
+            width: flick.width
+            spacing: 10 * content.f
+            enabled: content.form !== null
+
+            Label {
+                objectName: "tradeDialogTitle"
+                text: content.form ? qsTrId(content.form.titleKey) : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 20 * content.f
+                font.weight: Font.Medium
+                color: AppTheme.textColor
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8 * content.f
+
+                Repeater {
+                    model: [{ key: "buy", type: 0 }, { key: "sale", type: 1 }]
+                    delegate: Button {
+                        required property var modelData
+                        readonly property bool chosen: content.form !== null
+                                                       && (modelData.type === 0 ? content.form.tradeType === 0
+                                                                                : content.form.tradeType !== 0)
+                        objectName: "tradeType-" + modelData.key
+                        text: qsTrId(modelData.key)
+                        checkable: true
+                        checked: chosen
+                        flat: !chosen
+                        Material.background: chosen ? (modelData.type === 0 ? content.red : content.green) : "transparent"
+                        Material.foreground: chosen ? "white" : AppTheme.textColor
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.checkable: true
+                        Accessible.checked: chosen
+                        function choose() {
+                            content.form.selectType(modelData.type)
+                            checked = Qt.binding(() => chosen)
+                        }
+                        onClicked: choose()
+                        Accessible.onPressAction: choose()
+                        Accessible.onToggleAction: choose()
+                    }
+                }
+
+                Button {
+                    id: dateField
+                    objectName: "tradeDateField"
+                    Layout.fillWidth: true
+                    flat: true
+                    text: content.form ? content.form.tradeDateText : ""
+                    font.pixelSize: 15 * content.f
+                    Accessible.name: qsTrId("jiaoyiriqi") + " " + text
+                    background: Rectangle {
+                        implicitHeight: 40
+                        radius: 4
+                        color: "transparent"
+                        border.width: 1
+                        border.color: dateField.activeFocus ? content.red : AppTheme.hintColor
+                    }
+                    function openPicker() {
+                        picker.openOn(content.form.tradeYear, content.form.tradeMonth, content.form.tradeDayOfMonth)
+                    }
+                    onClicked: openPicker()
+                    Accessible.onPressAction: openPicker()
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8 * content.f
+                Label {
+                    text: qsTrId("kaicang") + ": "
+                    textFormat: Text.PlainText
+                    color: AppTheme.textColor
+                    Layout.alignment: Qt.AlignBottom
+                    bottomPadding: 10
+                }
+                TradeTextField {
+                    objectName: "tradeOpenPrice"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 4
+                    label: qsTrId("jiage")
+                    accessibleName: qsTrId("kaicang") + " " + qsTrId("jiage")
+                    text: content.form ? content.form.openPrice : ""
+                    onEdited: (t) => content.form.openPrice = t
+                }
+                TradeTextField {
+                    objectName: "tradeOpenShares"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 3
+                    label: qsTrId("gushu")
+                    accessibleName: qsTrId("kaicang") + " " + qsTrId("gushu")
+                    text: content.form ? content.form.openShares : ""
+                    onEdited: (t) => content.form.openShares = t
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8 * content.f
+                Label {
+                    text: qsTrId("pingcang") + ": "
+                    textFormat: Text.PlainText
+                    color: AppTheme.textColor
+                    Layout.alignment: Qt.AlignBottom
+                    bottomPadding: 10
+                }
+                TradeTextField {
+                    objectName: "tradeClosePrice"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 4
+                    label: qsTrId("jiage")
+                    accessibleName: qsTrId("pingcang") + " " + qsTrId("jiage")
+                    text: content.form ? content.form.closePrice : ""
+                    onEdited: (t) => content.form.closePrice = t
+                }
+                TradeTextField {
+                    objectName: "tradeCloseShares"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 3
+                    label: qsTrId("gushu")
+                    accessibleName: qsTrId("pingcang") + " " + qsTrId("gushu")
+                    text: content.form ? content.form.closeShares : ""
+                    onEdited: (t) => content.form.closeShares = t
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8 * content.f
+                Label {
+                    text: qsTrId("jihua") + ": "
+                    textFormat: Text.PlainText
+                    color: AppTheme.textColor
+                    Layout.alignment: Qt.AlignTop
+                    topPadding: 10
+                }
+                TradeTextField {
+                    objectName: "tradePlanBuy"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 5
+                    labelBelow: true
+                    label: content.form ? content.planLabel(content.form.planBuyLabelKey, content.form.planBuyPercent) : ""
+                    accessibleName: qsTrId("jihua") + " " + label
+                    text: content.form ? content.form.planBuyPrice : ""
+                    onEdited: (t) => content.form.planBuyPrice = t
+                }
+                TradeTextField {
+                    objectName: "tradePlanSale"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 4
+                    labelBelow: true
+                    label: content.form ? content.planLabel(content.form.planSaleLabelKey, content.form.planSalePercent) : ""
+                    accessibleName: qsTrId("jihua") + " " + label
+                    text: content.form ? content.form.planSalePrice : ""
+                    onEdited: (t) => content.form.planSalePrice = t
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    text: qsTrId("beizui")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12 * content.f
+                    color: AppTheme.mutedTextColor
+                }
+                ScrollView {
+                    id: remarkScroll
+                    Layout.fillWidth: true
+                    // Up to two lines on show; longer remarks scroll.
+                    Layout.preferredHeight: Math.min(remark.implicitHeight,
+                                                     remark.font.pixelSize * 2.8 + remark.topPadding + remark.bottomPadding)
+                    clip: true
+
+                    TextArea {
+                        id: remark
+                        objectName: "tradeRemark"
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        selectByMouse: true
+                        font.pixelSize: 14 * content.f
+                        text: content.form ? content.form.remark : ""
+                        Accessible.name: qsTrId("beizui")
+                        onTextChanged: if (content.form && content.form.remark !== text) content.form.remark = text
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 4
+                Button {
+                    objectName: "tradeDialogCancel"
+                    flat: true
+                    text: qsTrId("quxiao")
+                    onClicked: content.form.close()
+                    Accessible.onPressAction: content.form.close()
+                }
+                Button {
+                    objectName: "tradeDialogConfirm"
+                    flat: true
+                    text: qsTrId("queding")
+                    enabled: content.form !== null && !content.form.busy
+                    Material.foreground: content.red
+                    onClicked: content.form.confirm()
+                    Accessible.onPressAction: content.form.confirm()
+                }
+            }
+        }
+    }
+
+    DatePickerPopup {
+        id: picker
+        onPicked: (year, month, day) => content.form.pickDay(year, month, day)
+    }
+}
