@@ -45,8 +45,21 @@ Popup {
 
     DatePickerState { id: pickerState }
 
-    contentItem: FocusScope {
+    // The grid's day names and first day of the week follow the app's language.
+    function applyLocale() {
+        const l = Qt.locale(pickerState.localeName)
+        weekDays.locale = l
+        grid.locale = l
+    }
+    Connections {
+        target: pickerState
+        function onTextsChanged() { picker.applyLocale() }
+    }
+    Component.onCompleted: applyLocale()
+
+    FocusScope {
         id: body
+        implicitWidth: column.implicitWidth
         implicitHeight: column.implicitHeight
         focus: true
 
@@ -119,7 +132,7 @@ Popup {
                     objectName: "datePickerYear"
                     Layout.preferredWidth: 96 * picker.f
                     model: pickerState.years
-                    currentIndex: pickerState.years.indexOf(pickerState.shownYear)
+                    currentIndex: pickerState.shownYearIndex
                     displayText: String(pickerState.shownYear)
                     Accessible.name: displayText
                     onActivated: (index) => pickerState.showYear(pickerState.years[index])
@@ -127,15 +140,17 @@ Popup {
             }
 
             DayOfWeekRow {
+                id: weekDays
                 objectName: "datePickerWeekDays"
                 Layout.fillWidth: true
-                locale: Qt.locale(pickerState.localeName)
                 delegate: Label {
+                    required property int day
                     required property string shortName
+                    objectName: "weekDay-" + day
                     text: shortName
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: 12 * picker.f
+                    font.pixelSize: 12 * ScreenAdapt.factor
                     color: AppTheme.mutedTextColor
                 }
             }
@@ -144,43 +159,25 @@ Popup {
                 id: grid
                 objectName: "datePickerGrid"
                 Layout.fillWidth: true
+                // Six rows of days.
+                Layout.preferredHeight: 6 * 36 * picker.f
                 year: pickerState.shownYear
                 month: pickerState.shownMonth - 1
-                locale: Qt.locale(pickerState.localeName)
-                delegate: Rectangle {
-                    id: cell
-                    required property int day
-                    required property int month
-                    required property int year
-                    required property bool today
-                    readonly property bool inMonth: month === grid.month
-                    readonly property bool selectable: inMonth && pickerState.isSelectableDay(year, month + 1, day)
-                    readonly property bool chosen: pickerState.selectedYear === year
-                                                   && pickerState.selectedMonth === month + 1
-                                                   && pickerState.selectedDay === day
-                    implicitHeight: 34 * picker.f
-                    radius: height / 2
-                    color: chosen ? picker.accent : "transparent"
-                    border.width: today && !chosen ? 1 : 0
-                    border.color: picker.accent
-                    opacity: inMonth ? 1 : 0
-                    objectName: inMonth ? "day-" + day : ""
+                contentItem: Grid {
+                    rows: 6
+                    columns: 7
+                    rowSpacing: 2
+                    columnSpacing: 2
 
-                    Accessible.role: Accessible.Button
-                    Accessible.name: inMonth ? String(day) : ""
-                    Accessible.ignored: !inMonth
-                    Accessible.onPressAction: if (cell.selectable) pickerState.selectDay(cell.year, cell.month + 1, cell.day)
-
-                    Label {
-                        anchors.centerIn: parent
-                        text: cell.day
-                        font.pixelSize: 14 * picker.f
-                        color: cell.chosen ? "white" : (cell.selectable ? AppTheme.textColor : "#BDBDBD")
-                    }
-                    TapHandler {
-                        enabled: cell.selectable
-                        onTapped: pickerState.selectDay(cell.year, cell.month + 1, cell.day)
-                        onDoubleTapped: picker.accept()
+                    Repeater {
+                        model: grid.source
+                        delegate: DatePickerDay {}
+                        onItemAdded: (index, item) => {
+                            const day = item as DatePickerDay
+                            day.state = pickerState
+                            day.shownMonth = Qt.binding(() => grid.month)
+                            day.confirmed.connect(picker.accept)
+                        }
                     }
                 }
             }

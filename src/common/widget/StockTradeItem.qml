@@ -20,6 +20,7 @@ Rectangle {
     readonly property color red: "#E53935"
     readonly property color green: "#43A047"
     readonly property color grey: "#9E9E9E"
+    readonly property color typeColor: card.buyFirst ? red : green
     readonly property color rateColor: card.rateSign > 0 ? red : (card.rateSign < 0 ? green : grey)
 
     implicitHeight: row.implicitHeight + 24 * f
@@ -59,14 +60,14 @@ Rectangle {
                     textFormat: Text.PlainText
                     font.bold: true
                     font.pixelSize: 12 * item.f
-                    color: item.card.buyFirst ? item.red : item.green
+                    color: item.typeColor
                     leftPadding: 6 * item.f
                     rightPadding: 6 * item.f
                     topPadding: 2
                     bottomPadding: 2
                     background: Rectangle {
                         radius: 4
-                        color: Qt.rgba(parent.color.r, parent.color.g, parent.color.b, 0.14)
+                        color: Qt.rgba(item.typeColor.r, item.typeColor.g, item.typeColor.b, 0.14)
                     }
                 }
                 Label {

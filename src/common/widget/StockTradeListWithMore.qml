@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pelomar
@@ -29,12 +30,13 @@ Column {
     }
 
     ItemDelegate {
+        id: moreRow
         objectName: "tradeListMore"
         width: list.width
         visible: list.hidden > 0
         text: qsTrId("gengduo") + " (" + list.hidden + ")"
         contentItem: Label {
-            text: parent.text
+            text: moreRow.text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             color: AppTheme.colors.primary

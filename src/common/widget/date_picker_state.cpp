@@ -24,6 +24,7 @@ void DatePickerState::setFirstDate(QDate date)
     if (m_last < m_first)
         m_last = m_first;
     Q_EMIT rangeChanged();
+    Q_EMIT shownMonthChanged();
     select(m_selected);
 }
 
@@ -35,6 +36,7 @@ void DatePickerState::setLastDate(QDate date)
     if (m_first > m_last)
         m_first = m_last;
     Q_EMIT rangeChanged();
+    Q_EMIT shownMonthChanged();
     select(m_selected);
 }
 

@@ -25,6 +25,8 @@ class DatePickerState : public QObject
     // "zh_CN" or "en_US": the locale of the grid's day names and first day of the week.
     Q_PROPERTY(QString localeName READ localeName NOTIFY textsChanged)
     Q_PROPERTY(QList<int> years READ years NOTIFY rangeChanged)
+    // The shown year's place in `years`.
+    Q_PROPERTY(int shownYearIndex READ shownYearIndex NOTIFY shownMonthChanged)
     Q_PROPERTY(int selectedYear READ selectedYear NOTIFY selectedDateChanged)
     Q_PROPERTY(int selectedMonth READ selectedMonth NOTIFY selectedDateChanged)
     Q_PROPERTY(int selectedDay READ selectedDay NOTIFY selectedDateChanged)
@@ -48,6 +50,7 @@ public:
     QString selectedText() const;
     QString localeName() const;
     QList<int> years() const;
+    int shownYearIndex() const { return m_year - m_first.year(); }
     int selectedYear() const { return m_selected.year(); }
     int selectedMonth() const { return m_selected.month(); }
     int selectedDay() const { return m_selected.day(); }

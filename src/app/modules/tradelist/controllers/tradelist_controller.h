@@ -44,7 +44,8 @@ class TradelistController : public BaseController
     Q_PROPERTY(QString directionName READ directionName NOTIFY sortChanged)
     Q_PROPERTY(QVariantList sheetStocks READ sheetStocks NOTIFY sheetChanged)
     Q_PROPERTY(bool sheetAllChosen READ sheetAllChosen NOTIFY sheetChanged)
-    Q_PROPERTY(qint64 sheetChoiceId READ sheetChoiceId NOTIFY sheetChanged)
+    // The pending stock's id; null while "all" is chosen.
+    Q_PROPERTY(QVariant sheetChoice READ sheetChoice NOTIFY sheetChanged)
 
 public:
     // The side values of the met filter.
@@ -106,6 +107,7 @@ public:
     QVariantList sheetStocks() const;
     bool sheetAllChosen() const { return !m_sheetChoice.has_value(); }
     qint64 sheetChoiceId() const { return m_sheetChoice.value_or(0); }
+    QVariant sheetChoice() const { return m_sheetChoice ? QVariant(*m_sheetChoice) : QVariant(); }
     Q_INVOKABLE void openStockSheet();
     Q_INVOKABLE void chooseSheetAll();
     Q_INVOKABLE void chooseSheetStock(qint64 stockId);

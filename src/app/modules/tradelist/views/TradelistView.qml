@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -310,7 +311,8 @@ RoutePage {
         }
         enter: Transition { NumberAnimation { property: "y"; from: page.height; to: page.height - sheet.height; duration: 200; easing.type: Easing.OutCubic } }
 
-        contentItem: ColumnLayout {
+        ColumnLayout {
+            anchors.fill: parent
             spacing: 8 * page.f
 
             RowLayout {
@@ -362,7 +364,7 @@ RoutePage {
                             objectName: "tradelistSheetStock-" + modelData.id
                             text: modelData.name
                             chosen: page.trades !== null && !page.trades.sheetAllChosen
-                                    && page.trades.sheetChoiceId === modelData.id
+                                    && page.trades.sheetChoice === modelData.id
                             onChoose: page.trades.chooseSheetStock(modelData.id)
                         }
                     }

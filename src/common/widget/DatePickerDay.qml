@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import Pelomar
+
+// One day of the date picker's month grid. The grid gives the day; `state` decides whether it can be
+// chosen and whether it is the chosen one.
+Rectangle {
+    id: cell
+    required property int day
+    required property int month // 0 to 11, as the grid counts
+    required property int year
+    required property bool today
+    property DatePickerState state: null
+    property int shownMonth: -1
+    property color accent: "#E53935"
+    readonly property real f: ScreenAdapt.factor
+    readonly property bool inMonth: month === shownMonth
+    readonly property bool selectable: inMonth && state !== null && state.isSelectableDay(year, month + 1, day)
+    readonly property bool chosen: state !== null && state.selectedYear === year
+                                   && state.selectedMonth === month + 1 && state.selectedDay === day
+
+    signal confirmed()
+
+    function choose() {
+        if (selectable)
+            state.selectDay(year, month + 1, day)
+    }
+
+    implicitHeight: 34 * f
+    implicitWidth: 34 * f
+    radius: Math.min(width, height) / 2
+    color: chosen && inMonth ? accent : "transparent"
+    border.width: today && !chosen && inMonth ? 1 : 0
+    border.color: accent
+    opacity: inMonth ? 1 : 0
+    objectName: inMonth ? "day-" + day : ""
+
+    Accessible.role: Accessible.Button
+    Accessible.name: inMonth ? String(day) : ""
+    Accessible.ignored: !inMonth
+    Accessible.onPressAction: cell.choose()
+
+    Label {
+        anchors.centerIn: parent
+        text: cell.day
+        font.pixelSize: 14 * cell.f
+        color: cell.chosen ? "white" : (cell.selectable ? AppTheme.textColor : "#BDBDBD")
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: cell.selectable
+        onClicked: cell.choose()
+        onDoubleClicked: cell.confirmed()
+    }
+}
