@@ -1,0 +1,118 @@
+"""The message list from the stock list's message button: five seeded messages over two days, the dot
+cleared on return, a swipe that deletes one card, clear-all through its confirmation, and the two switches
+of the message settings kept across a restart."""
+
+import datetime
+import sqlite3
+import time
+
+from pelomar_e2e import run, FakeHttpServer
+from stock_list_support import drag, wait_sql
+
+
+def seed_messages(s):
+    """Three messages of today and two of yesterday, all unread."""
+    today = datetime.datetime.now().replace(hour=0, minute=0, second=30, microsecond=0)
+    times = [today - datetime.timedelta(seconds=3600 + 60), today - datetime.timedelta(seconds=60),
+             today, today + datetime.timedelta(seconds=60), today + datetime.timedelta(seconds=120)]
+    con = sqlite3.connect(s.data_file)
+    try:
+        for i, t in enumerate(times):
+            stamp = int(t.timestamp())
+            con.execute("INSERT INTO message_items (created_at, update_at, stock_code, stock_name, msg_type,"
+                        " cond_kind, current_value, target_value, is_read) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)",
+                        (stamp, stamp, "sh60000%d" % i, "消息股%d" % i, 1 + i % 2, 1, "9.8", "10"))
+        con.commit()
+    finally:
+        con.close()
+    return today.date(), (today - datetime.timedelta(days=1)).date()
+
+
+def settled(app, role, name):
+    """The object once the page transition has stopped moving it."""
+    node = app.find(role, name)
+    last = None
+    end = time.monotonic() + 5
+    while node.center() != last and time.monotonic() < end:
+        last = node.center()
+        time.sleep(0.15)
+    return node
+
+
+def open_messages(app):
+    app.click(app.find("push button", "消息"))
+    app.find("label", "消息")
+
+
+def journey(s):
+    with FakeHttpServer({"/q=": (200, b"", "text/plain")}) as srv:
+        steps(s, srv)
+
+
+def steps(s, srv):
+    s.seed(stocks=1, prefs={"quoteServiceUrl": srv.url})
+    today, yesterday = seed_messages(s)
+    app = s.start()
+    app.find(name="5")  # the message button's dot, read out as the unread count
+    open_messages(app)
+    app.wait_text(today.strftime("%Y-%m-%d"))
+    app.wait_text(yesterday.strftime("%Y-%m-%d"))
+    app.find("list item", contains="消息股4(sh600004) 最新价9.8")
+    wait_sql(s, "SELECT count(*) FROM message_items WHERE is_read = 0", [(0,)])
+    s.screenshot("list")
+
+    # Back on the stock list the dot is gone.
+    app.click(app.find("push button", "返回"))
+    app.find("push button", "刷新")
+    end = time.monotonic() + 10
+    while app.query(name="5"):
+        assert time.monotonic() < end, app.dump()
+        time.sleep(0.05)
+
+    # A swipe to the start reveals the delete action; its tap removes the card at once.
+    open_messages(app)
+    card = app.find("list item", contains="消息股4(sh600004)")
+    drag(app, card, -300)
+    app.click(app.find(name="删除"))
+    wait_sql(s, "SELECT count(*) FROM message_items WHERE stock_code = 'sh600004'", [(0,)])
+    end = time.monotonic() + 10
+    while app.query("list item", contains="消息股4("):
+        assert time.monotonic() < end, app.dump()
+        time.sleep(0.05)
+
+    # The settings: both switches off, then clear all through the confirmation.
+    app.click(app.find("push button", "消息设置"))
+    app.find("label", "消息设置")
+    app.click(settled(app, "check box", "小红点提醒"))
+    end = time.monotonic() + 10
+    while "checked" in app.find("check box", "小红点提醒").states():
+        assert time.monotonic() < end, "the red-dot switch did not turn off"
+        time.sleep(0.05)
+    app.click(app.find("list item", "按持仓过滤提醒"))  # a tap on the row flips its switch too
+    s.screenshot("settings")
+    app.click(app.find("list item", contains="清空消息列表"))
+    app.wait_text("确定要删除所有消息吗？此操作不可恢复。")
+    s.screenshot("confirm")
+    app.click(app.find("push button", "确定"))
+    app.wait_text("已清空")
+    wait_sql(s, "SELECT count(*) FROM message_items", [(0,)])
+    app.click(app.find("push button", "返回"))
+    app.find("label", "消息")
+    app.wait_text("暂无数据")
+
+    assert app.close() == 0
+    prefs = s.stores()["preferences"]
+    assert prefs.get("msgRedDotEnabled") is False and prefs.get("msgHoldFilterEnabled") is False, prefs
+
+    # After a restart the settings page shows both switches off.
+    app = s.start()
+    open_messages(app)
+    app.click(app.find("push button", "消息设置"))
+    for name in ("小红点提醒", "按持仓过滤提醒"):
+        switch = app.find("check box", name)
+        assert "checked" not in switch.states(), (name, switch.states())
+    s.screenshot("settings-after-restart")
+    assert app.close() == 0
+
+
+run(journey)
