@@ -22,7 +22,8 @@ def journey(s):
     check_files(s)
 
     app = s.start()
-    app.find("push button", "股票")
+    # A click first, so that the window has the keyboard focus when the key comes.
+    app.click(app.find("push button", "股票"))
     app.key("Escape")
     app.wait_text("再点一次退出", timeout=5)
     s.screenshot("back-hint")
