@@ -1,6 +1,8 @@
 """The refresh button: the quote service (a local fake) answers with a price at a stock's buy point; the
 row takes the price and its met status, one buy message is written and the message button's dot lights."""
 
+import time
+
 from pelomar_e2e import run, FakeHttpServer
 from stock_list_support import cell, quote_answer, wait_sql
 
@@ -12,6 +14,10 @@ def journey(s):
         app = s.start()
         cell(app, "股票0")
         wait_sql(s, "SELECT current_price FROM stock_items WHERE code = 'sh600000'", [("10.00",)])
+        # The silent refresh comes 500 ms after the first frame (the seeded price may already be 10.00).
+        end = time.monotonic() + 10
+        while not srv.requests and time.monotonic() < end:
+            time.sleep(0.05)
         assert srv.requests and srv.requests[0].startswith("/q=sh600002,sh600001,sh600000"), srv.requests
         assert not app.query(name="1"), app.dump()
 
