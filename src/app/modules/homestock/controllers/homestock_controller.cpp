@@ -14,6 +14,7 @@
 #include "common/numbers.h"
 #include "common/services/meet_message_helper.h"
 #include "common/styles/app_theme.h"
+#include "utils/future_utils.h"
 #include "utils/yd_cache.h"
 #include "utils/yd_hud.h"
 
@@ -28,44 +29,13 @@
 
 Q_LOGGING_CATEGORY(lcHomestock, "pelomar.homestock")
 
+using FutureUtils::onDone;
+using FutureUtils::resultOf;
+using FutureUtils::logFailure;
+
 namespace {
 
 constexpr bool kDefaultAscending[HomestockController::sortFieldCount] = {false, false, false, false, false, true};
-
-// Runs callback(future) on the context's thread once the future is done, also when it failed.
-template<class T, class F>
-void whenDone(const QFuture<T> &future, QObject *context, F &&callback)
-{
-    QFuture<T>(future).then(context, [cb = std::forward<F>(callback)](QFuture<T> done) mutable { cb(done); });
-}
-
-// The result of a finished future, or nothing (with a diagnostic line) when it failed.
-template<class T>
-std::optional<T> resultOf(const QFuture<T> &future, const char *what)
-{
-    try {
-        return future.result();
-    } catch (const std::exception &e) {
-        qCWarning(lcHomestock) << what << "failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcHomestock) << what << "failed";
-    }
-    return std::nullopt;
-}
-
-template<class T>
-void logFailure(const QFuture<T> &future, QObject *context, const char *what)
-{
-    whenDone(future, context, [what](const QFuture<T> &done) {
-        try {
-            QFuture<T>(done).waitForFinished();
-        } catch (const std::exception &e) {
-            qCWarning(lcHomestock) << what << "failed:" << e.what();
-        } catch (...) {
-            qCWarning(lcHomestock) << what << "failed";
-        }
-    });
-}
 
 bool contains(const QString &haystack, const QString &needle)
 {
@@ -242,7 +212,7 @@ void HomestockController::onReady()
     // The saying of the drawer head arrives with the sayings; until then it stays empty.
     eventBus().on(EventNames::eventBusFamous, this, [](const QString &) {});
     eventBus().on(EventNames::eventBusDbChanged, this, [this](const QString &) { onDbChanged(); });
-    whenDone(getDatas(), this, [this](const QFuture<void> &) {
+    onDone(getDatas(), this, [this](const QFuture<void> &) {
         QTimer::singleShot(m_firstRefreshDelayMs, this, [this] { dbSyncSerData(false); });
     });
 }
@@ -304,8 +274,8 @@ QFuture<void> HomestockController::getDatas()
     promise->start();
     const QFuture<void> done = promise->future();
     const quint64 seq = ++m_loadSeq;
-    whenDone(modeQuery(*db), this, [this, db, seq, promise](const QFuture<QList<StockItem>> &modeRows) {
-        const std::optional<QList<StockItem>> rows = resultOf(modeRows, "loading the stocks");
+    onDone(modeQuery(*db), this, [this, db, seq, promise](const QFuture<QList<StockItem>> &modeRows) {
+        const std::optional<QList<StockItem>> rows = resultOf(modeRows, lcHomestock(), "loading the stocks");
         if (!rows) {
             promise->finish();
             return;
@@ -314,10 +284,10 @@ QFuture<void> HomestockController::getDatas()
         const QFuture<QList<StockItem>> withTags = db->getStockItemsWithTagsByStockItems(*rows);
         const QFuture<QList<StockItemTag>> tags = db->getStockItemTags();
         const QFuture<int> unread = db->getUnreadMessageCount();
-        whenDone(unread, this, [this, seq, promise, withTags, tags](const QFuture<int> &count) {
-            const auto items = resultOf(withTags, "attaching tags");
-            const auto allTags = resultOf(tags, "loading the tags");
-            const auto unreadCount = resultOf(count, "counting unread messages");
+        onDone(unread, this, [this, seq, promise, withTags, tags](const QFuture<int> &count) {
+            const auto items = resultOf(withTags, lcHomestock(), "attaching tags");
+            const auto allTags = resultOf(tags, lcHomestock(), "loading the tags");
+            const auto unreadCount = resultOf(count, lcHomestock(), "counting unread messages");
             // A later load replaces this one: only the latest issued is shown.
             if (seq == m_loadSeq && items) {
                 m_dbItems = *items;
@@ -354,8 +324,8 @@ QFuture<void> HomestockController::getTagsData()
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     const QFuture<void> done = promise->future();
-    whenDone(db->getStockItemTags(), this, [this, promise](const QFuture<QList<StockItemTag>> &f) {
-        if (const auto tags = resultOf(f, "loading the tags")) {
+    onDone(db->getStockItemTags(), this, [this, promise](const QFuture<QList<StockItemTag>> &f) {
+        if (const auto tags = resultOf(f, lcHomestock(), "loading the tags")) {
             m_allTags = *tags;
             Q_EMIT tagsChanged();
         }
@@ -585,7 +555,7 @@ QFuture<void> HomestockController::clickFilterPop()
     const QFuture<void> tags = getTagsData();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    whenDone(tags, this, [this, promise](const QFuture<void> &) {
+    onDone(tags, this, [this, promise](const QFuture<void> &) {
         setTagPopupOpen(true);
         promise->finish();
     });
@@ -634,7 +604,7 @@ void HomestockController::writeFlags(const std::optional<StockItem> &row)
     const std::shared_ptr<AppDatabase> db = database();
     if (!row || !db)
         return;
-    logFailure(db->updateStockWithOp(*row), this, "writing the flags");
+    logFailure(db->updateStockWithOp(*row), this, lcHomestock(), "writing the flags");
     getDatas();
 }
 
@@ -671,7 +641,7 @@ void HomestockController::clickOpDelete(qint64 id)
         const std::shared_ptr<AppDatabase> db = database();
         if (!db)
             return;
-        logFailure(db->deleteStock(*row), this, "deleting the stock");
+        logFailure(db->deleteStock(*row), this, lcHomestock(), "deleting the stock");
         getDatas();
         return;
     }
@@ -794,11 +764,11 @@ void HomestockController::clickTabOpBatchDelete()
     }
     if (db && !rows.isEmpty()) {
         if (isCurrentDeleteList()) {
-            logFailure(db->deleteStockList(rows), this, "deleting the stocks");
+            logFailure(db->deleteStockList(rows), this, lcHomestock(), "deleting the stocks");
         } else {
             for (StockItem &s : rows)
                 s.opDelete = true;
-            logFailure(db->updateBatchStockWithOp(rows), this, "moving the stocks to the recycle bin");
+            logFailure(db->updateBatchStockWithOp(rows), this, lcHomestock(), "moving the stocks to the recycle bin");
         }
     }
     dealUIisOperate(false);
@@ -876,8 +846,8 @@ void HomestockController::clickMessage()
             return;
         disconnect(*watch);
         if (const auto db = database()) {
-            whenDone(db->getUnreadMessageCount(), this, [this](const QFuture<int> &f) {
-                if (const auto count = resultOf(f, "counting unread messages"))
+            onDone(db->getUnreadMessageCount(), this, [this](const QFuture<int> &f) {
+                if (const auto count = resultOf(f, lcHomestock(), "counting unread messages"))
                     setUnreadCount(*count);
             });
         }
@@ -961,8 +931,8 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
         qCWarning(lcHomestock) << "quote request failed:" << e.what();
         request = QtFuture::makeReadyFuture<Quotes>(std::nullopt);
     }
-    whenDone(request, this, [this, db, rows, recycleBin, near, holdFilter](const QFuture<Quotes> &answer) {
-        const std::optional<Quotes> quotes = resultOf(answer, "the quote request");
+    onDone(request, this, [this, db, rows, recycleBin, near, holdFilter](const QFuture<Quotes> &answer) {
+        const std::optional<Quotes> quotes = resultOf(answer, lcHomestock(), "the quote request");
         if (quotes && *quotes && !(*quotes)->isEmpty()) {
             const QDateTime now = QDateTime::currentDateTime();
             QList<std::pair<QString, StockItemsCompanion>> writes;
@@ -1001,7 +971,7 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
                             in.sellPoint = sell[k];
                             in.stockCode = row.code;
                             in.stockName = name;
-                            logFailure(MeetMessageHelper::addMeetMessageIfNeeded(*db, in), this,
+                            logFailure(MeetMessageHelper::addMeetMessageIfNeeded(*db, in), this, lcHomestock(),
                                        "writing a condition message");
                         }
                     }
@@ -1028,7 +998,7 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
             }
             // One transaction for all rows: a commit per row would sync the file hundreds of times.
             if (!writes.isEmpty()) {
-                logFailure(db->updateStocksByCode(writes), this, "writing the quote values");
+                logFailure(db->updateStocksByCode(writes), this, lcHomestock(), "writing the quote values");
             }
         }
         finishRefresh();
@@ -1045,7 +1015,7 @@ void HomestockController::finishRefresh()
         m_refresh->loadingId = 0;
     }
     const std::shared_ptr<QPromise<void>> promise = m_refresh->promise;
-    whenDone(getDatas(), this, [this, promise](const QFuture<void> &) {
+    onDone(getDatas(), this, [this, promise](const QFuture<void> &) {
         // A request that joined during the reload may have shown the indicator.
         if (m_refresh && m_refresh->loadingId)
             YdHud::dismissLoading(m_refresh->loadingId);

@@ -5,6 +5,7 @@
 #include "app/routes/route_scope.h"
 #include "common/database/app_database.h"
 #include "common/langs/langs.h"
+#include "utils/future_utils.h"
 #include "utils/yd_hud.h"
 
 #include <QPromise>
@@ -13,28 +14,10 @@
 #include <cmath>
 #include <exception>
 
+using FutureUtils::onDone;
+using FutureUtils::succeeded;
+
 namespace {
-
-template<class T, class F>
-void onDone(const QFuture<T> &future, QObject *context, F &&callback)
-{
-    QFuture<T>(future).then(context, [cb = std::forward<F>(callback)](QFuture<T> done) mutable { cb(done); });
-}
-
-// Whether the future finished without an error (logged otherwise).
-template<class T>
-bool succeeded(const QFuture<T> &future, const char *what)
-{
-    try {
-        QFuture<T>(future).waitForFinished();
-        return true;
-    } catch (const std::exception &e) {
-        qCWarning(lcHomestock) << what << "failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcHomestock) << what << "failed";
-    }
-    return false;
-}
 
 std::shared_ptr<QPromise<void>> startedPromise()
 {
@@ -89,7 +72,7 @@ QFuture<void> HomestockController::createNewTag(const QString &name)
     const int sortOrder = int(m_allTags.size());
     onDone(db->getStockItemTag(trimmed), this,
            [this, db, promise, trimmed, sortOrder](const QFuture<std::optional<StockItemTag>> &found) {
-               if (!succeeded(found, "looking a tag up")) {
+               if (!succeeded(found, lcHomestock(), "looking a tag up")) {
                    m_creatingTag = false;
                    showFailure();
                    promise->finish();
@@ -105,7 +88,7 @@ QFuture<void> HomestockController::createNewTag(const QString &name)
                row.sortOrder = qint64(sortOrder);
                onDone(db->addStockItemTag(row), this, [this, promise](const QFuture<qint64> &added) {
                    m_creatingTag = false;
-                   if (!succeeded(added, "creating a tag")) {
+                   if (!succeeded(added, lcHomestock(), "creating a tag")) {
                        showFailure();
                        promise->finish();
                        return;
@@ -127,7 +110,7 @@ QFuture<void> HomestockController::renameTag(qint64 tagId, const QString &name)
     auto promise = startedPromise();
     onDone(db->getStockItemTag(name), this,
            [this, db, promise, tag, name](const QFuture<std::optional<StockItemTag>> &found) {
-               if (!succeeded(found, "looking a tag up")) {
+               if (!succeeded(found, lcHomestock(), "looking a tag up")) {
                    showFailure();
                    promise->finish();
                    return;
@@ -141,7 +124,7 @@ QFuture<void> HomestockController::renameTag(qint64 tagId, const QString &name)
                }
                const StockItemTagsCompanion row{.id = tag.id, .name = name, .sortOrder = tag.sortOrder};
                onDone(db->addStockItemTagOnConflictUpdate(row), this, [this, promise](const QFuture<void> &written) {
-                   if (!succeeded(written, "renaming a tag")) {
+                   if (!succeeded(written, lcHomestock(), "renaming a tag")) {
                        showFailure();
                        Q_EMIT tagsChanged();
                        promise->finish();
@@ -165,7 +148,7 @@ QFuture<void> HomestockController::deleteTag(qint64 tagId)
         return QtFuture::makeReadyFuture();
     auto promise = startedPromise();
     onDone(db->deleteStockItemTag(*at), this, [this, promise](const QFuture<int> &deleted) {
-        if (!succeeded(deleted, "deleting a tag")) {
+        if (!succeeded(deleted, lcHomestock(), "deleting a tag")) {
             showFailure();
             promise->finish();
             return;
@@ -186,7 +169,7 @@ QFuture<void> HomestockController::reorderTag(int oldIndex, int newIndex)
         return QtFuture::makeReadyFuture();
     auto promise = startedPromise();
     onDone(db->updateStockItemTagsSortOrder(order), this, [this, promise](const QFuture<void> &stored) {
-        if (!succeeded(stored, "reordering the tags"))
+        if (!succeeded(stored, lcHomestock(), "reordering the tags"))
             showFailure();
         onDone(getTagsData(), this, [this, promise](const QFuture<void> &) {
             syncSelectedTags();

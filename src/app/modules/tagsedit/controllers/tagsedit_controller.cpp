@@ -5,6 +5,7 @@
 #include "common/database/database_manager.h"
 #include "common/database/stock_item_ext.h"
 #include "common/langs/langs.h"
+#include "utils/future_utils.h"
 #include "utils/registry.h"
 #include "utils/yd_hud.h"
 
@@ -19,27 +20,10 @@
 
 Q_LOGGING_CATEGORY(lcTagsedit, "pelomar.tagsedit")
 
+using FutureUtils::onDone;
+using FutureUtils::succeeded;
+
 namespace {
-
-template<class T, class F>
-void onDone(const QFuture<T> &future, QObject *context, F &&callback)
-{
-    QFuture<T>(future).then(context, [cb = std::forward<F>(callback)](QFuture<T> done) mutable { cb(done); });
-}
-
-template<class T>
-bool succeeded(const QFuture<T> &future, const char *what)
-{
-    try {
-        QFuture<T>(future).waitForFinished();
-        return true;
-    } catch (const std::exception &e) {
-        qCWarning(lcTagsedit) << what << "failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcTagsedit) << what << "failed";
-    }
-    return false;
-}
 
 std::shared_ptr<AppDatabase> databaseOf(Registry &registry)
 {
@@ -160,8 +144,8 @@ QFuture<void> TagseditController::getData()
     onDone(m_db->getStockTagsByStockItemId(m_stock.id), this,
            [this, seq, promise, tags](const QFuture<QList<StockTag>> &links) {
                // Only the latest load is shown, and nothing once the sheet closed.
-               if (!m_closed && seq == m_loadSeq && succeeded(tags, "loading the tags")
-                   && succeeded(links, "loading the stock's links")) {
+               if (!m_closed && seq == m_loadSeq && succeeded(tags, lcTagsedit(), "loading the tags")
+                   && succeeded(links, lcTagsedit(), "loading the stock's links")) {
                    m_allTags = tags.result();
                    QSet<qint64> linked;
                    for (const StockTag &l : links.result())
@@ -205,7 +189,7 @@ void TagseditController::onTapOp(const QString &choice, qint64 tagId)
             onDone(m_db->deleteStockItemTag(doomed), this, [this](const QFuture<int> &deleted) {
                 if (m_closed)
                     return;
-                if (!succeeded(deleted, "deleting a tag"))
+                if (!succeeded(deleted, lcTagsedit(), "deleting a tag"))
                     YdHud::showToast(Langs::text(u"fails"));
                 getData();
             });
@@ -237,7 +221,7 @@ QFuture<bool> TagseditController::isHasItem(const QString &name)
     promise->start();
     onDone(m_db->getStockItemTag(name), this, [promise](const QFuture<std::optional<StockItemTag>> &found) {
         // A failed look-up counts as taken: nothing is written on an answer we do not have.
-        const bool answered = succeeded(found, "looking a tag up");
+        const bool answered = succeeded(found, lcTagsedit(), "looking a tag up");
         const bool taken = !answered || found.result().has_value();
         if (taken)
             YdHud::showToast(Langs::text(answered ? u"biaoqianmingyicunzai" : u"fails"));
@@ -288,11 +272,13 @@ QFuture<bool> TagseditController::updateTagToDb()
                if (renamed) {
                    const StockItemTagsCompanion row{.id = renamed->id, .name = name};
                    onDone(m_db->addStockItemTagOnConflictUpdate(row), this, [written](const QFuture<void> &f) {
-                       written(succeeded(f, "renaming a tag"));
+                       written(succeeded(f, lcTagsedit(), "renaming a tag"));
                    });
                } else {
                    onDone(m_db->addStockItemTag(StockItemTagsCompanion::insert(name)), this,
-                          [written](const QFuture<qint64> &f) { written(succeeded(f, "creating a tag")); });
+                          [written](const QFuture<qint64> &f) {
+                              written(succeeded(f, lcTagsedit(), "creating a tag"));
+                          });
                }
            });
     return promise->future();
@@ -309,7 +295,7 @@ QFuture<bool> TagseditController::save()
     onDone(m_db->updateStockTagsByStockItemId(m_stock.id, chosen), this,
            [this, promise, chosen](const QFuture<void> &stored) {
                setBusy(false);
-               const bool ok = !m_closed && succeeded(stored, "storing the stock's tags");
+               const bool ok = !m_closed && succeeded(stored, lcTagsedit(), "storing the stock's tags");
                if (!m_closed && !ok)
                    YdHud::showToast(Langs::text(u"fails"));
                if (ok) {

@@ -6,6 +6,7 @@
 #include "common/https/yd_api.h"
 #include "common/langs/langs.h"
 #include "common/widget/stock_trade_dialog.h"
+#include "utils/future_utils.h"
 #include "utils/yd_hud.h"
 
 #include <QLoggingCategory>
@@ -403,11 +404,8 @@ bool TradelistController::edited(const StockTradesCompanion &row, StockTradeForm
     }
     QPointer<StockTradeForm> dialog(form);
     m_db->updateStockTrade(row).then(this, [this, dialog](QFuture<bool> stored) {
-        try {
-            stored.waitForFinished();
-        } catch (...) {
+        if (!FutureUtils::succeeded(stored, lcTradelist(), "storing the trade")) {
             // Nothing typed is lost: the dialog stays open and can be confirmed again.
-            qCWarning(lcTradelist) << "storing the trade failed:" << errorText(std::current_exception());
             YdHud::showToast(Langs::text(u"fails"));
             if (dialog)
                 dialog->release();
@@ -431,13 +429,8 @@ void TradelistController::deleteTrade(qint64 tradeId)
         this, QString(),
         [this, trade] {
             m_db->deleteStockTrade(trade).then(this, [this](QFuture<int> deleted) {
-                try {
-                    deleted.waitForFinished();
-                } catch (...) {
-                    qCWarning(lcTradelist) << "deleting the trade failed:" << errorText(std::current_exception());
-                    return;
-                }
-                loadTrades();
+                if (FutureUtils::succeeded(deleted, lcTradelist(), "deleting the trade"))
+                    loadTrades();
             });
         },
         Langs::text(u"querengdelete"));
