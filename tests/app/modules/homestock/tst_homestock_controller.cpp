@@ -6,22 +6,20 @@
 #include "app/routes/app_navigator.h"
 #include "common/database/app_database.h"
 #include "common/database/database_manager.h"
-#include "common/database/extra_state.h"
 #include "common/database/stock_item_ext.h"
 #include "common/event_bus.h"
 #include "common/global_service.h"
 #include "common/https/yd_api.h"
 #include "common/langs/langs.h"
 #include "support/row_helpers.h"
-#include "support/temp_home.h"
+#include "support/stock_list_fixture.h"
 #include "support/test_http_server.h"
 #include "support/wait_for_future.h"
-#include "utils/registry.h"
+#include "utils/app_paths.h"
 #include "utils/yd_cache.h"
 #include "utils/yd_hud.h"
 
 #include <QAbstractItemModelTester>
-#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -61,32 +59,24 @@ StockTxModel quote(const QString &code, const std::optional<QString> &name, cons
 class TestHomestockController : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<Registry> m_registry;
-    std::unique_ptr<AppNavigator> m_nav;
-    std::unique_ptr<HudModel> m_hud;
-    DatabaseManager *m_manager = nullptr;
-    GlobalService *m_settings = nullptr;
+    std::unique_ptr<StockListFixture> m_f;
     TabsController *m_tabs = nullptr;
     HomestockController *m_c = nullptr;
     // The fake quote service: what it answers and what it was asked.
     HomestockController::Quotes m_answer;
     QList<QStringList> m_asked;
 
-    std::shared_ptr<AppDatabase> db() const { return m_manager->db(); }
-    void exec(const QString &sql) { db()->customStatement(sql).waitForFinished(); }
+    std::shared_ptr<AppDatabase> db() const { return m_f->db(); }
+    void exec(const QString &sql) { QVERIFY(m_f->exec(sql)); }
 
     void open()
     {
-        m_nav->offAllNamed(QStringLiteral("/tabs"));
-        m_tabs = qobject_cast<TabsController *>(m_nav->currentController());
-        QVERIFY(m_tabs);
-        m_c = m_tabs->homestockController();
-        QVERIFY(m_c);
-        m_c->setQuoteRequest([this](const QStringList &codes) {
+        m_tabs = m_f->openTabs([this](const QStringList &codes) {
             m_asked << codes;
             return QtFuture::makeReadyFuture(m_answer);
         });
+        QVERIFY(m_tabs);
+        m_c = m_tabs->homestockController();
         load();
     }
     void load() { QVERIFY(waitForFuture(m_c->getDatas())); }
@@ -97,38 +87,12 @@ class TestHomestockController : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TempHome>();
-        QVERIFY(QDir().mkpath(AppPaths::current().documents()));
-        YdCache::preInit();
-        Langs::setCurrent(AppLang::Zh);
-        ItemExtras::clear();
-        m_registry = std::make_unique<Registry>();
-        m_settings = m_registry->put(new GlobalService(nullptr));
-        m_settings->init();
-        m_manager = m_registry->put(new DatabaseManager);
-        m_manager->init();
-        exec(QString::fromLatin1(kFixture));
-        exec(QStringLiteral("DELETE FROM stock_item_tags"));
-        exec(QStringLiteral("INSERT INTO stock_item_tags (id, name, sort_order) VALUES (101, 'A', 0), (102, 'B', 1), "
-                            "(103, 'C', 2)"));
-        exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (1, 101), (2, 101), (2, 102), (3, 103)"));
-        m_hud = std::make_unique<HudModel>(nullptr);
-        HudModel::setCurrent(m_hud.get());
-        m_nav = std::make_unique<AppNavigator>(*m_registry);
+        m_f = std::make_unique<StockListFixture>(QStringList{QString::fromLatin1(kFixture)});
+        QVERIFY(m_f->isReady());
         m_answer = QList<StockTxModel>();
         m_asked.clear();
     }
-    void cleanup()
-    {
-        m_nav.reset();
-        HudModel::setCurrent(nullptr);
-        m_hud.reset();
-        m_registry.reset();
-        eventBus().clear();
-        YdCache::resetForTests();
-        ItemExtras::clear();
-        m_home.reset();
-    }
+    void cleanup() { m_f.reset(); }
 
     void modeConditionSideTag_data()
     {
@@ -319,7 +283,7 @@ private Q_SLOTS:
         m_c->changeSelectedOrderIndex(2);
         YdCache::resetForTests(); // written and read again, as at the next start
         YdCache::preInit();
-        m_nav->offAllNamed(QStringLiteral("/splash"));
+        m_f->navigator().offAllNamed(QStringLiteral("/splash"));
         open();
         QCOMPARE(m_c->sortField(), 3);
         QCOMPARE(m_c->ascending(), true);
@@ -413,7 +377,7 @@ private Q_SLOTS:
         QCOMPARE(m_c->selectedIds(), Ids({4, 2, 3, 6}));
         QCOMPARE(m_c->showItems()->data(m_c->showItems()->index(0), HomestockListModel::SelectedRole).toBool(), true);
         // A tap in multi-select mode toggles instead of opening the stock.
-        QCOMPARE(m_nav->currentRoute(), QStringLiteral("/tabs"));
+        QCOMPARE(m_f->navigator().currentRoute(), QStringLiteral("/tabs"));
         m_c->clickTabOpBack();
         QVERIFY(!m_c->isOperate());
         QVERIFY(m_c->selectedIds().isEmpty());
@@ -472,7 +436,7 @@ private Q_SLOTS:
                 .waitForFinished();
         }
         YdCache::set(CacheKeys::selectedDateSourceKey, QStringLiteral("other"));
-        QVERIFY(waitForFuture(m_manager->switchDatabase(other)));
+        QVERIFY(waitForFuture(m_f->manager().switchDatabase(other)));
         eventBus().fire(EventNames::eventBusDbChanged);
         QVERIFY(!m_c->isOperate());
         QVERIFY(m_c->selectedIds().isEmpty());
@@ -493,11 +457,11 @@ private Q_SLOTS:
         // A tap on the cell whose pane is open only closes the pane.
         m_c->clickCell(2);
         QCOMPARE(closes.size(), 1);
-        QCOMPARE(m_nav->currentRoute(), QStringLiteral("/tabs"));
+        QCOMPARE(m_f->navigator().currentRoute(), QStringLiteral("/tabs"));
         m_c->paneClosed(2);
         m_c->clickCell(2);
-        QCOMPARE(m_nav->currentRoute(), QStringLiteral("/stockedit"));
-        QCOMPARE(m_nav->currentArgument().value<StockItem>().id, 2);
+        QCOMPARE(m_f->navigator().currentRoute(), QStringLiteral("/stockedit"));
+        QCOMPARE(m_f->navigator().currentArgument().value<StockItem>().id, 2);
     }
 
     void refreshWritesQuotesStatusesTimesAndMessages()
@@ -528,7 +492,7 @@ private Q_SLOTS:
         QCOMPARE(messageCount(), 1);
         QCOMPARE(m_c->unreadCount(), 1);
         QVERIFY(m_c->showMessageDot());
-        QVERIFY(m_settings->changeMsgRedDotEnabled(false).isValid());
+        QVERIFY(m_f->settings().changeMsgRedDotEnabled(false).isValid());
         QVERIFY(!m_c->showMessageDot());
 
         // The same status later on the same day: the time stays and no message is written.
@@ -587,10 +551,10 @@ private Q_SLOTS:
         QFuture<void> first = m_c->dbSyncSerData(false);
         QVERIFY(m_c->refreshing());
         m_c->clickRefresh(); // joins the running refresh and shows the indicator
-        QVERIFY(m_hud->loadingVisible());
+        QVERIFY(m_f->hud().loadingVisible());
         QVERIFY(waitForFuture(first));
         QCOMPARE(m_asked.size(), 1);
-        QVERIFY(!m_hud->loadingVisible());
+        QVERIFY(!m_f->hud().loadingVisible());
         QVERIFY(!m_c->refreshing());
         QCOMPARE(messageCount(), 1);
 
@@ -599,8 +563,8 @@ private Q_SLOTS:
         exec(QStringLiteral("UPDATE stock_items SET op_collect = 0"));
         load();
         m_c->clickRefresh();
-        QCOMPARE(m_hud->toastText(), Langs::text(u"noData"));
-        QVERIFY(!m_hud->loadingVisible());
+        QCOMPARE(m_f->hud().toastText(), Langs::text(u"noData"));
+        QVERIFY(!m_f->hud().loadingVisible());
         QCOMPARE(m_asked.size(), 1);
     }
 
@@ -613,15 +577,15 @@ private Q_SLOTS:
         api.setBaseUrl(server.baseUrl());
         open();
         m_c->setQuoteRequest([&api](const QStringList &codes) { return api.requestStockData(codes); });
-        QSignalSpy toasts(m_hud.get(), &HudModel::toastChanged);
+        QSignalSpy toasts(&m_f->hud(), &HudModel::toastChanged);
         const QList<StockItem> before = db()->getStockItemsOnHome(false, false).result();
         m_c->clickRefresh();
-        QVERIFY(m_hud->loadingVisible());
+        QVERIFY(m_f->hud().loadingVisible());
         QVERIFY(QTest::qWaitFor([&] { return !m_c->refreshing(); }, 5000));
         QCOMPARE(server.targets().size(), 1);
-        QCOMPARE(m_hud->toastText(), QStringLiteral("Tx") + Langs::text(u"sererror"));
+        QCOMPARE(m_f->hud().toastText(), QStringLiteral("Tx") + Langs::text(u"sererror"));
         QCOMPARE(toasts.size(), 1);
-        QVERIFY(!m_hud->loadingVisible());
+        QVERIFY(!m_f->hud().loadingVisible());
         QCOMPARE(db()->getStockItemsOnHome(false, false).result(), before);
         QCOMPARE(messageCount(), 0);
     }
@@ -633,7 +597,7 @@ private Q_SLOTS:
         m_answer = QList<StockTxModel>{quote("sh600000", QStringLiteral("Alpha Bank"), "8.9")};
         m_c->onReady();
         QVERIFY(QTest::qWaitFor([&] { return m_asked.size() == 1 && !m_c->refreshing(); }, 5000));
-        QVERIFY(!m_hud->loadingVisible());
+        QVERIFY(!m_f->hud().loadingVisible());
         QCOMPARE(stored(1).currentPrice, QStringLiteral("8.9"));
     }
 

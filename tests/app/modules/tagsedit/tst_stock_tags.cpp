@@ -4,22 +4,15 @@
 #include "app/modules/homestock/controllers/homestock_controller.h"
 #include "app/modules/tabs/controllers/tabs_controller.h"
 #include "app/modules/tagsedit/controllers/tagsedit_controller.h"
-#include "app/routes/app_navigator.h"
 #include "common/database/app_database.h"
-#include "common/database/database_manager.h"
-#include "common/database/extra_state.h"
 #include "common/database/stock_item_ext.h"
-#include "common/event_bus.h"
-#include "common/global_service.h"
 #include "common/langs/langs.h"
 #include "support/row_helpers.h"
-#include "support/temp_home.h"
+#include "support/stock_list_fixture.h"
 #include "support/wait_for_future.h"
 #include "utils/registry.h"
-#include "utils/yd_cache.h"
 #include "utils/yd_hud.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,12 +24,9 @@ namespace {
 using Ids = QList<qint64>;
 using Names = QStringList;
 
-const char *const kFixture[] = {
+const char *const kStocks[] = {
     "INSERT INTO stock_items (id, market_type, name, code, op_delete, update_at) VALUES (1, 'sh', 'Alpha', "
     "'sh600000', 0, 3000), (2, 'sz', 'Beta', 'sz000002', 0, 2000), (3, 'sh', 'Gamma', 'sh600003', 0, 1000)",
-    "DELETE FROM stock_item_tags",
-    "INSERT INTO stock_item_tags (id, name, sort_order) VALUES (101, 'A', 0), (102, 'B', 1), (103, 'C', 2)",
-    "INSERT INTO stock_tags (stock_id, tag_id) VALUES (1, 101), (2, 101), (2, 102), (3, 103)",
 };
 
 Names namesOf(const QList<StockItemTag> &tags)
@@ -60,15 +50,11 @@ Ids tagIdsOf(const QList<StockItemTag> &tags)
 class TestStockTags : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<Registry> m_registry;
-    std::unique_ptr<AppNavigator> m_nav;
-    std::unique_ptr<HudModel> m_hud;
-    DatabaseManager *m_manager = nullptr;
+    std::unique_ptr<StockListFixture> m_f;
     HomestockController *m_c = nullptr;
 
-    std::shared_ptr<AppDatabase> db() const { return m_manager->db(); }
-    void exec(const QString &sql) { QVERIFY(waitForFuture(db()->customStatement(sql))); }
+    std::shared_ptr<AppDatabase> db() const { return m_f->db(); }
+    void exec(const QString &sql) { QVERIFY(m_f->exec(sql)); }
     QList<StockItemTag> storedTags() const { return db()->getStockItemTags().result(); }
     Ids links(qint64 stockId) const
     {
@@ -81,12 +67,10 @@ class TestStockTags : public QObject
     Ids shown() const { return idsOf(m_c->showItems()->rows()); }
     void open()
     {
-        m_nav->offAllNamed(QStringLiteral("/tabs"));
-        auto *tabs = qobject_cast<TabsController *>(m_nav->currentController());
+        TabsController *tabs =
+            m_f->openTabs([](const QStringList &) { return QtFuture::makeReadyFuture(HomestockController::Quotes()); });
         QVERIFY(tabs);
         m_c = tabs->homestockController();
-        QVERIFY(m_c);
-        m_c->setQuoteRequest([](const QStringList &) { return QtFuture::makeReadyFuture(HomestockController::Quotes()); });
         QVERIFY(waitForFuture(m_c->getDatas()));
     }
     TagseditController *sheet(qint64 stockId)
@@ -98,9 +82,9 @@ class TestStockTags : public QObject
     }
     void confirmTopDialog()
     {
-        const QList<int> ids = m_hud->dialogIds();
+        const QList<int> ids = m_f->hud().dialogIds();
         QVERIFY(!ids.isEmpty());
-        m_hud->pressButton(ids.last(), 1);
+        m_f->hud().pressButton(ids.last(), 1);
     }
     void failInserts(const char *table)
     {
@@ -111,32 +95,10 @@ class TestStockTags : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TempHome>();
-        QVERIFY(QDir().mkpath(AppPaths::current().documents()));
-        YdCache::preInit();
-        Langs::setCurrent(AppLang::Zh);
-        ItemExtras::clear();
-        m_registry = std::make_unique<Registry>();
-        m_registry->put(new GlobalService(nullptr))->init();
-        m_manager = m_registry->put(new DatabaseManager);
-        m_manager->init();
-        for (const char *statement : kFixture)
-            exec(QString::fromLatin1(statement));
-        m_hud = std::make_unique<HudModel>(nullptr);
-        HudModel::setCurrent(m_hud.get());
-        m_nav = std::make_unique<AppNavigator>(*m_registry);
+        m_f = std::make_unique<StockListFixture>(QStringList(std::begin(kStocks), std::end(kStocks)));
+        QVERIFY(m_f->isReady());
     }
-    void cleanup()
-    {
-        m_nav.reset();
-        HudModel::setCurrent(nullptr);
-        m_hud.reset();
-        m_registry.reset();
-        eventBus().clear();
-        YdCache::resetForTests();
-        ItemExtras::clear();
-        m_home.reset();
-    }
+    void cleanup() { m_f.reset(); }
 
     // ---- the tag manager ----
 
@@ -211,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(waitForFuture(m_c->createNewTag(typed)));
         QCOMPARE(namesOf(storedTags()), tags);
         QCOMPARE(namesOf(m_c->allTags()), tags);
-        QCOMPARE(m_hud->toastVisible() && m_hud->toastText() == Langs::text(u"biaoqianmingyicunzai"), toast);
+        QCOMPARE(m_f->hud().toastVisible() && m_f->hud().toastText() == Langs::text(u"biaoqianmingyicunzai"), toast);
         if (tags.size() == 4)
             QCOMPARE(storedTags().last().sortOrder, 3);
     }
@@ -247,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(waitForFuture(m_c->getDatas()));
         QCOMPARE(namesOf(storedTags()), tags);
         QCOMPARE(storedTags().first().sortOrder, 0);
-        QCOMPARE(m_hud->toastVisible(), toast);
+        QCOMPARE(m_f->hud().toastVisible(), toast);
         QCOMPARE(tagIdsOf(m_c->selectedTags()), Ids({101}));
         QCOMPARE(m_c->selectedTags().first().name, tags.first());
         QCOMPARE(shown(), Ids({1, 2}));
@@ -293,7 +255,7 @@ private Q_SLOTS:
         open();
         QPointer<TagseditController> s = sheet(2);
         QVERIFY(s);
-        QVERIFY(m_registry->isRegistered<TagseditController>());
+        QVERIFY(m_f->registry().isRegistered<TagseditController>());
         QCOMPARE(tagIdsOf(s->selectedTags()), Ids({101, 102}));
         s->onTapSelTag(102);
         s->onTapSelTag(103);
@@ -307,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(links(2), Ids({101, 103}));
         // The list's cell shows them at once, and the sheet left the registry.
         QCOMPARE(namesOf(StockItemExt::tagList(*m_c->loadedRow(2))), Names({"A", "C"}));
-        QVERIFY(!m_registry->isRegistered<TagseditController>());
+        QVERIFY(!m_f->registry().isRegistered<TagseditController>());
         QTRY_VERIFY(s.isNull());
     }
 
@@ -323,7 +285,7 @@ private Q_SLOTS:
         s->close();
         QCOMPARE(links(1), Ids({101}));
         QVERIFY(namesOf(storedTags()).contains(QStringLiteral("New")));
-        QVERIFY(!m_registry->isRegistered<TagseditController>());
+        QVERIFY(!m_f->registry().isRegistered<TagseditController>());
         QTRY_VERIFY(s.isNull());
     }
 
@@ -372,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(s->dialogOpen(), !stored);
         if (!stored)
             QCOMPARE(s->nameText(), typed);
-        QCOMPARE(m_hud->toastVisible() ? m_hud->toastText() : QString(),
+        QCOMPARE(m_f->hud().toastVisible() ? m_f->hud().toastText() : QString(),
                  toast.isEmpty() ? QString() : Langs::text(toast));
         QCOMPARE(tagIdsOf(s->selectedTags()), Ids({101, 102}));
         if (item > 0)
@@ -398,7 +360,7 @@ private Q_SLOTS:
         open();
         TagseditController *s = sheet(2);
         s->onTapOp(s->menuOptions().at(1), 102);
-        QCOMPARE(m_hud->dialogCount(), 1);
+        QCOMPARE(m_f->hud().dialogCount(), 1);
         confirmTopDialog();
         QTRY_COMPARE(namesOf(s->allTags()), Names({"A", "C"}));
         QCOMPARE(namesOf(storedTags()), Names({"A", "C"}));
@@ -419,9 +381,9 @@ private Q_SLOTS:
         const QFuture<bool> done = s->save();
         QVERIFY(waitForFuture(done));
         QVERIFY(!done.result());
-        QCOMPARE(m_hud->toastText(), Langs::text(u"fails"));
+        QCOMPARE(m_f->hud().toastText(), Langs::text(u"fails"));
         QVERIFY(!s->isClosed());
-        QVERIFY(m_registry->isRegistered<TagseditController>());
+        QVERIFY(m_f->registry().isRegistered<TagseditController>());
         QCOMPARE(links(1), Ids({101}));
         QCOMPARE(namesOf(StockItemExt::tagList(*m_c->loadedRow(1))), Names({"A"}));
         // After the failure another tap may store.
@@ -441,7 +403,7 @@ private Q_SLOTS:
         QVERIFY(waitForFuture(done));
         QVERIFY(!done.result());
         QVERIFY(s->dialogOpen());
-        QCOMPARE(m_hud->toastText(), Langs::text(u"fails"));
+        QCOMPARE(m_f->hud().toastText(), Langs::text(u"fails"));
     }
 
     void answersAfterCloseDropped()
@@ -488,7 +450,7 @@ private Q_SLOTS:
         QPointer<TagseditController> first = sheet(1);
         TagseditController *second = sheet(2);
         QVERIFY(first.isNull() || first->isClosed());
-        QCOMPARE(m_registry->find<TagseditController>(), second);
+        QCOMPARE(m_f->registry().find<TagseditController>(), second);
         QCOMPARE(m_c->openTagSheet(99), nullptr);
     }
 };
