@@ -2,6 +2,7 @@
 // data source are ready; every route opens a page; shut-down empties the registry.
 #include "app/modules/homenote/controllers/homenote_controller.h"
 #include "app/modules/homestock/controllers/homestock_controller.h"
+#include "app/modules/stockdetail/controllers/stockdetail_controller.h"
 #include "app/modules/tabs/controllers/tabs_controller.h"
 #include "app/routes/app_navigator.h"
 #include "app/routes/app_pages.h"
@@ -153,6 +154,15 @@ private Q_SLOTS:
         g_warnings = nullptr;
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u' ')));
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+
+        // The placeholder stock detail page is bound to a controller of its own and says so.
+        nav->offAllNamed(QStringLiteral("/stockdetail"));
+        auto *detail = host->property("currentItem").value<QQuickItem *>();
+        QVERIFY(detail);
+        QVERIFY(qobject_cast<StockdetailController *>(detail->property("controller").value<QObject *>()));
+        auto *text = detail->findChild<QObject *>(QStringLiteral("stockdetailText"));
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), QStringLiteral("StockdetailView is working"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "app/modules/homestock/bindings/homestock_binding.h"
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
 #include "app/modules/messagesetting/bindings/messagesetting_binding.h"
+#include "app/modules/stockdetail/bindings/stockdetail_binding.h"
 #include "app/modules/tabs/bindings/tabs_binding.h"
 #include "app/modules/tradelist/bindings/tradelist_binding.h"
 #include "app/modules/use/bindings/use_binding.h"
@@ -28,7 +29,8 @@ QList<AppRoute> makeRoutes()
          &HomestockBinding::dependencies},
         {QStringLiteral("/homenote"), viewUrl("homenote", "HomenoteView"), T::RightToLeft,
          &HomenoteBinding::dependencies},
-        {QStringLiteral("/stockdetail"), viewUrl("stockdetail", "StockdetailView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/stockdetail"), viewUrl("stockdetail", "StockdetailView"), T::RightToLeft,
+         &StockdetailBinding::dependencies},
         {QStringLiteral("/notedetail"), viewUrl("notedetail", "NotedetailView"), T::RightToLeft, nullptr},
         {QStringLiteral("/splash"), viewUrl("splash", "SplashView"), T::RightToLeft, nullptr},
         {QStringLiteral("/setting"), viewUrl("setting", "SettingView"), T::RightToLeft, nullptr},
