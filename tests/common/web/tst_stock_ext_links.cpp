@@ -193,6 +193,34 @@ private Q_SLOTS:
                     .contains(QStringLiteral("<head>\n<script>window.APP_STOCK_CODE=\"600000\";</script>")));
     }
 
+    // The pages are composed from the shared head and their own part: each is one whole document.
+    void localPagesAreWhole_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("overview") << "jiankuan" << "简况";
+        QTest::newRow("concepts") << "gainian_ths" << "概念";
+    }
+    void localPagesAreWhole()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, title);
+        const std::optional<StockExtLink> page = StockExtLinks::byId(id);
+        QVERIFY(page && page->isAsset);
+        QFile asset(QStringLiteral(":/") + page->url);
+        QVERIFY(asset.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(asset.readAll());
+        QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">")));
+        QCOMPARE(html.count(QStringLiteral("<head>")), 1);
+        QCOMPARE(html.count(QStringLiteral("<title>")), 1);
+        QVERIFY(html.contains(QStringLiteral("<title>") + title + QStringLiteral("</title>\n<style>\n  :root {")));
+        QVERIFY(html.contains(QStringLiteral("@media (prefers-color-scheme: dark)")));
+        QVERIFY(!html.contains(QLatin1Char('@') + QStringLiteral("PAGE_")));
+        QCOMPARE(html.count(QStringLiteral("<style>")), 1);
+        QCOMPARE(html.count(QStringLiteral("</style>\n</head>\n<body>")), 1);
+        QVERIFY(html.endsWith(QStringLiteral("</script>\n</body>\n</html>\n")));
+    }
+
     void missingLocalPageFails()
     {
         StockExtLink broken = link("jiankuan");
