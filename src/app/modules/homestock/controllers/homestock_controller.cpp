@@ -608,28 +608,27 @@ void HomestockController::writeFlags(const std::optional<StockItem> &row)
     getDatas();
 }
 
-void HomestockController::clickOpBuy(qint64 id)
+void HomestockController::toggleFlag(qint64 id, bool StockItem::*flag)
 {
     auto row = loadedRow(id);
     if (row)
-        row->opBuy = !row->opBuy;
+        (*row).*flag = !((*row).*flag);
     writeFlags(row);
+}
+
+void HomestockController::clickOpBuy(qint64 id)
+{
+    toggleFlag(id, &StockItem::opBuy);
 }
 
 void HomestockController::clickOpTop(qint64 id)
 {
-    auto row = loadedRow(id);
-    if (row)
-        row->opTop = !row->opTop;
-    writeFlags(row);
+    toggleFlag(id, &StockItem::opTop);
 }
 
 void HomestockController::clickOpCollect(qint64 id)
 {
-    auto row = loadedRow(id);
-    if (row)
-        row->opCollect = !row->opCollect;
-    writeFlags(row);
+    toggleFlag(id, &StockItem::opCollect);
 }
 
 void HomestockController::clickOpDelete(qint64 id)

@@ -247,6 +247,7 @@ private:
     void setCondition(int index);
     void setTagPopupOpen(bool open);
     void writeFlags(const std::optional<StockItem> &row);
+    void toggleFlag(qint64 id, bool StockItem::*flag);
     void persistSortState() const;
     void startRefresh(bool showLoading);
     void finishRefresh();
@@ -255,6 +256,8 @@ private:
     void scrollTagBarTo(const QString &key);
     // After the tags were reloaded: the filter's tags take their reloaded rows; deleted ones drop out.
     void syncSelectedTags();
+    // Reloads the tags (the filter following) and then the list; finishes the promise after both.
+    void reloadTagsAndList(const std::shared_ptr<QPromise<void>> &promise);
 
     RouteScope &m_scope;
     HomestockListModel *m_model;

@@ -60,6 +60,14 @@ void HomestockController::syncSelectedTags()
         Q_EMIT filterStateChanged();
 }
 
+void HomestockController::reloadTagsAndList(const std::shared_ptr<QPromise<void>> &promise)
+{
+    onDone(getTagsData(), this, [this, promise](const QFuture<void> &) {
+        syncSelectedTags();
+        onDone(getDatas(), this, [promise](const QFuture<void> &) { promise->finish(); });
+    });
+}
+
 QFuture<void> HomestockController::createNewTag(const QString &name)
 {
     const QString trimmed = name.trimmed();
@@ -130,10 +138,7 @@ QFuture<void> HomestockController::renameTag(qint64 tagId, const QString &name)
                        promise->finish();
                        return;
                    }
-                   onDone(getTagsData(), this, [this, promise](const QFuture<void> &) {
-                       syncSelectedTags();
-                       onDone(getDatas(), this, [promise](const QFuture<void> &) { promise->finish(); });
-                   });
+                   reloadTagsAndList(promise);
                });
            });
     return promise->future();
@@ -153,10 +158,7 @@ QFuture<void> HomestockController::deleteTag(qint64 tagId)
             promise->finish();
             return;
         }
-        onDone(getTagsData(), this, [this, promise](const QFuture<void> &) {
-            syncSelectedTags();
-            onDone(getDatas(), this, [promise](const QFuture<void> &) { promise->finish(); });
-        });
+        reloadTagsAndList(promise);
     });
     return promise->future();
 }
