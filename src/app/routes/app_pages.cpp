@@ -6,6 +6,7 @@
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
 #include "app/modules/messagesetting/bindings/messagesetting_binding.h"
 #include "app/modules/stockdetail/bindings/stockdetail_binding.h"
+#include "app/modules/stockedit/bindings/stockedit_binding.h"
 #include "app/modules/tabs/bindings/tabs_binding.h"
 #include "app/modules/tradelist/bindings/tradelist_binding.h"
 #include "app/modules/use/bindings/use_binding.h"
@@ -37,7 +38,8 @@ QList<AppRoute> makeRoutes()
         {QStringLiteral("/about"), viewUrl("about", "AboutView"), T::RightToLeft,
          &AboutBinding::dependencies},
         {QStringLiteral("/simplesel"), viewUrl("simplesel", "SimpleselView"), T::RightToLeft, nullptr},
-        {QStringLiteral("/stockedit"), viewUrl("stockedit", "StockeditView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/stockedit"), viewUrl("stockedit", "StockeditView"), T::RightToLeft,
+         &StockeditBinding::dependencies},
         {QStringLiteral("/stocknote"), viewUrl("stocknote", "StocknoteView"), T::DownToUp, nullptr},
         {QStringLiteral("/noteedit"), viewUrl("noteedit", "NoteeditView"), T::Zoom, nullptr},
         {QStringLiteral("/use"), viewUrl("use", "UseView"), T::RightToLeft, &UseBinding::dependencies},
