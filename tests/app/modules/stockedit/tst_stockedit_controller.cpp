@@ -1012,6 +1012,16 @@ private Q_SLOTS:
         c->setPMarketCapBuy(QStringLiteral("5"));
         QVERIFY(!std::isfinite(c->marketCapBuyPoints()));
         QCOMPARE(c->marketCapBuyLabel(), Langs::text(u"buy"));
+
+        // The texts made in C++ follow a language switch.
+        QSignalSpy live(c, &StockeditController::liveValuesChanged);
+        QSignalSpy title(c, &StockeditController::titleChanged);
+        Langs::setCurrent(AppLang::En);
+        QCOMPARE(live.size(), 1);
+        QCOMPARE(title.size(), 1);
+        QCOMPARE(c->priceBuyLabel(), QStringLiteral("Buy: 1.0%"));
+        QCOMPARE(c->titleText(), Langs::text(u"gupiao", AppLang::En));
+        Langs::setCurrent(AppLang::Zh);
     }
 
     // ---- share and outside pages -----------------------------------------------------------------------

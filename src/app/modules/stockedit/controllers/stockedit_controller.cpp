@@ -16,6 +16,7 @@
 #include "common/web/stock_ext_links.h"
 #include "common/web/web_view_page.h"
 #include "common/widget/stock_trade_dialog.h"
+#include "utils/future_utils.h"
 #include "utils/registry.h"
 #include "utils/stock_link_utils.h"
 #include "utils/yd_cache.h"
@@ -32,30 +33,18 @@ Q_LOGGING_CATEGORY(lcStockedit, "pelomar.stockedit")
 
 namespace {
 
-template<class T, class F>
-void onDone(const QFuture<T> &future, QObject *context, F &&callback)
-{
-    QFuture<T>(future).then(context, [cb = std::forward<F>(callback)](QFuture<T> done) mutable { cb(done); });
-}
+using FutureUtils::onDone;
 
 template<class T>
 bool succeeded(const QFuture<T> &future, const char *what)
 {
-    try {
-        QFuture<T>(future).waitForFinished();
-        return true;
-    } catch (const std::exception &e) {
-        qCWarning(lcStockedit) << what << "failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcStockedit) << what << "failed";
-    }
-    return false;
+    return FutureUtils::succeeded(future, lcStockedit(), what);
 }
 
 template<class T>
 void logFailure(const QFuture<T> &future, QObject *context, const char *what)
 {
-    onDone(future, context, [what](const QFuture<T> &done) { succeeded(done, what); });
+    FutureUtils::logFailure(future, context, lcStockedit(), what);
 }
 
 QFuture<void> readyVoid()
@@ -124,12 +113,26 @@ StockeditController::StockeditController(std::shared_ptr<AppDatabase> database, 
     m_suggestionTimer.setSingleShot(true);
     m_suggestionTimer.setInterval(suggestionDebounceMs);
     connect(&m_suggestionTimer, &QTimer::timeout, this, &StockeditController::updateSearchSuggestions);
+    // The texts made here follow a language switch.
+    connect(Lang::instance(), &Lang::languageChanged, this, [this] {
+        Q_EMIT titleChanged();
+        Q_EMIT stockItemChanged();
+        Q_EMIT conditionsChanged();
+        Q_EMIT liveValuesChanged();
+        Q_EMIT tradeListFilterChanged();
+    });
 }
 
 StockeditController::~StockeditController()
 {
+    routeClosed();
+}
+
+void StockeditController::routeClosed()
+{
     m_closed = true;
     m_suggestionTimer.stop();
+    setSuggestionsOpen(false);
 }
 
 const GlobalService *StockeditController::settings() const
@@ -159,10 +162,16 @@ void StockeditController::onInit()
     }
     if (m_argument.metaType() == QMetaType::fromType<QString>() && !m_argument.toString().isEmpty()) {
         setStockNum(m_argument.toString());
-        QTimer::singleShot(codeSearchDelayMs, this, [this] { search(); });
+        QTimer::singleShot(codeSearchDelayMs, this, [this] {
+            if (!m_closed)
+                search();
+        });
         return;
     }
-    QTimer::singleShot(focusDelayMs, this, [this] { Q_EMIT stockNumFocusRequested(); });
+    QTimer::singleShot(focusDelayMs, this, [this] {
+        if (!m_closed)
+            Q_EMIT stockNumFocusRequested();
+    });
 }
 
 void StockeditController::onResume()

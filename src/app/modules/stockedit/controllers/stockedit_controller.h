@@ -36,7 +36,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStockedit)
 // trades. The view lays out what it offers and reports what the user types and taps; dialogs that hold no
 // rule of their own (confirmations, the trade dialog) are opened here through YdHud, the others are asked
 // for by signals.
-class StockeditController : public BaseController
+class StockeditController : public BaseController, public RouteClosing
 {
     Q_OBJECT
     QML_ELEMENT
@@ -215,6 +215,8 @@ public:
     // Reads the route argument and starts the editor.
     void onInit();
     void onResume() override;
+    // The page closes: the pop-up goes and no timer fires any more.
+    void routeClosed() override;
 
     // ---- state readers ----
     QString stockNum() const { return m_stockNum; }
