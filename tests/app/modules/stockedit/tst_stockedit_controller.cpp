@@ -18,6 +18,7 @@
 #include "common/services/stock_name_map.h"
 #include "common/services/stock_name_service.h"
 #include "common/web/stock_ext_links.h"
+#include "common/web/web_view_page.h"
 #include "support/temp_home.h"
 #include "support/wait_for_future.h"
 #include "utils/registry.h"
@@ -515,6 +516,30 @@ private Q_SLOTS:
         QCOMPARE(c->stockId(), qint64(9));
     }
 
+    void failedWriteStaysOnThePage_data()
+    {
+        QTest::addColumn<bool>("storedStock");
+        QTest::newRow("new stock") << false;
+        QTest::newRow("stored stock") << true;
+    }
+    void failedWriteStaysOnThePage()
+    {
+        QFETCH(bool, storedStock);
+        StockeditController *c = storedStock ? openStored(1) : openLookedUp(quote("sh600519", "贵州茅台", "1500"));
+        QVERIFY(c);
+        exec(QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON stock_items BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        exec(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON stock_items BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        c->setPPriceRemark(QStringLiteral("typed"));
+        QFuture<bool> saved = c->save(true);
+        QVERIFY(waitForFuture(saved));
+        QVERIFY(!saved.result());
+        QCOMPARE(m_toasts.constLast(), Langs::text(u"fails"));
+        QCOMPARE(m_nav->currentController(), c);
+        QCOMPARE(c->pPriceRemark(), QStringLiteral("typed"));
+        QCOMPARE(c->hasLocalData(), storedStock);
+        QVERIFY(!c->saving());
+    }
+
     void saveWithoutACode()
     {
         StockeditController *c = open();
@@ -792,6 +817,37 @@ private Q_SLOTS:
             QCOMPARE(m_nav->currentController(), c);
         }
         QCOMPARE(m_toasts.contains(QStringLiteral("未找到该股票记录")), notFound);
+    }
+
+    void webPages()
+    {
+        StockeditController *c = openStored(1);
+        QVERIFY(c);
+        // A web link of the note opens the in-app web page.
+        c->handleLinkTap(QStringLiteral(" HTTPS://example.com/a "));
+        auto *page = qobject_cast<WebViewPage *>(m_nav->currentController());
+        QVERIFY(page);
+        QCOMPARE(page->kind(), WebViewPage::URL);
+        QCOMPARE(page->content(), QStringLiteral("https://example.com/a"));
+        m_nav->back();
+        QCOMPARE(m_nav->currentController(), c);
+
+        // An outside page: its label as title, the stock's code in its address; a local page as HTML text.
+        for (const bool asset : {false, true}) {
+            std::optional<StockExtLink> link;
+            for (const StockExtLink &l : StockExtLinks::links()) {
+                if (l.isAsset == asset && !link)
+                    link = l;
+            }
+            QVERIFY(link);
+            QVERIFY(waitForFuture(c->openExtLink(link->id)));
+            page = qobject_cast<WebViewPage *>(m_nav->currentController());
+            QVERIFY(page);
+            QCOMPARE(page->title(), link->label);
+            QCOMPARE(page->kind(), asset ? WebViewPage::HTMLTEXT : WebViewPage::URL);
+            QVERIFY(page->content().contains(QStringLiteral("600000")));
+            m_nav->back();
+        }
     }
 
     // ---- trades ----------------------------------------------------------------------------------------
