@@ -19,7 +19,7 @@
 #include "common/services/stock_name_service.h"
 #include "common/web/stock_ext_links.h"
 #include "common/web/web_view_page.h"
-#include "support/temp_home.h"
+#include "support/stock_list_fixture.h"
 #include "support/wait_for_future.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
@@ -36,7 +36,7 @@
 
 namespace {
 
-// 1: a held stock with points, a holding, an alias, a note, two trades (one completed) and a tag.
+// 1: a held stock with points, a holding, an alias, a note and two trades (one completed).
 // 2: a stock in the recycle bin. 3: a stock whose price status was near buy when stored.
 const char *kFixture = R"sql(
 INSERT INTO stock_items (id, market_type, name, code, alias, current_price, pe_ratio_ttm, total_market_cap, pb_ratio,
@@ -87,12 +87,9 @@ QString joined(QStringView a, QStringView b)
 class TestStockeditController : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<Registry> m_registry;
-    std::unique_ptr<AppNavigator> m_nav;
-    std::unique_ptr<HudModel> m_hud;
-    DatabaseManager *m_manager = nullptr;
-    GlobalService *m_settings = nullptr;
+    std::unique_ptr<StockListFixture> m_world;
+    HudModel *m_hud = nullptr;
+    AppNavigator *m_nav = nullptr;
     QPointer<StockeditController> m_c;
     // The fake quote service: what it answers (nothing: the request failed) and what it was asked.
     StockeditController::Quotes m_answer;
@@ -101,7 +98,7 @@ class TestStockeditController : public QObject
     std::shared_ptr<QPromise<StockeditController::Quotes>> m_pending;
     QStringList m_toasts;
 
-    std::shared_ptr<AppDatabase> db() const { return m_manager->db(); }
+    std::shared_ptr<AppDatabase> db() const { return m_world->db(); }
     void exec(const QString &sql) { QVERIFY(waitForFuture(db()->customStatement(sql))); }
     StockItem stored(qint64 id) const { return db()->getStockItemsByIds({id}).result().value(0); }
     QList<StockItem> storedWithCode(const QString &code) const
@@ -163,31 +160,19 @@ class TestStockeditController : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TempHome>();
-        QVERIFY(QDir().mkpath(AppPaths::current().documents()));
-        YdCache::preInit();
-        Langs::setCurrent(AppLang::Zh);
-        ItemExtras::clear();
-        m_registry = std::make_unique<Registry>();
-        m_settings = m_registry->put(new GlobalService(nullptr));
-        m_settings->init();
-        m_manager = m_registry->put(new DatabaseManager);
-        m_manager->init();
-        exec(QString::fromUtf8(kFixture));
-        exec(QString::fromUtf8(kTrades));
+        // Stock 1 has the tag A; the fixture's other links name stocks 2 and 3.
+        m_world = std::make_unique<StockListFixture>(
+            QStringList{QString::fromUtf8(kFixture), QString::fromUtf8(kTrades)});
+        QVERIFY(m_world->isReady());
         QVERIFY(waitForFuture(db()->customStatement(QStringLiteral("UPDATE stock_items SET r_note = ? WHERE id = 1"),
                                                     {SqlValue(QString::fromUtf8(kNote))})));
-        exec(QStringLiteral("DELETE FROM stock_item_tags"));
-        exec(QStringLiteral("INSERT INTO stock_item_tags (id, name, sort_order) VALUES (101, 'bank', 0), (102, 'blue', 1)"));
-        exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (1, 101), (1, 102)"));
-        m_hud = std::make_unique<HudModel>(nullptr);
-        HudModel::setCurrent(m_hud.get());
+        m_hud = &m_world->hud();
+        m_nav = &m_world->navigator();
         m_toasts.clear();
-        connect(m_hud.get(), &HudModel::toastChanged, this, [this] {
+        connect(m_hud, &HudModel::toastChanged, this, [this] {
             if (m_hud->toastVisible())
                 m_toasts << m_hud->toastText();
         });
-        m_nav = std::make_unique<AppNavigator>(*m_registry);
         m_nav->offAllNamed(QStringLiteral("/tabs"));
         m_answer = QList<StockTxModel>();
         m_asked.clear();
@@ -196,15 +181,10 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        m_nav.reset();
-        HudModel::setCurrent(nullptr);
-        m_hud.reset();
-        m_registry.reset();
-        eventBus().clear();
         StockNameService::resetMemoryCopy();
-        YdCache::resetForTests();
-        ItemExtras::clear();
-        m_home.reset();
+        m_world.reset();
+        m_hud = nullptr;
+        m_nav = nullptr;
     }
 
     // ---- start -----------------------------------------------------------------------------------------
@@ -230,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(c->pPriceBuy(), QStringLiteral("9"));
         QCOMPARE(c->pPriceRemark(), QStringLiteral("cheap"));
         QCOMPARE(c->rAllRemark(), QStringLiteral("long"));
-        QCOMPARE(c->tagNames(), QStringLiteral("bank · blue"));
+        QCOMPARE(c->tagNames(), QStringLiteral("A"));
         QVERIFY(c->hasTags());
         // Live values against the stored price of 10.
         QCOMPARE(c->priceBuyPoints(), -0.1);
@@ -747,7 +727,7 @@ private Q_SLOTS:
         QVERIFY(waitForFuture(sheet->getData()));
         sheet->onTapSelTag(102);
         QVERIFY(waitForFuture(sheet->save()));
-        QTRY_COMPARE(c->tagNames(), QStringLiteral("bank"));
+        QTRY_COMPARE(c->tagNames(), QStringLiteral("A · B"));
     }
 
     void notePreview()
