@@ -59,7 +59,9 @@ void TstYdApi::init()
     QVERIFY(m_server->listen());
     m_api = std::make_unique<YdApi>();
     m_api->setBaseUrl(m_server->baseUrl());
-    m_api->setTimeoutMs(400);
+    // Generous: a loaded machine can pause the process longer than a short idle time, which would read as
+    // a stall. Only the stall row waits for the idle time, and it gets a short one.
+    m_api->setTimeoutMs(10000);
     m_hud = std::make_unique<HudModel>(nullptr);
     HudModel::setCurrent(m_hud.get());
     m_toasts.clear();
@@ -204,11 +206,18 @@ void TstYdApi::faults_data()
 void TstYdApi::faults()
 {
     QFETCH(TestHttpServer::Reply, reply);
+    const bool stall = reply.mode == TestHttpServer::Mode::Stall;
+    if (stall)
+        m_api->setTimeoutMs(400);
     m_server->setDefaultReply(reply);
     const auto got = request({u"600000"_qs});
     QVERIFY(!got.has_value());
     QCOMPARE(m_toasts, QStringList{u"Tx"_qs + Langs::text(u"sererror")});
-    QCOMPARE(m_server->requestCount(), 1);
+    // Never asked twice. A paused process may reach the idle time before the server read the request.
+    if (stall)
+        QVERIFY(m_server->requestCount() <= 1);
+    else
+        QCOMPARE(m_server->requestCount(), 1);
 }
 
 void TstYdApi::answers_data()
