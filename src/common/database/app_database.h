@@ -71,9 +71,11 @@ public:
     QFuture<void> addStockOnConflictUpdate(const StockItemsCompanion &stock);
     QFuture<void> addStockOnConflictUpdateWithNoUpdateTime(const StockItemsCompanion &stock);
     QFuture<int> updateStock(const QString &code, const StockItemsCompanion &stock);
-    // Each update applied to the rows of its code, all in one transaction; an update refused by the checks
-    // is skipped and counted, the others are written.
-    QFuture<int> updateStocksByCode(const QList<std::pair<QString, StockItemsCompanion>> &updates);
+    // Each message inserted as addMessageIfNoneToday does, then each update applied to the rows of its
+    // code, all in one transaction; a message or update refused by the checks is skipped and counted, the
+    // others are written.
+    QFuture<int> updateStocksByCode(const QList<std::pair<QString, StockItemsCompanion>> &updates,
+                                    const QList<MessageItemsCompanion> &messages = {});
     // Writes the flags (pinned, collected, deleted, held) and the hold status of the row, nothing else, so
     // that an older copy of the row never undoes newer quote values or edits.
     QFuture<bool> updateStockWithOp(const StockItem &stock);

@@ -61,12 +61,6 @@ const TableInfo &messagesTable()
 
 // The local calendar day of the clock now, as Unix seconds [start, end). A day of a daylight-saving change
 // is 23 or 25 hours long.
-std::pair<qint64, qint64> today()
-{
-    const QDate day = QDate::currentDate();
-    return {day.startOfDay().toSecsSinceEpoch(), day.addDays(1).startOfDay().toSecsSinceEpoch()};
-}
-
 const QString kSameMessageToday = QStringLiteral(
     "\"stock_code\" = ? AND \"msg_type\" = ? AND \"cond_kind\" = ? AND \"created_at\" >= ? AND \"created_at\" < ?");
 
@@ -286,7 +280,7 @@ QFuture<int> AppDatabase::getUnreadMessageCount()
 
 QFuture<bool> AppDatabase::hasMessageToday(qint64 condKind, qint64 msgType, const QString &stockCode)
 {
-    const auto [start, end] = today();
+    const auto [start, end] = query::today();
     const SqlValues args = {stockCode, msgType, condKind, start, end};
     return run<bool>([args](DatabaseConnection &c) {
         return c.scalar(QStringLiteral("SELECT COUNT(\"id\") FROM \"message_items\" WHERE ") + kSameMessageToday, args)
@@ -300,30 +294,41 @@ QFuture<qint64> AppDatabase::addMessage(const MessageItemsCompanion &message)
     return run<qint64>([message](DatabaseConnection &c) { return c.insert(message); });
 }
 
+std::pair<qint64, qint64> query::today()
+{
+    const QDate day = QDate::currentDate();
+    return {day.startOfDay().toSecsSinceEpoch(), day.addDays(1).startOfDay().toSecsSinceEpoch()};
+}
+
+bool query::insertMessageIfNone(DatabaseConnection &c, const MessageItemsCompanion &message,
+                                std::pair<qint64, qint64> day)
+{
+    const TableInfo &t = messagesTable();
+    const ColumnValues values = message.toColumns();
+    const QList<RefusedField> refused = validateColumns(t, values, WriteMode::Insert);
+    if (!refused.isEmpty())
+        throw InvalidDataError(message.toString(), refused);
+    QStringList names;
+    QStringList marks;
+    SqlValues args;
+    for (const ColumnValues::Entry &e : values.entries()) {
+        names << quoted(t.columns[e.column].name);
+        marks << QStringLiteral("?");
+        args << e.value;
+    }
+    args << message.stockCode.value() << message.msgType.value() << message.condKind.value() << day.first
+         << day.second;
+    const QString sql = QStringLiteral("INSERT INTO \"message_items\" (%1) SELECT %2 WHERE NOT EXISTS (SELECT 1 "
+                                       "FROM \"message_items\" WHERE %3)")
+                            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                                 kSameMessageToday);
+    return c.execute(sql, args) > 0;
+}
+
 QFuture<bool> AppDatabase::addMessageIfNoneToday(const MessageItemsCompanion &message)
 {
-    const auto [start, end] = today();
-    return run<bool>([message, start, end](DatabaseConnection &c) {
-        const TableInfo &t = messagesTable();
-        const ColumnValues values = message.toColumns();
-        const QList<RefusedField> refused = validateColumns(t, values, WriteMode::Insert);
-        if (!refused.isEmpty())
-            throw InvalidDataError(message.toString(), refused);
-        QStringList names;
-        QStringList marks;
-        SqlValues args;
-        for (const ColumnValues::Entry &e : values.entries()) {
-            names << quoted(t.columns[e.column].name);
-            marks << QStringLiteral("?");
-            args << e.value;
-        }
-        args << message.stockCode.value() << message.msgType.value() << message.condKind.value() << start << end;
-        const QString sql = QStringLiteral("INSERT INTO \"message_items\" (%1) SELECT %2 WHERE NOT EXISTS (SELECT 1 "
-                                           "FROM \"message_items\" WHERE %3)")
-                                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-                                     kSameMessageToday);
-        return c.execute(sql, args) > 0;
-    });
+    const std::pair<qint64, qint64> day = query::today();
+    return run<bool>([message, day](DatabaseConnection &c) { return query::insertMessageIfNone(c, message, day); });
 }
 
 QFuture<int> AppDatabase::markAllMessagesRead()

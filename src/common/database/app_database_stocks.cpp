@@ -164,10 +164,19 @@ QFuture<int> AppDatabase::updateStock(const QString &code, const StockItemsCompa
     return run<int>([code, stock](DatabaseConnection &c) { return c.updateWhere(stock, stockWithCode(code)); });
 }
 
-QFuture<int> AppDatabase::updateStocksByCode(const QList<std::pair<QString, StockItemsCompanion>> &updates)
+QFuture<int> AppDatabase::updateStocksByCode(const QList<std::pair<QString, StockItemsCompanion>> &updates,
+                                             const QList<MessageItemsCompanion> &messages)
 {
-    return batch<int>([updates](DatabaseConnection &c) {
+    const std::pair<qint64, qint64> day = query::today();
+    return batch<int>([updates, messages, day](DatabaseConnection &c) {
         int refused = 0;
+        for (const MessageItemsCompanion &m : messages) {
+            try {
+                query::insertMessageIfNone(c, m, day);
+            } catch (const InvalidDataError &) {
+                ++refused;
+            }
+        }
         for (const auto &[code, stock] : updates) {
             try {
                 c.updateWhere(stock, stockWithCode(code));

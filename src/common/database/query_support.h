@@ -55,6 +55,13 @@ inline QDateTime now()
     return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
 }
 
+// Today's local calendar day: its first second and the first second of the next day.
+std::pair<qint64, qint64> today();
+
+// Inserts the message unless the stock has one of the same kind and type created in the day, in one
+// statement. Returns whether it was written; a message refused by the checks throws InvalidDataError.
+bool insertMessageIfNone(DatabaseConnection &c, const MessageItemsCompanion &message, std::pair<qint64, qint64> day);
+
 // The tags of owners (stocks or notes) through their link table, each owner's tags in tag order, then id:
 // SELECT tag columns, link columns FROM tags INNER JOIN links ON links.tag_id = tags.id WHERE condition.
 template<typename TagRow, typename LinkRow>

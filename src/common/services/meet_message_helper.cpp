@@ -29,6 +29,16 @@ bool MeetMessageHelper::sellDue(const Input &in)
     return (in.conditionStatus & ConditionStatus::meetSell) && !sellBlocked;
 }
 
+QList<MessageItemsCompanion> MeetMessageHelper::dueMessages(const Input &in)
+{
+    QList<MessageItemsCompanion> out;
+    if (buyDue(in))
+        out << messageOf(in, buyMet);
+    if (sellDue(in))
+        out << messageOf(in, sellMet);
+    return out;
+}
+
 QFuture<int> MeetMessageHelper::addMeetMessageIfNeeded(AppDatabase &db, const Input &in)
 {
     std::optional<QFuture<bool>> buy;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/database/tables.h"
+
 #include <QFuture>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -30,6 +33,11 @@ struct MeetMessageHelper
     // write it twice. The future gives the number of messages written; database failures arrive as its
     // exception.
     static QFuture<int> addMeetMessageIfNeeded(AppDatabase &db, const Input &input);
+
+    // The messages due by the rules (buy, then sell), before the once-a-day check: what
+    // addMeetMessageIfNeeded writes, for a caller that writes many in one transaction
+    // (AppDatabase::updateStocksByCode).
+    static QList<MessageItemsCompanion> dueMessages(const Input &input);
 
     // Whether each message is due by the rules, before the once-a-day check.
     static bool buyDue(const Input &input);

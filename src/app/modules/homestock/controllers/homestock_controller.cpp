@@ -18,6 +18,7 @@
 #include "utils/yd_cache.h"
 #include "utils/yd_hud.h"
 
+#include <QHash>
 #include <QPromise>
 #include <QTimer>
 #include <QVariantMap>
@@ -934,11 +935,22 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
         const std::optional<Quotes> quotes = resultOf(answer, lcHomestock(), "the quote request");
         if (quotes && *quotes && !(*quotes)->isEmpty()) {
             const QDateTime now = QDateTime::currentDateTime();
+            const QList<StockTxModel> &answerQuotes = **quotes;
+            // The records of each code, in answer order.
+            QHash<QString, QList<qsizetype>> byCode;
+            byCode.reserve(answerQuotes.size());
+            for (qsizetype i = 0; i < answerQuotes.size(); ++i) {
+                if (answerQuotes.at(i).code)
+                    byCode[*answerQuotes.at(i).code].append(i);
+            }
             QList<std::pair<QString, StockItemsCompanion>> writes;
+            QList<MessageItemsCompanion> messages;
             for (const StockItem &row : rows) {
-                for (const StockTxModel &quote : **quotes) {
-                    if (!quote.code || *quote.code != row.code)
-                        continue;
+                const auto found = byCode.constFind(row.code);
+                if (found == byCode.cend())
+                    continue;
+                for (const qsizetype at : *found) {
+                    const StockTxModel &quote = answerQuotes.at(at);
                     StockItem fresh = row;
                     fresh.currentPrice = quote.currentPrice;
                     fresh.pbRatio = quote.pbRatio;
@@ -970,8 +982,7 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
                             in.sellPoint = sell[k];
                             in.stockCode = row.code;
                             in.stockName = name;
-                            logFailure(MeetMessageHelper::addMeetMessageIfNeeded(*db, in), this, lcHomestock(),
-                                       "writing a condition message");
+                            messages += MeetMessageHelper::dueMessages(in);
                         }
                     }
                     bool newlyNear = false;
@@ -995,10 +1006,9 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
                     writes.append({row.code, write});
                 }
             }
-            // One transaction for all rows: a commit per row would sync the file hundreds of times.
-            if (!writes.isEmpty()) {
-                logFailure(db->updateStocksByCode(writes), this, lcHomestock(), "writing the quote values");
-            }
+            // One transaction for all rows and messages: a commit each would sync the file hundreds of times.
+            if (!writes.isEmpty())
+                logFailure(db->updateStocksByCode(writes, messages), this, lcHomestock(), "writing the quote values");
         }
         finishRefresh();
     });
