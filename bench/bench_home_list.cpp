@@ -5,6 +5,7 @@
 
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
+#include "support/stock_fill.h"
 #include "common/database/extra_state.h"
 
 #include <QCoreApplication>
@@ -26,19 +27,7 @@ constexpr int kRounds = 9;
 void fill(AppDatabase &db)
 {
     AppDatabaseInternals::batch<void>(db, [](DatabaseConnection &c) {
-          for (int t = 0; t < 12; ++t)
-              c.insert(StockItemTagsCompanion::insert(QStringLiteral("tag %1").arg(t)));
-          for (int i = 0; i < kStocks; ++i) {
-              StockItemsCompanion s = StockItemsCompanion::insert(QStringLiteral("1"), QStringLiteral("股票%1").arg(i),
-                                                                  QStringLiteral("sh%1").arg(600000 + i));
-              s.currentPrice = QString::number(10 + i % 97 * 0.13, 'f', 2);
-              s.pPriceBuy = QStringLiteral("9.5");
-              s.pPriceSale = QStringLiteral("15");
-              s.updateAt = QDateTime::fromSecsSinceEpoch(1700000000 + i);
-              const qint64 id = c.insert(s);
-              for (int k = 0; k < 3; ++k)
-                  c.insert(StockTagsCompanion::insert(id, 1 + (i + k * 5) % 17));
-          }
+          StockFill::addStocks(c, kStocks, StockFill::addTags(c, 12, QStringLiteral("tag %1")), 5);
           c.execute(QStringLiteral("UPDATE stock_items SET op_top = 1 WHERE id % 50 = 0"));
       }).waitForFinished();
 }

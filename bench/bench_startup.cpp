@@ -10,6 +10,7 @@
 
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
+#include "support/stock_fill.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -114,20 +115,7 @@ void fill(const QString &path)
 {
     AppDatabase db(path);
     AppDatabaseInternals::batch<void>(db, [](DatabaseConnection &c) {
-          QList<qint64> tags;
-          for (int t = 0; t < 12; ++t)
-              tags << c.insert(StockItemTagsCompanion::insert(QStringLiteral("标签%1").arg(t)));
-          for (int i = 0; i < kStocks; ++i) {
-              StockItemsCompanion s = StockItemsCompanion::insert(QStringLiteral("1"), QStringLiteral("股票%1").arg(i),
-                                                                  QStringLiteral("sh%1").arg(600000 + i));
-              s.currentPrice = QString::number(10 + i % 97 * 0.13, 'f', 2);
-              s.pPriceBuy = QStringLiteral("9.5");
-              s.pPriceSale = QStringLiteral("15");
-              s.updateAt = QDateTime::fromSecsSinceEpoch(1700000000 + i);
-              const qint64 id = c.insert(s);
-              for (int k = 0; k < 3; ++k)
-                  c.insert(StockTagsCompanion::insert(id, tags[(i + k * 5) % tags.size()]));
-          }
+          StockFill::addStocks(c, kStocks, StockFill::addTags(c, 12, QStringLiteral("标签%1")), 5);
       }).waitForFinished();
     db.close().waitForFinished();
 }

@@ -9,6 +9,7 @@
 //   shot OUT.png [TITLE]  saves a PNG of that window (the whole screen without a title)
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
+#include "support/stock_fill.h"
 #include "utils/app_paths.h"
 #include "utils/key_value_file.h"
 
@@ -59,20 +60,7 @@ void fillDatabase(const QString &path, int stocks, int notes)
     AppDatabase db(path);
     AppDatabaseInternals::batch<void>(db, [stocks, notes](DatabaseConnection &c) {
           // The stock tags seeded with every new file, plus a few of the user's own.
-          QList<qint64> tags;
-          for (int t = 0; t < 6; ++t)
-              tags << c.insert(StockItemTagsCompanion::insert(QStringLiteral("标签%1").arg(t + 1)));
-          for (int i = 0; i < stocks; ++i) {
-              StockItemsCompanion s = StockItemsCompanion::insert(QStringLiteral("1"), QStringLiteral("股票%1").arg(i),
-                                                                  QStringLiteral("sh%1").arg(600000 + i));
-              s.currentPrice = QString::number(10 + i % 97 * 0.13, 'f', 2);
-              s.pPriceBuy = QStringLiteral("9.5");
-              s.pPriceSale = QStringLiteral("15");
-              s.updateAt = QDateTime::fromSecsSinceEpoch(1700000000 + i);
-              const qint64 id = c.insert(s);
-              for (int k = 0; k < 3; ++k)
-                  c.insert(StockTagsCompanion::insert(id, tags[(i + k) % tags.size()]));
-          }
+          StockFill::addStocks(c, stocks, StockFill::addTags(c, 6, QStringLiteral("标签%1"), 1), 1);
           for (int i = 0; i < notes; ++i)
               c.insert(NoteItemsCompanion::insert(QStringLiteral("笔记%1").arg(i + 1)));
       }).waitForFinished();
