@@ -1,5 +1,5 @@
-// Parsing a real-sized quote answer (800 records, GBK) into quote models, against a plain
-// split-and-convert loop over the same bytes that skips every check.
+// Parsing a real-sized quote answer (800 records, GBK) into quote models, against a plain loop that
+// builds the same seven-field models from the same bytes and skips every check.
 #include "common/https/yd_api.h"
 
 #include <QCoreApplication>
@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -44,26 +45,45 @@ QString record(int i)
     return u"v_"_qs + key + u"=\""_qs + f.join(u'~') + u"\";\n"_qs;
 }
 
-// What a quick hand-written reader would do: decode, split lines and fields, convert the numbers.
-qsizetype plainLoop(const QByteArray &bytes, double *sink)
+std::optional<QString> ratio(const QList<QStringView> &f, int i)
+{
+    if (i >= f.size() || f.at(i).isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = f.at(i).toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QString::number(v == 0 ? 0.0 : v, 'f', v == std::trunc(v) ? 0 : 2);
+}
+
+// What a quick hand-written reader would do: decode, split records and fields, convert the numbers,
+// fill the models.
+QList<StockTxModel> plainLoop(const QByteArray &bytes)
 {
     QStringDecoder dec("GBK");
     const QString text = dec.decode(bytes);
-    qsizetype n = 0;
+    QList<StockTxModel> out;
     for (const QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 2)
+        if (eq < 3)
             continue;
-        const QStringView body = line.mid(eq + 2, line.lastIndexOf(u'"') - eq - 2);
-        const QList<QStringView> f = body.split(u'~');
+        const QStringView key = line.mid(2, eq - 2);
+        const QList<QStringView> f = line.mid(eq + 2, line.lastIndexOf(u'"') - eq - 2).split(u'~');
         if (f.size() < 4)
             continue;
-        *sink += f.at(3).toDouble();
-        if (f.size() > 46)
-            *sink += f.at(39).toDouble() + f.at(45).toDouble() + f.at(46).toDouble();
-        ++n;
+        const QStringView market = key.left(2);
+        StockTxModel m;
+        m.marketType = market.toString();
+        m.name = f.at(1).toString();
+        m.code = key.toString();
+        m.currentPrice = market == u"hk" ? QString::number(f.at(3).toDouble(), 'f', 2) : f.at(3).toString();
+        const bool hk = market == u"hk", us = market == u"us";
+        m.peRatioTtm = ratio(f, hk ? 57 : 39);
+        m.pbRatio = ratio(f, hk ? 58 : us ? 51 : 46);
+        m.totalMarketCap = ratio(f, 45);
+        out.append(std::move(m));
     }
-    return n;
+    return out;
 }
 
 double medianMs(std::vector<double> v)
@@ -85,23 +105,25 @@ int main(int argc, char **argv)
 
     const int rounds = 60;
     std::vector<double> ours, plain;
-    qsizetype models = 0, plainRecords = 0;
-    double sink = 0;
+    std::optional<QList<StockTxModel>> got;
+    QList<StockTxModel> plainModels;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
-        const auto got = YdApi::modelsFromAnswer(bytes);
+        got = YdApi::modelsFromAnswer(bytes);
         ours.push_back(t.nsecsElapsed() / 1e6);
-        models = got ? got->size() : -1;
 
         t.restart();
-        plainRecords = plainLoop(bytes, &sink);
+        plainModels = plainLoop(bytes);
         plain.push_back(t.nsecsElapsed() / 1e6);
     }
     const double a = medianMs(ours), b = medianMs(plain);
-    std::printf("answer: %lld bytes, %lld records\n", qlonglong(bytes.size()), qlonglong(plainRecords));
+    const qsizetype models = got ? got->size() : -1;
+    // Both sides must build the same models, or the comparison says nothing.
+    const bool same = got && *got == plainModels;
+    std::printf("answer: %lld bytes, %lld records\n", qlonglong(bytes.size()), qlonglong(plainModels.size()));
     std::printf("checked parse to models: %8.3f ms (%lld models)\n", a, qlonglong(models));
-    std::printf("plain split-and-convert: %8.3f ms\n", b);
-    std::printf("ratio: %.2f (median of %d rounds; sink %g)\n", a / b, rounds, sink);
-    return models == 800 ? 0 : 1;
+    std::printf("plain loop to models:    %8.3f ms (%s)\n", b, same ? "the same models" : "OTHER MODELS");
+    std::printf("ratio: %.2f (median of %d rounds; target <= 1.5)\n", a / b, rounds);
+    return models == 800 && same ? 0 : 1;
 }

@@ -31,6 +31,7 @@ private slots:
     void addThenFindWithoutWaiting();
     void noteAndAlias();
     void deleteForGood();
+    void quoteWritesWithMessages();
     void tagWrites();
     void replaceLinksIsAllOrNothing();
     void tradeOrder();
@@ -272,6 +273,39 @@ void TestStockQueries::deleteForGood()
     QCOMPARE(m_db->deleteStockList({stock(1), stock(5)}).result(), 2);
     QCOMPARE(idsOf(m_db->getStockItemsOnHome(false, false).result()), (QList<qint64>{2, 3}));
     QCOMPARE(m_db->deleteStockList({}).result(), 0);
+}
+
+void TestStockQueries::quoteWritesWithMessages()
+{
+    const auto quote = [](const QString &name, const char *price) {
+        StockItemsCompanion c;
+        c.name = name;
+        c.currentPrice = QString::fromLatin1(price);
+        return c;
+    };
+    const auto message = [](const char *code, qint64 type) {
+        return MessageItemsCompanion::insert(QString::fromLatin1(code), QStringLiteral("A"), type, 1);
+    };
+    // Already written today: not again.
+    m_db->addMessage(message("sh600001", 2)).waitForFinished();
+    const int refused = m_db
+                            ->updateStocksByCode({{QStringLiteral("sh600001"), quote(QStringLiteral("A2"), "9")},
+                                                  {QStringLiteral("sh600003"), quote(QStringLiteral("C"), "7")}},
+                                                 {message("sh600001", 1), message("sh600001", 1), // once a day
+                                                  message("sh600001", 2),
+                                                  MessageItemsCompanion{.stockCode = "x"}, // refused: no type
+                                                  message("sh600003", 1)})
+                            .result();
+    QCOMPARE(refused, 1);
+    QCOMPARE(stock(1).currentPrice, QStringLiteral("9"));
+    QCOMPARE(stock(1).name, QStringLiteral("A2"));
+    QCOMPARE(stock(2).currentPrice, QStringLiteral("11")); // no update of its code
+    QCOMPARE(stock(3).currentPrice, QStringLiteral("7"));
+    QStringList written;
+    for (const MessageItem &m : m_db->getMessages().result())
+        written << m.stockCode + QLatin1Char('/') + QString::number(m.msgType);
+    written.sort();
+    QCOMPARE(written, QStringList({"sh600001/1", "sh600001/2", "sh600003/1"}));
 }
 
 void TestStockQueries::tagWrites()
