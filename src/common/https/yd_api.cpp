@@ -11,11 +11,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <cmath>
-#include <exception>
 #include <cstdio>
 #include <memory>
 
@@ -97,17 +95,68 @@ QString marketOf(QStringView key)
     return QStringLiteral("unknown");
 }
 
-std::optional<QList<StockTxModel>> toModels(const YdApi::Records &records)
+// Calls f(key, body) for each record `v_KEY="BODY"` of the text, in order, as the pattern
+// v_([^=]+)="([^"]+)" finds them: KEY is everything up to the next "=", BODY everything up to the next
+// quote, neither empty; after a record the search goes on behind its closing quote. A start that is none
+// fails at its "=", and so does every start before that "=": the search goes on behind it (linear time).
+template<class F>
+void forEachRecord(QStringView text, F &&f)
 {
-    QList<StockTxModel> models;
-    models.reserve(records.size());
-    try {
-        for (const QVariantMap &r : records)
-            models.append(StockTxModel::fromJson(r));
-    } catch (const std::exception &) {
-        return std::nullopt;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype start = text.indexOf(u"v_", from);
+        if (start < 0)
+            return;
+        const qsizetype eq = text.indexOf(u'=', start + 2);
+        if (eq < 0)
+            return; // no later start has an "=" either
+        from = eq + 1;
+        if (eq == start + 2 || eq + 1 >= text.size() || text.at(eq + 1) != u'"')
+            continue;
+        const qsizetype close = text.indexOf(u'"', eq + 2);
+        if (close < 0)
+            return; // nor a closing quote
+        if (close == eq + 2)
+            continue;
+        f(text.sliced(start + 2, eq - start - 2), text.sliced(eq + 2, close - eq - 2));
+        from = close + 1;
     }
-    return models;
+}
+
+// The quote of one record, or nothing when it is none (a key that is no symbol, fewer than four fields).
+std::optional<StockTxModel> quoteOf(QStringView key, QStringView body)
+{
+    if (!isPlausibleSymbol(key))
+        return std::nullopt;
+    const QList<QStringView> fields = body.split(u'~');
+    if (fields.size() < 4)
+        return std::nullopt;
+    StockTxModel m;
+    const QString market = marketOf(key);
+    QString price = fields.at(3).toString();
+    if (key.startsWith(u"hk")) {
+        if (const std::optional<double> v = Numbers::parse(price))
+            price = Numbers::toFixed(*v, 2);
+    }
+    const FieldIndexes idx = indexesFor(market);
+    m.marketType = market;
+    m.name = fields.at(1).toString();
+    m.code = key.toString();
+    m.currentPrice = std::move(price);
+    m.peRatioTtm = formatRatio(fields, idx.peTtm);
+    m.pbRatio = formatRatio(fields, idx.pb);
+    m.totalMarketCap = formatRatio(fields, idx.marketCap);
+    return m;
+}
+
+QList<StockTxModel> quotesOf(QStringView text)
+{
+    QList<StockTxModel> out;
+    forEachRecord(text, [&out](QStringView key, QStringView body) {
+        if (std::optional<StockTxModel> m = quoteOf(key, body))
+            out.append(std::move(*m));
+    });
+    return out;
 }
 
 } // namespace
@@ -181,34 +230,14 @@ QString YdApi::buildStockUrl(const QStringList &codes) const
 
 YdApi::Records YdApi::parseTencentStockData(const QString &text)
 {
-    static const QRegularExpression record(QStringLiteral(R"re(v_([^=]+)="([^"]+)")re"));
     Records out;
-    for (auto it = record.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString key = m.captured(1);
-        if (!isPlausibleSymbol(key))
-            continue;
-        const QList<QStringView> fields = m.capturedView(2).split(u'~');
-        if (fields.size() < 4)
-            continue;
-        const QString market = marketOf(key);
-        QString price = fields.at(3).toString();
-        if (key.startsWith(u"hk")) {
-            if (const std::optional<double> v = Numbers::parse(price))
-                price = Numbers::toFixed(*v, 2);
-        }
+    for (const StockTxModel &m : quotesOf(text)) {
         QVariantMap map;
-        map.insert(QStringLiteral("market_type"), market);
-        map.insert(QStringLiteral("name"), fields.at(1).toString());
-        map.insert(QStringLiteral("code"), key);
-        map.insert(QStringLiteral("current_price"), price);
-        const FieldIndexes idx = indexesFor(market);
-        if (const auto v = formatRatio(fields, idx.peTtm))
-            map.insert(QStringLiteral("pe_ratio_ttm"), *v);
-        if (const auto v = formatRatio(fields, idx.pb))
-            map.insert(QStringLiteral("pb_ratio"), *v);
-        if (const auto v = formatRatio(fields, idx.marketCap))
-            map.insert(QStringLiteral("total_market_cap"), *v);
+        const QVariantMap all = m.toJson();
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            if (!it->isNull())
+                map.insert(it.key(), *it);
+        }
         out.append(map);
     }
     return out;
@@ -222,7 +251,7 @@ std::optional<QList<StockTxModel>> YdApi::modelsFromAnswer(const QByteArray &bod
     const std::optional<QString> text = GbkText::decode(body);
     if (!text)
         return std::nullopt;
-    return toModels(parseTencentStockData(*text));
+    return quotesOf(*text);
 }
 
 QFuture<std::optional<QList<StockTxModel>>> YdApi::requestStockData(const QStringList &stockCodes)

@@ -5,6 +5,7 @@
 #include "support/test_http_server.h"
 #include "support/wait_for_future.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -38,6 +39,8 @@ private slots:
     void parse_data();
     void parse();
     void parseSkipsWhatIsNoRecord();
+    void recordsAsThePatternFinds_data();
+    void recordsAsThePatternFinds();
     void faults_data();
     void faults();
     void answers_data();
@@ -187,6 +190,44 @@ void TstYdApi::parseSkipsWhatIsNoRecord()
     for (const QVariantMap &m : got)
         codes.append(m.value(u"code"_qs).toString());
     QCOMPARE(codes, (QStringList{u"sz000001"_qs, u"usAAPL"_qs}));
+}
+
+// The reader finds the records where the pattern v_([^=]+)="([^"]+)" finds them, also in text that
+// trips a hand-written scan: starts inside keys and bodies, empty keys and bodies, missing quotes.
+void TstYdApi::recordsAsThePatternFinds_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString a = u"1~a~b~c"_qs;
+    QTest::newRow("plain") << u"v_sh600000=\"%1\";v_sz000001=\"%1\";"_qs.arg(a);
+    QTest::newRow("start inside a key") << u"v_v_sh600000=\"%1\";"_qs.arg(a);
+    QTest::newRow("empty key, then a record") << u"v_=\"%1\"v_sh600001=\"%1\""_qs.arg(a);
+    QTest::newRow("no quote after =") << u"v_sh600000=%1;v_sh600001=\"%1\""_qs.arg(a);
+    QTest::newRow("empty body") << u"v_sh600000=\"\";v_sh600001=\"%1\""_qs.arg(a);
+    QTest::newRow("start inside a body") << u"v_sh600000=\"1~v_sh600009=\"~b~c\";"_qs;
+    QTest::newRow("key over lines") << u"v_sh600000;\nv_sh600001=\"%1\";"_qs.arg(a);
+    QTest::newRow("no closing quote") << u"v_sh600000=\"%1;v_sh600001=\"%1"_qs.arg(a);
+    QTest::newRow("no = at all") << u"v_sh600000 v_sh600001"_qs;
+    QTest::newRow("ends in =") << u"v_sh600000="_qs;
+    QTest::newRow("ends in v_") << u"x v_"_qs;
+    QTest::newRow("body with = and v_") << u"v_sh600000=\"1~x=v_y~b~c\"v_sh600001=\"%1\""_qs.arg(a);
+}
+
+void TstYdApi::recordsAsThePatternFinds()
+{
+    QFETCH(QString, text);
+    static const QRegularExpression pattern(u"v_([^=]+)=\"([^\"]+)\""_qs);
+    QStringList expected;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // Kept as the reader keeps them: a key that is a symbol and four fields or more.
+        static const QRegularExpression symbol(u"^[A-Za-z0-9._]{1,32}$"_qs);
+        if (symbol.match(m.captured(1)).hasMatch() && m.captured(2).count(u'~') >= 3)
+            expected << m.captured(1) + u'|' + m.captured(2).section(u'~', 1, 1);
+    }
+    QStringList got;
+    for (const QVariantMap &r : YdApi::parseTencentStockData(text))
+        got << r.value(u"code"_qs).toString() + u'|' + r.value(u"name"_qs).toString();
+    QCOMPARE(got, expected);
 }
 
 void TstYdApi::faults_data()
