@@ -6,13 +6,13 @@
 #include "common/database/app_database.h"
 #include "common/database/database_manager.h"
 #include "common/https/yd_api.h"
+#include "support/wait_for_future.h"
 #include "utils/app_paths.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -52,19 +52,6 @@ QByteArray answer(int round)
         text += QStringLiteral("v_%1=\"%2\";\n").arg(symbol(i), f.join(u'~'));
     }
     return QStringEncoder("GBK").encode(text);
-}
-
-template<class T>
-void wait(const QFuture<T> &f)
-{
-    if (f.isFinished())
-        return;
-    QEventLoop loop;
-    QFutureWatcher<T> w;
-    QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    w.setFuture(f);
-    if (!f.isFinished())
-        loop.exec();
 }
 
 int status(double current, double buy, double sell, double near)
@@ -171,10 +158,10 @@ int main(int argc, char **argv)
     auto *manager = registry.put(new DatabaseManager);
     manager->init();
     const std::shared_ptr<AppDatabase> db = manager->db();
-    wait(db->customStatement(QStringLiteral(
+    waitForFuture(db->customStatement(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
         "INSERT INTO stock_items (market_type, name, code, p_price_buy, p_price_sale, r_hold_shares) "
-        "SELECT 'sh', '股票' || i, 'sh' || (600000 + i), '9.5', '15', '100' FROM n").arg(kStocks - 1)));
+        "SELECT 'sh', '股票' || i, 'sh' || (600000 + i), '9.5', '15', '100' FROM n").arg(kStocks - 1)), 60000);
 
     RouteScope scope(registry, nullptr, QStringLiteral("/tabs"), {}, {});
     HomestockController controller(scope);
@@ -182,7 +169,7 @@ int main(int argc, char **argv)
     controller.setQuoteRequest([&current](const QStringList &) {
         return QtFuture::makeReadyFuture(YdApi::modelsFromAnswer(current));
     });
-    wait(controller.getDatas());
+    waitForFuture(controller.getDatas(), 60000);
 
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(manager->path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -194,7 +181,7 @@ int main(int argc, char **argv)
         current = bytes;
         QElapsedTimer t;
         t.start();
-        wait(controller.dbSyncSerData(false));
+        waitForFuture(controller.dbSyncSerData(false), 60000);
         ours.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         rawRefresh(raw, bytes);

@@ -11,6 +11,7 @@
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
 #include "support/stock_fill.h"
+#include "xvfb_display.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -120,35 +121,6 @@ void fill(const QString &path)
     db.close().waitForFinished();
 }
 
-// Starts Xvfb on a free display; its display name, or empty.
-std::string startXvfb(pid_t &pid)
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        return {};
-    int fd[2];
-    if (pipe(fd) != 0)
-        return {};
-    pid = fork();
-    if (pid == 0) {
-        close(fd[0]);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 2);
-        const std::string path = xvfb.toStdString();
-        const std::string displayFd = std::to_string(fd[1]);
-        execl(path.c_str(), path.c_str(), "-displayfd", displayFd.c_str(), "-screen", "0", "1600x1000x24",
-              "-nolisten", "tcp", nullptr);
-        _exit(127);
-    }
-    close(fd[1]);
-    std::string number;
-    char c;
-    while (read(fd[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fd[0]);
-    return number.empty() ? std::string() : ":" + number;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -162,7 +134,7 @@ int main(int argc, char **argv)
     pid_t xvfb = 0;
     // --offscreen: Qt's offscreen platform (software drawing, no GL) instead of Xvfb.
     const bool offscreen = QCoreApplication::arguments().contains(QStringLiteral("--offscreen"));
-    const std::string display = offscreen ? std::string() : startXvfb(xvfb);
+    const std::string display = offscreen ? std::string() : BenchDisplay::startXvfb(xvfb);
 
     // One environment for both programs: the caller's, with the display, the locale, a private runtime
     // folder, and a home of the case.

@@ -1,0 +1,210 @@
+// Scrolling the stock list of 10,000 stocks with tags: the stock page (its view and its controller on a
+// data source of 10,000 rows) in a 1280x720 window, scrolled down by a fixed step each frame. A frame's
+// time runs from the swap of the frame before to its own swap, with the step, the delegates it creates,
+// the layout, the drawing and the swap in it; frames are drawn one after another as fast as they can
+// (no wait for a vertical blank), so the time is the work of a frame. Prints the median, p90, p99 and the
+// worst frame of several passes; the target is p99 <= 16 ms.
+//
+// Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen).
+//   bench_home_scroll [--offscreen] [--step PX] [passes]
+// --step: the scroll of a frame (default 48 px, a brisk flick: about 2,900 px/s at 60 frames a second);
+// --step 0 redraws the list in place, the floor of a frame on this display.
+
+#include "app/modules/homestock/controllers/homestock_controller.h"
+#include "app/routes/app_pages.h"
+#include "app/routes/route_scope.h"
+#include "common/database/app_database.h"
+#include "common/database/database_manager.h"
+#include "common/langs/langs.h"
+#include "support/app_database_internals.h"
+#include "support/stock_fill.h"
+#include "support/wait_for_future.h"
+#include "utils/app_paths.h"
+#include "utils/registry.h"
+#include "utils/yd_cache.h"
+#include "xvfb_display.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(PelomarPlugin)
+
+namespace {
+
+constexpr int kStocks = 10000;
+constexpr int kWarmFrames = 30;   // not counted: the first delegates, caches and shaders
+constexpr int kFrames = 600;      // counted, each pass
+
+double at(const std::vector<double> &sorted, double q)
+{
+    return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
+}
+
+// One pass: from the top, kWarmFrames + kFrames steps down; the counted frame times in ms.
+std::vector<double> pass(QQuickWindow &window, QQuickItem *list, double step)
+{
+    std::vector<double> times;
+    const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+    list->setProperty("contentY", top);
+    int frame = 0;
+    QElapsedTimer clock;
+    QEventLoop loop;
+    const QMetaObject::Connection c = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (clock.isValid() && frame > kWarmFrames)
+            times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.start();
+        if (++frame > kWarmFrames + kFrames) {
+            loop.quit();
+            return;
+        }
+        // The next step once this frame is done: it asks for the next frame.
+        QMetaObject::invokeMethod(
+            &window,
+            [&window, list, step] {
+                list->setProperty("contentY", list->property("contentY").toReal() + step);
+                window.update();
+            },
+            Qt::QueuedConnection);
+    });
+    window.update();
+    QTimer::singleShot(120000, &loop, [&loop] { loop.exit(1); });
+    loop.exec();
+    QObject::disconnect(c);
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool offscreen = false;
+    int passes = 5;
+    double step = 48;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--offscreen")
+            offscreen = true;
+        else if (a == "--step" && i + 1 < argc)
+            step = QByteArray(argv[++i]).toDouble();
+        else if (a.toInt() > 0)
+            passes = a.toInt();
+    }
+    pid_t xvfb = 0;
+    const std::string display = offscreen ? std::string() : BenchDisplay::startXvfb(xvfb);
+    if (display.empty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display.c_str());
+    }
+    // Frames drawn on the main thread, one after another, without waiting for a vertical blank.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    qputenv("LANG", "zh_CN.UTF-8");
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    int rc = 0;
+    {
+        QGuiApplication app(argc, argv);
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QTemporaryDir home;
+        AppPaths::setCurrent(AppPaths::forHome(home.path()));
+        QDir().mkpath(AppPaths::current().documents());
+        YdCache::preInit();
+
+        Registry registry;
+        auto *manager = registry.put(new DatabaseManager);
+        manager->init();
+        const std::shared_ptr<AppDatabase> db = manager->db();
+        waitForFuture(AppDatabaseInternals::batch<void>(*db, [](DatabaseConnection &c) {
+            StockFill::addStocks(c, kStocks, StockFill::addTags(c, 12, QStringLiteral("标签%1")), 5);
+        }), 300000);
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        Langs::attach(&engine);
+        QQuickWindow window;
+        window.resize(1280, 720);
+        window.show();
+
+        RouteScope scope(registry, nullptr, QStringLiteral("/tabs"), {}, {});
+        HomestockController controller(scope);
+        // Only the list is measured: the quote refresh of the first frame never starts.
+        controller.setFirstRefreshDelay(24 * 3600 * 1000);
+        controller.setQuoteRequest([](const QStringList &) {
+            return QtFuture::makeReadyFuture(std::optional<QList<StockTxModel>>());
+        });
+        QQmlComponent component(&engine, AppPages::route(u"/homestock")->view);
+        auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)}}));
+        if (!page) {
+            std::fprintf(stderr, "the stock page did not load: %s\n", qPrintable(component.errorString()));
+            rc = 1;
+        }
+        QQuickItem *list = page ? page->findChild<QQuickItem *>(QStringLiteral("stockList")) : nullptr;
+        if (page) {
+            page->setParentItem(window.contentItem());
+            page->setSize(window.size());
+            QElapsedTimer t;
+            t.start();
+            while (list && list->property("count").toInt() < kStocks && t.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        if (!list || list->property("count").toInt() != kStocks) {
+            std::fprintf(stderr, "the list did not show %d rows\n", kStocks);
+            rc = 1;
+        }
+
+        std::vector<double> p50, p90, p99, worst;
+        double rowHeight = 0;
+        for (int i = 0; i < passes && rc == 0; ++i) {
+            std::vector<double> times = pass(window, list, step);
+            if (times.size() != size_t(kFrames)) {
+                std::fprintf(stderr, "a pass did not finish\n");
+                rc = 1;
+                break;
+            }
+            std::sort(times.begin(), times.end());
+            p50.push_back(at(times, 0.5));
+            p90.push_back(at(times, 0.9));
+            p99.push_back(at(times, 0.99));
+            worst.push_back(times.back());
+            rowHeight = list->property("contentHeight").toReal() / kStocks;
+        }
+        if (rc == 0) {
+            const auto median = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v[v.size() / 2];
+            };
+            std::printf("scrolling %d stocks on %s, %d passes of %d frames (%.0f px a frame, about %.0f rows)\n",
+                        kStocks, display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), passes, kFrames,
+                        step, kFrames * step / std::max(1.0, rowHeight));
+            std::printf("frame time, median of the passes: p50 %.2f ms  p90 %.2f ms  p99 %.2f ms  worst %.2f ms "
+                        "(target: p99 <= 16 ms)\n",
+                        median(p50), median(p90), median(p99), median(worst));
+        }
+        delete page;
+    }
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    return rc;
+}
