@@ -454,6 +454,9 @@ private Q_SLOTS:
     {
         StockeditController *c = openLookedUp(quote("sh600519", "贵州茅台", "1500"));
         QVERIFY(c);
+        // What the view reads when it is told the title changed.
+        QStringList titles;
+        connect(c, &StockeditController::titleChanged, this, [c, &titles] { titles << c->titleText() + c->titlePrice(); });
         c->setRBuyPrice(QStringLiteral("1400"));
         // A double tap saves once.
         QFuture<bool> first = c->save(false);
@@ -466,6 +469,7 @@ private Q_SLOTS:
         QCOMPARE(storedWithCode(QStringLiteral("sh600519")).size(), 1);
         QVERIFY(c->hasLocalData());
         QCOMPARE(c->titleText(), QStringLiteral("贵州茅台"));
+        QCOMPARE(titles.constLast(), QStringLiteral("贵州茅台1500"));
         QCOMPARE(c->stockItem()->rBuyPrice, std::optional<QString>(QStringLiteral("1400")));
         QCOMPARE(m_nav->currentRoute(), QStringLiteral("/stockedit"));
 

@@ -153,9 +153,7 @@ void StockeditController::onInit()
     Q_EMIT extLinkButtonsChanged();
 
     if (m_argument.metaType() == QMetaType::fromType<StockItem>()) {
-        setStockItem(m_argument.value<StockItem>());
-        m_hasLocalData = true;
-        Q_EMIT stockItemChanged();
+        holdRow(m_argument.value<StockItem>());
         dealHasLocalDataRefreshUI();
         loadTrades();
         return;
@@ -251,6 +249,12 @@ void StockeditController::setStockItem(const std::optional<StockItem> &item)
     Q_EMIT stockItemChanged();
     Q_EMIT titleChanged();
     Q_EMIT extLinkButtonsChanged();
+}
+
+void StockeditController::holdRow(const StockItem &row)
+{
+    m_hasLocalData = true;
+    setStockItem(row);
 }
 
 void StockeditController::setAlias(const QString &alias)
@@ -378,9 +382,7 @@ QFuture<void> StockeditController::search()
                [this, promise, seq](const QFuture<std::optional<StockItem>> &row) {
                    if (seq == m_rowReadSeq && !m_hasLocalData && succeeded(row, "looking the stock up")
                        && row.result()) {
-                       setStockItem(*row.result());
-                       m_hasLocalData = true;
-                       Q_EMIT stockItemChanged();
+                       holdRow(*row.result());
                        dealHasLocalDataRefreshUI();
                        loadTrades();
                    }
@@ -656,10 +658,7 @@ QFuture<bool> StockeditController::save(bool isBack)
             }
             if (found.result()) {
                 // The typed values stay: they are what gets saved over the stored row.
-                setStockItem(*found.result());
-                m_hasLocalData = true;
-                Q_EMIT stockItemChanged();
-                Q_EMIT titleChanged();
+                holdRow(*found.result());
                 loadTrades();
             }
         }
@@ -763,9 +762,7 @@ QFuture<void> StockeditController::firstSaveDbAndRefreshUI()
     QFuture<void> done = promise->future();
     onDone(m_db->getStockItem(*m_quote.code), this, [this, promise](const QFuture<std::optional<StockItem>> &row) {
         if (!m_hasLocalData && succeeded(row, "reading the new stock back") && row.result()) {
-            setStockItem(*row.result());
-            m_hasLocalData = true;
-            Q_EMIT stockItemChanged();
+            holdRow(*row.result());
             dealHasLocalDataRefreshUI();
         }
         promise->finish();

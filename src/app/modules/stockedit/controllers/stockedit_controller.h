@@ -464,6 +464,8 @@ private:
     void setField(Field field, const QString &text);
     void setQuote(const StockTxModel &quote);
     void setStockItem(const std::optional<StockItem> &item);
+    // The editor becomes (or stays) a stored one holding the row.
+    void holdRow(const StockItem &row);
     void setAlias(const QString &alias);
     void setSuggestionsOpen(bool open);
     void setSaving(bool saving);
