@@ -4,7 +4,7 @@ import Pelomar
 
 // One day of the date picker's month grid. The grid gives the day; `state` decides whether it can be
 // chosen and whether it is the chosen one.
-Rectangle {
+Item {
     id: cell
     required property int day
     required property int month // 0 to 11, as the grid counts
@@ -28,10 +28,6 @@ Rectangle {
 
     implicitHeight: 34 * f
     implicitWidth: 34 * f
-    radius: Math.min(width, height) / 2
-    color: chosen && inMonth ? accent : "transparent"
-    border.width: today && !chosen && inMonth ? 1 : 0
-    border.color: accent
     opacity: inMonth ? 1 : 0
     objectName: inMonth ? "day-" + day : ""
 
@@ -40,6 +36,16 @@ Rectangle {
     Accessible.ignored: !inMonth
     Accessible.onPressAction: cell.choose()
 
+    // A round mark, whatever the cell's width.
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(cell.width, cell.height)
+        height: width
+        radius: width / 2
+        color: cell.chosen && cell.inMonth ? cell.accent : "transparent"
+        border.width: cell.today && !cell.chosen && cell.inMonth ? 1 : 0
+        border.color: cell.accent
+    }
     Label {
         anchors.centerIn: parent
         text: cell.day

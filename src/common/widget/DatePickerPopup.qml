@@ -59,6 +59,7 @@ Popup {
 
     FocusScope {
         id: body
+        anchors.fill: parent
         implicitWidth: column.implicitWidth
         implicitHeight: column.implicitHeight
         focus: true
@@ -130,7 +131,7 @@ Popup {
                 ComboBox {
                     id: yearBox
                     objectName: "datePickerYear"
-                    Layout.preferredWidth: 96 * picker.f
+                    Layout.preferredWidth: 112 * picker.f
                     model: pickerState.years
                     currentIndex: pickerState.shownYearIndex
                     displayText: String(pickerState.shownYear)
@@ -176,6 +177,8 @@ Popup {
                             const day = item as DatePickerDay
                             day.state = pickerState
                             day.shownMonth = Qt.binding(() => grid.month)
+                            // Seven columns across the grid, under the week-day names.
+                            day.width = Qt.binding(() => (grid.availableWidth - 6 * 2) / 7)
                             day.confirmed.connect(picker.accept)
                         }
                     }
@@ -189,6 +192,7 @@ Popup {
                     objectName: "datePickerCancel"
                     flat: true
                     text: qsTrId("quxiao")
+                    font.capitalization: Font.MixedCase
                     onClicked: picker.close()
                     Accessible.onPressAction: picker.close()
                 }
@@ -196,6 +200,7 @@ Popup {
                     objectName: "datePickerOk"
                     flat: true
                     text: qsTrId("queding")
+                    font.capitalization: Font.MixedCase
                     Material.foreground: picker.accent
                     onClicked: picker.accept()
                     Accessible.onPressAction: picker.accept()

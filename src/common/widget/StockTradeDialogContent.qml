@@ -67,7 +67,7 @@ Rectangle {
                                                                                 : content.form.tradeType !== 0)
                         objectName: "tradeType-" + modelData.key
                         text: qsTrId(modelData.key)
-                        checkable: true
+                        font.capitalization: Font.MixedCase
                         checked: chosen
                         flat: !chosen
                         Material.background: chosen ? (modelData.type === 0 ? content.red : content.green) : "transparent"
@@ -238,6 +238,7 @@ Rectangle {
                     objectName: "tradeDialogCancel"
                     flat: true
                     text: qsTrId("quxiao")
+                    font.capitalization: Font.MixedCase
                     onClicked: content.form.close()
                     Accessible.onPressAction: content.form.close()
                 }
@@ -245,6 +246,7 @@ Rectangle {
                     objectName: "tradeDialogConfirm"
                     flat: true
                     text: qsTrId("queding")
+                    font.capitalization: Font.MixedCase
                     enabled: content.form !== null && !content.form.busy
                     Material.foreground: content.red
                     onClicked: content.form.confirm()

@@ -8,7 +8,7 @@ import Pelomar
 // profit. It only shows `card` (TradeCardValues) and forwards taps.
 Rectangle {
     id: item
-    property tradeCardValues card
+    required property tradeCardValues card
     // A tap on the card runs `tapped` only when it has a tap action.
     property bool tappable: false
 

@@ -95,12 +95,15 @@ SlidableRow {
             anchors.rightMargin: 24 * cell.s
             spacing: 8 * cell.s
 
-            ColumnLayout {
+            // A positioner, not a layout: a ColumnLayout here missed the tag line turning visible when a
+            // stock got its first tag, leaving the line drawn over the name.
+            Column {
+                id: lines
                 Layout.fillWidth: true
                 spacing: 4 * cell.s
 
                 RowLayout {
-                    Layout.fillWidth: true
+                    width: lines.width
                     spacing: 8 * cell.s
                     Label {
                         objectName: "cellName"
@@ -127,7 +130,7 @@ SlidableRow {
                 }
 
                 RowLayout {
-                    Layout.fillWidth: true
+                    width: lines.width
                     spacing: 4 * cell.s
                     Label {
                         objectName: "cellCode"
@@ -193,7 +196,8 @@ SlidableRow {
                 }
 
                 Flow {
-                    Layout.fillWidth: true
+                    objectName: "cellTags"
+                    width: lines.width
                     visible: cell.tagNames.length > 0
                     spacing: 4 * cell.s
                     Repeater {

@@ -195,6 +195,25 @@ RoutePage {
         }
     }
 
+    // A drawer floats above the pages opened after it: it steps aside while a page opened from it is shown
+    // and comes back when that page is left.
+    property string drawerRoute: ""
+    function openOverDrawer(route) {
+        drawerRoute = AppNavigator.currentRoute
+        drawer.close()
+        if (!AppNavigator.toNamed(route))
+            drawerRoute = ""
+    }
+    Connections {
+        target: AppNavigator
+        function onCurrentRouteChanged() {
+            if (page.drawerRoute !== "" && AppNavigator.currentRoute === page.drawerRoute) {
+                page.drawerRoute = ""
+                drawer.open()
+            }
+        }
+    }
+
     Drawer {
         id: drawer
         objectName: "homeDrawer"
@@ -210,6 +229,19 @@ RoutePage {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 visible: text.length > 0
+            }
+            // Settings, the user guide and about open over the drawer, which stays open behind them.
+            Repeater {
+                model: [{ key: "shezhi", route: "/setting" }, { key: "shiyong", route: "/use" },
+                        { key: "guanyu", route: "/about" }]
+                delegate: SimpleCell {
+                    required property var modelData
+                    objectName: "drawerRow-" + modelData.key
+                    Layout.fillWidth: true
+                    title: qsTrId(modelData.key)
+                    arrow: true
+                    onTapped: page.openOverDrawer(modelData.route)
+                }
             }
             Label {
                 Layout.fillWidth: true

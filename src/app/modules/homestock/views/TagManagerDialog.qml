@@ -61,7 +61,8 @@ Popup {
             }
             Label {
                 Layout.fillWidth: true
-                text: qsTrId("guanli") + qsTrId("biaoqian")
+                // "Manage" and "Tag" need a blank between them; the Chinese words join.
+                text: qsTrId("guanli") + (Lang.code === "en" ? " " : "") + qsTrId("biaoqian")
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 17 * manager.s
                 font.weight: Font.Medium
@@ -69,6 +70,7 @@ Popup {
             ToolButton {
                 objectName: "tagManagerNew"
                 text: qsTrId("xinjian")
+                font.capitalization: Font.MixedCase
                 Accessible.name: text
                 onClicked: createDialog.open()
                 Accessible.onPressAction: createDialog.open()
@@ -235,6 +237,7 @@ Popup {
                     Layout.fillWidth: true
                     flat: true
                     text: qsTrId("quxiao")
+                    font.capitalization: Font.MixedCase
                     Accessible.name: text
                     onClicked: createDialog.close()
                     Accessible.onPressAction: createDialog.close()
@@ -244,6 +247,7 @@ Popup {
                     Layout.fillWidth: true
                     highlighted: true
                     text: qsTrId("baochun")
+                    font.capitalization: Font.MixedCase
                     Accessible.name: text
                     onClicked: createDialog.save()
                     Accessible.onPressAction: createDialog.save()

@@ -78,6 +78,7 @@ Popup {
             ToolButton {
                 objectName: "tagseditNew"
                 text: qsTrId("xinjian")
+                font.capitalization: Font.MixedCase
                 Accessible.name: text
                 onClicked: sheet.controller.updateTag()
                 Accessible.onPressAction: sheet.controller.updateTag()
@@ -153,6 +154,7 @@ Popup {
             Layout.margins: 12 * sheet.s
             text: qsTrId("queren")
             font.pixelSize: 16 * sheet.s
+            font.capitalization: Font.MixedCase
             highlighted: true
             Material.accent: AppTheme.colors.primary
             enabled: sheet.controller !== null && !sheet.controller.busy
@@ -207,6 +209,7 @@ Popup {
                 Button {
                     Layout.fillWidth: true
                     text: qsTrId("quxiao")
+                    font.capitalization: Font.MixedCase
                     flat: true
                     Accessible.name: text
                     onClicked: sheet.controller.closeDialog()
@@ -216,6 +219,7 @@ Popup {
                     objectName: "tagseditNameSave"
                     Layout.fillWidth: true
                     text: qsTrId("baochun")
+                    font.capitalization: Font.MixedCase
                     highlighted: true
                     enabled: sheet.controller !== null && !sheet.controller.busy
                     Accessible.name: text

@@ -162,11 +162,11 @@ RoutePage {
                 id: meetChip
                 objectName: "tradelistMeet"
                 flat: true
-                checkable: true
                 checked: page.trades !== null && page.trades.meetOnly
                 text: qsTrId("mangzumaimai")
                 font.pixelSize: 13 * page.f
                 font.bold: true
+                font.capitalization: Font.MixedCase
                 Material.foreground: checked ? page.red : AppTheme.mutedTextColor
                 Accessible.role: Accessible.CheckBox
                 Accessible.checkable: true
@@ -192,7 +192,7 @@ RoutePage {
                         flat: true
                         text: qsTrId(modelData.key)
                         font.pixelSize: 12 * page.f
-                        checkable: true
+                        font.capitalization: Font.MixedCase
                         checked: chosen
                         Material.foreground: chosen ? page.red : page.grey
                         Accessible.role: Accessible.RadioButton
@@ -266,7 +266,6 @@ RoutePage {
             model: page.trades ? page.trades.shownTrades : null
             ScrollBar.vertical: ScrollBar {}
             delegate: StockTradeItem {
-                required property var card
                 required property var tradeId
                 width: list.width
                 tappable: true
@@ -376,6 +375,7 @@ RoutePage {
                 Layout.fillWidth: true
                 Layout.margins: 12 * page.f
                 text: qsTrId("queren")
+                font.capitalization: Font.MixedCase
                 Material.background: page.red
                 Material.foreground: "white"
                 function apply() {

@@ -1,0 +1,92 @@
+"""About and the user guide from the stock list's drawer: the about page shows the build's version and build
+number (read from the project's CMakeLists.txt), its back button returns to the drawer; the user guide opens
+from the drawer too; a handed-over "#/about" link opens nothing. Pictures in both themes and languages."""
+
+import os
+import re
+import time
+
+from pelomar_e2e import run, FakeHttpServer
+from stock_list_support import wait_gone_contains
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def build_version():
+    """"v<major.minor.patch> (<tweak>)" from the project's version."""
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        m = re.search(r"project\(pelomar VERSION (\d+)\.(\d+)\.(\d+)\.(\d+)", f.read())
+    assert m, "no project version in CMakeLists.txt"
+    return "v%s.%s.%s (%s)" % m.groups()
+
+
+def settled(app, role=None, name=None):
+    """The object once a page transition or the drawer's slide has stopped moving it."""
+    node = app.find(role, name)
+    last = None
+    end = time.monotonic() + 5
+    while node.center() != last and time.monotonic() < end:
+        last = node.center()
+        time.sleep(0.15)
+    return node
+
+
+TEXTS = {
+    "zh": {"drawer": "更多", "about": "关于", "use": "使用", "back": "返回", "stock": "股票", "repo": "开源地址",
+           "guide": "Pelomar使用说明"},
+    "en": {"drawer": "More", "about": "About", "use": "Use", "back": "Back", "stock": "Stock", "repo": "Open Source",
+           "guide": "Pelomar User Guide"},
+}
+
+
+def journey(s):
+    version = build_version()
+    with FakeHttpServer({"/q=": (200, b"", "text/plain")}) as srv:
+        services = {"quoteServiceUrl": srv.url, "listingServiceUrl": srv.url, "lofServiceUrl": srv.url}
+        s.seed(stocks=1, prefs=dict(services, languageCodeKey="zh", themeCodeKey="light"))
+        app = s.start()
+        t = TEXTS["zh"]
+        settled(app, "label", t["stock"])
+
+        # "#/about" handed over opens nothing.
+        code, output = s.run_second("pelomar://open#/about")
+        assert code == 0, "the second start ended with %s: %s" % (code, output)
+        app.find("push button", t["drawer"])
+        assert not app.query("label", t["about"]), app.dump()
+
+        # From the drawer: about, with the build's version; back leaves the drawer open.
+        app.click(app.find("push button", t["drawer"]))
+        app.click(settled(app, "list item", t["about"]))
+        settled(app, "label", t["about"])
+        app.wait_text(version, role="label")
+        app.find("list item", t["repo"])
+        s.screenshot("about-zh-light")
+        app.click(app.find("push button", t["back"]))
+        app.wait_gone("label", version)
+        settled(app, "list item", t["use"])
+        s.screenshot("drawer-back-zh-light")
+
+        # The user guide from the drawer.
+        app.click(app.find("list item", t["use"]))
+        settled(app, "label", t["use"])
+        app.find(contains=t["guide"])
+        app.click(app.find("push button", t["back"]))
+        wait_gone_contains(app, t["guide"])
+        settled(app, "list item", t["about"])
+        assert app.close() == 0
+
+        for lang, theme in (("zh", "dark"), ("en", "dark"), ("en", "light")):
+            t = TEXTS[lang]
+            s.seed(prefs={"languageCodeKey": lang, "themeCodeKey": theme})
+            app = s.start(lang="en_US.UTF-8" if lang == "en" else "zh_CN.UTF-8")
+            settled(app, "label", t["stock"])
+            app.click(app.find("push button", t["drawer"]))
+            s.screenshot("drawer-%s-%s" % (lang, theme))
+            app.click(settled(app, "list item", t["about"]))
+            settled(app, "label", t["about"])
+            app.wait_text(version, role="label")
+            s.screenshot("about-%s-%s" % (lang, theme))
+            assert app.close() == 0
+
+
+run(journey)
