@@ -60,13 +60,14 @@ def retype(app, field, text):
     """Replaces the text of a field: a click into it, End, erase, type; waits for the field to hold it."""
     app.click(field)
     app.wait_states(field, present=("focused",))
+    Text = app.session.atspi.Text
     key_sym(app, END)
-    for _ in range(field.acc.get_text_iface().get_character_count()):
+    for _ in range(Text.get_character_count(field.acc)):
         key_sym(app, BACKSPACE)
     app.type_text(text)
     end = time.monotonic() + 10
-    while field.acc.get_text_iface().get_text(0, -1) != text:
-        assert time.monotonic() < end, "the field holds %r, not %r" % (field.acc.get_text_iface().get_text(0, -1), text)
+    while Text.get_text(field.acc, 0, -1) != text:
+        assert time.monotonic() < end, "the field holds %r, not %r" % (Text.get_text(field.acc, 0, -1), text)
         time.sleep(0.05)
 
 
