@@ -159,13 +159,20 @@ int main(int argc, char **argv)
             rc = 1;
         }
         QQuickItem *list = page ? page->findChild<QQuickItem *>(QStringLiteral("stockList")) : nullptr;
+        double shownMs = 0;
         if (page) {
             page->setParentItem(window.contentItem());
             page->setSize(window.size());
+            // From the page shown to the first frame that holds the rows.
             QElapsedTimer t;
             t.start();
             while (list && list->property("count").toInt() < kStocks && t.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QEventLoop frame;
+            QObject::connect(&window, &QQuickWindow::frameSwapped, &frame, &QEventLoop::quit);
+            window.update();
+            frame.exec();
+            shownMs = double(t.nsecsElapsed()) / 1e6;
         }
         if (!list || list->property("count").toInt() != kStocks) {
             std::fprintf(stderr, "the list did not show %d rows\n", kStocks);
@@ -196,6 +203,7 @@ int main(int argc, char **argv)
             std::printf("scrolling %d stocks on %s, %d passes of %d frames (%.0f px a frame, about %.0f rows)\n",
                         kStocks, display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), passes, kFrames,
                         step, kFrames * step / std::max(1.0, rowHeight));
+            std::printf("page to the first frame with its %d rows: %.1f ms\n", kStocks, shownMs);
             std::printf("frame time, median of the passes: p50 %.2f ms  p90 %.2f ms  p99 %.2f ms  worst %.2f ms "
                         "(target: p99 <= 16 ms)\n",
                         median(p50), median(p90), median(p99), median(worst));
