@@ -87,6 +87,11 @@ Item {
             radius: 8
             color: AppTheme.colors.inverseSurface
         }
+        // Screen readers read the toast as one object named with its text.
+        PopupAccessibility {
+            popup: toast
+            name: YdHud.toastText
+        }
         contentItem: Label {
             objectName: "hudToastText"
             width: Math.min(implicitWidth, overlay.width - 48 - 32 * overlay.factor)
@@ -96,8 +101,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             color: AppTheme.colors.onInverseSurface
             font.pixelSize: 15 * overlay.factor
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
+            Accessible.ignored: true
         }
     }
 }

@@ -1,7 +1,9 @@
 // Helper of the end-to-end journeys and the start-up bench, run as a separate program:
-//   seed HOME [--stocks N] [--notes N] [--pref KEY=T:VALUE]... [--box KEY=T:VALUE]...
+//   seed HOME [--stocks N] [--notes N] [--pref KEY=T:VALUE]... [--pref-default KEY=T:VALUE]...
+//            [--box KEY=T:VALUE]...
 //       writes a data source (HOME/Documents/stock_database.sqlite) through the app's own storage, and
-//       settings into the preferences store or the key-value box; T is s (text), b (true/false) or r (real)
+//       settings into the preferences store or the key-value box; T is s (text), b (true/false) or r (real);
+//       a --pref-default is written only when the store has no value under that key
 //   stores HOME        prints the preferences store and the key-value box as JSON; exit 2 when a file that
 //                      exists cannot be read whole, or when a store was set aside as damaged
 //   window TITLE       prints {"id", "x", "y", "width", "height"} of the shown X11 window of that title
@@ -75,6 +77,7 @@ int seed(const QStringList &args)
     int stocks = -1;
     int notes = 0;
     QList<std::pair<QString, QCborValue>> prefs;
+    QList<std::pair<QString, QCborValue>> prefDefaults;
     QList<std::pair<QString, QCborValue>> box;
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -86,12 +89,13 @@ int seed(const QStringList &args)
                 return fail(QStringLiteral("%1 needs a count").arg(a));
             (a == QLatin1String("--stocks") ? stocks : notes) = n;
             ++i;
-        } else if (a == QLatin1String("--pref") || a == QLatin1String("--box")) {
+        } else if (a == QLatin1String("--pref") || a == QLatin1String("--pref-default") || a == QLatin1String("--box")) {
             const QString key = next.section(QLatin1Char('='), 0, 0);
             const auto value = typedValue(next.section(QLatin1Char('='), 1));
             if (key.isEmpty() || !value)
                 return fail(QStringLiteral("%1 needs KEY=s:TEXT, KEY=b:true|false or KEY=r:REAL").arg(a));
-            (a == QLatin1String("--pref") ? prefs : box).append({key, *value});
+            (a == QLatin1String("--pref") ? prefs : a == QLatin1String("--box") ? box : prefDefaults)
+                .append({key, *value});
             ++i;
         } else {
             return fail(QStringLiteral("unknown option ") + a);
@@ -101,10 +105,14 @@ int seed(const QStringList &args)
         QDir().mkpath(dir);
     if (stocks >= 0 || notes > 0)
         fillDatabase(paths.documents() + QStringLiteral("/stock_database.sqlite"), std::max(stocks, 0), notes);
-    if (!prefs.isEmpty()) {
+    if (!prefs.isEmpty() || !prefDefaults.isEmpty()) {
         KeyValueFile store(paths.settings() + QStringLiteral("/preferences.cbor"));
         for (const auto &[key, value] : prefs)
             store.setValue(key, value);
+        for (const auto &[key, value] : prefDefaults) {
+            if (!store.contains(key))
+                store.setValue(key, value);
+        }
         store.flush();
     }
     if (!box.isEmpty()) {
@@ -215,6 +223,9 @@ public:
         return found;
     }
 
+    // Returns once the server has handled every request sent before.
+    void sync() const { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
     QRect geometry(xcb_window_t w) const
     {
         auto *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
@@ -261,7 +272,9 @@ int closeWindow(const QStringList &args)
     event.data.data32[0] = x.atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(x.c(), 0, *w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(x.c());
+    // A request with a reply: the server has handled the send before this connection closes. (A server
+    // that sees the hang-up first drops requests it has not read yet, and the close never arrives.)
+    x.sync();
     return 0;
 }
 

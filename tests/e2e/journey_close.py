@@ -22,10 +22,9 @@ def journey(s):
     check_files(s)
 
     app = s.start()
-    # A click first, so that the window has the keyboard focus when the key comes.
-    app.click(app.find("push button", "股票"))
+    app.find("push button", "股票")
     app.key("Escape")
-    app.wait_text("再点一次退出", timeout=5)
+    app.wait_toast("再点一次退出", timeout=5)
     s.screenshot("back-hint")
     assert app.proc.poll() is None, "the first back press ended the program"
     app.key("Escape")

@@ -94,7 +94,7 @@ def steps(s, srv):
     app.wait_text("确定要删除所有消息吗？此操作不可恢复。")
     s.screenshot("confirm")
     app.click(app.find("push button", "确定"))
-    app.wait_text("已清空")
+    app.wait_toast("已清空")
     wait_sql(s, "SELECT count(*) FROM message_items", [(0,)])
     app.click(app.find("push button", "返回"))
     app.find("label", "消息")

@@ -17,9 +17,9 @@ def journey(s):
         f.write(b"SQLite format 3\0")
     code, output = s.run_second("file://" + stranger)
     assert code == 0, "the second start ended with %s: %s" % (code, output)
-    app.wait_text("File name needs: pelomar_xxx", timeout=5)
+    app.wait_toast("File name needs: pelomar_xxx", timeout=5)
     s.screenshot("toast")
-    app.wait_gone(name="File name needs: pelomar_xxx", timeout=5)
+    app.wait_toast_gone("File name needs: pelomar_xxx", timeout=5)
     copied = [f for f in os.listdir(s.path("Documents")) if f.endswith(".db")]
     assert copied == [], copied
     box = s.stores()["box"] or {}

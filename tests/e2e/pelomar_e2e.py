@@ -171,6 +171,16 @@ class App:
         """Waits until a shown object is named `text`."""
         return self.find(role=role, name=text, timeout=timeout)
 
+    # Qt 6.4 gives every popup the dialog role; the toast is the one named with its text.
+    TOAST_ROLE = "dialog"
+
+    def wait_toast(self, text, timeout=10):
+        """Waits until the toast shows `text`."""
+        return self.find(self.TOAST_ROLE, text, timeout=timeout)
+
+    def wait_toast_gone(self, text, timeout=10):
+        self.wait_gone(self.TOAST_ROLE, text, timeout=timeout)
+
     def wait_gone(self, role=None, name=None, timeout=10):
         deadline = time.monotonic() + timeout
         while self.query(role, name):
@@ -242,19 +252,10 @@ class App:
 
     def close(self, timeout=15):
         """Closes the window as a window manager's close button does, and waits for the program to end;
-        its exit code. On a loaded machine the first request has been seen to get lost on the way (the X
-        server never hands it to the program), so it is sent again every 3 s, as a user clicks again."""
-        deadline = time.monotonic() + timeout
-        while True:
-            if self.proc.poll() is None:
-                with contextlib.suppress(JourneyFailed):  # the window may be gone already
-                    self.session.tool("close", "pelomar")
-            try:
-                return self.proc.wait(min(3, max(deadline - time.monotonic(), 0.1)))
-            except subprocess.TimeoutExpired:
-                if time.monotonic() >= deadline:
-                    raise JourneyFailed("the program did not end within %ss of being closed" % timeout)
-                print("close: no end after 3 s, asking again")
+        its exit code."""
+        if self.proc.poll() is None:
+            self.session.tool("close", "pelomar")
+        return self.wait_exit(timeout)
 
     def wait_exit(self, timeout=15):
         """Waits for the program to end by itself; its exit code."""
@@ -272,8 +273,19 @@ class App:
             raise JourneyFailed("the program ended with %s:\n%s" % (self.proc.returncode, self.log()[-4000:]))
 
 
+# Every address setting of an outside service or page; a journey that does not set one gets the session's
+# local server, so that no start ever reaches a public host.
+SERVICE_ADDRESS_KEYS = ("quoteServiceUrl", "listingServiceUrl", "lofServiceUrl") + tuple(
+    "stockExtLinkHost_" + page for page in (
+        "kline_baidu", "saolei_ths", "saolei_essence", "dashi_em", "fenxi_stockstar", "zongping_ths",
+        "zongping_em", "zongping_sina", "caiwu_ths"))
+
+
 class Session:
-    """One display, one accessibility bus, one temporary home; every process it starts it also stops."""
+    """One display, one accessibility bus, one temporary home; every process it starts it also stops.
+
+    `services` is a local server that answers every request with an empty 200 (no quotes, an empty name
+    list, an empty page): the address of each outside service and page that a journey has not set."""
 
     def __init__(self, build_dir, name, screen="1600x1000x24"):
         self.build_dir = os.path.abspath(build_dir)
@@ -293,10 +305,12 @@ class Session:
         self.display = None
         self.apps = []
         self.atspi = None
+        self.services = FakeHttpServer({"": (200, b"", "text/plain")})
         self._shots = 0
 
     # --- set-up --------------------------------------------------------------------------------------
     def __enter__(self):
+        self.services.__enter__()
         self._start_display()
         env = self.base_env()
         # Services that the bus starts on demand (the accessibility bus and its registry, which synthesises
@@ -312,6 +326,7 @@ class Session:
             _stop(app.proc)
         if self.xvfb is not None:
             _stop(self.xvfb)
+        self.services.__exit__(None, None, None)
         self.tmp.cleanup()
         return False
 
@@ -367,16 +382,17 @@ class Session:
                                                                         r.stderr.strip()))
         return r.stdout if capture else None
 
-    def seed(self, stocks=None, notes=0, prefs=None, box=None):
+    def seed(self, stocks=None, notes=0, prefs=None, box=None, pref_defaults=None):
         """Writes a data source with `stocks` stocks (3 tags each) and `notes` notes, and settings.
 
-        prefs and box map a key to a str, bool or float (for the preferences store and the key-value box)."""
+        prefs and box map a key to a str, bool or float (for the preferences store and the key-value box);
+        pref_defaults are written only under keys the preferences store does not have yet."""
         args = ["seed", self.home]
         if stocks is not None:
             args += ["--stocks", stocks]
         if notes:
             args += ["--notes", notes]
-        for flag, values in (("--pref", prefs or {}), ("--box", box or {})):
+        for flag, values in (("--pref", prefs or {}), ("--box", box or {}), ("--pref-default", pref_defaults or {})):
             for k, v in values.items():
                 t = "b:" + ("true" if v else "false") if isinstance(v, bool) else (
                     "r:%r" % v if isinstance(v, float) else "s:" + str(v))
@@ -419,9 +435,11 @@ class Session:
         return env
 
     def start(self, *args, lang="zh_CN.UTF-8", env=None, wait=True):
-        """Starts build/pelomar; with wait, returns once its window is on the accessibility bus."""
+        """Starts build/pelomar; with wait, returns once its window is on the accessibility bus and has the
+        keyboard focus."""
         for d in ("Documents", "Downloads", "tmp", ".config"):
             os.makedirs(self.path(d), exist_ok=True)
+        self.seed(pref_defaults={k: self.services.url for k in SERVICE_ADDRESS_KEYS})
         index = len(self.apps) + 1
         log_path = os.path.join(self.out_dir, "pelomar-%d.log" % index)
         log = open(log_path, "w")
@@ -430,7 +448,8 @@ class Session:
         app = App(self, proc, log_path)
         self.apps.append(app)
         if wait:
-            app.find("frame", "pelomar", timeout=30)
+            frame = app.find("frame", "pelomar", timeout=30)
+            app.wait_states(frame, present=("active",), timeout=30)
         return app
 
     def run_second(self, *args, lang="zh_CN.UTF-8", timeout=15):
