@@ -23,7 +23,10 @@ def journey(s):
         drag(app, row, -700)
         assert not app.query("push button", "置顶"), app.dump()
         s.screenshot("recycle-bin-pane")
-        app.click(app.find("push button", "恢复"))
+        restore = app.find("push button", "恢复")
+        # The bin's pane is narrower: its two actions share 35 % of the row.
+        assert abs(restore.extents()[2] - row.extents()[2] * 0.35 / 2) <= 2, (restore.extents(), row.extents())
+        app.click(restore)
         wait_sql(s, "SELECT op_delete FROM stock_items WHERE name = '股票2'", [(0,)])
         wait_gone_contains(app, "股票2 ")
 

@@ -58,7 +58,7 @@ QHash<int, QByteArray> HomestockListModel::roleNames() const
         {SelectedRole, "selected"},
         {CheckVisibleRole, "checkVisible"},
         {SwipeActionsRole, "swipeActions"},
-        {PaneFractionRole, "paneFraction"},
+        {PaneFractionRole, "paneShare"},
     };
 }
 

@@ -26,7 +26,9 @@ SlidableRow {
     required property bool selected
     required property bool checkVisible
     required property var swipeActions
-    required property real paneFraction
+    // The pane's share of the row in this list mode (a role named like SlidableRow's paneFraction would
+    // hide it, and the row would keep its default).
+    required property real paneShare
 
     property HomestockController stock: null
     readonly property real s: ScreenAdapt.factor
@@ -47,7 +49,7 @@ SlidableRow {
     }
 
     width: ListView.view ? ListView.view.width : implicitWidth
-    paneFraction: cell.paneFraction
+    paneFraction: cell.paneShare
     actions: swipeActions.map(a => ({ color: a.color, icon: a.icon, name: a.name,
                                       action: () => cell.runAction(a.kind) }))
     onPaneOpenChanged: {
