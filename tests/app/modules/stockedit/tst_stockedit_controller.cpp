@@ -379,6 +379,29 @@ private Q_SLOTS:
         QCOMPARE(m_nav->currentRoute(), QStringLiteral("/tabs"));
     }
 
+    void doubleTapWhileLeaving()
+    {
+        // With a view the page stays while it leaves; a second tap then does nothing.
+        m_nav->attachView();
+        QObject pageItem;
+        connect(m_nav, &AppNavigator::pushRequested, this,
+                [this, &pageItem](const QUrl &, const QString &, const QVariant &, int routeId) {
+                    m_nav->trackPage(routeId, &pageItem);
+                });
+        StockeditController *c = openStored(1);
+        QVERIFY(c);
+        c->clickOpDelete();
+        QCOMPARE(m_nav->currentRoute(), QStringLiteral("/tabs"));
+        QVERIFY(m_c);
+        c->clickOpDelete();
+        QFuture<bool> again = c->save(true);
+        QVERIFY(waitForFuture(again));
+        QVERIFY(!again.result());
+        drain();
+        QVERIFY(stored(1).opDelete);
+        QCOMPARE(m_toasts, QStringList{Langs::text(u"yidaoshanchuliebiao")});
+    }
+
     void storedLookupWritesQuoteValuesOnly()
     {
         StockeditController *c = openStored(1);

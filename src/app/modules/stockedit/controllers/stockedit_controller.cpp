@@ -191,8 +191,11 @@ void StockeditController::clearFocus()
 void StockeditController::leavePage()
 {
     // Only this editor's own page is closed, never the page of another editor on top of it.
-    if (m_navigator && m_navigator->currentController() == this)
+    if (m_navigator && m_navigator->currentController() == this) {
+        // The page may stay on screen while it leaves: no further tap acts on it.
+        m_leaving = true;
         m_navigator->back();
+    }
 }
 
 // ---- setters -------------------------------------------------------------------------------------------
@@ -627,8 +630,8 @@ StockItemsCompanion StockeditController::savedRow(const QDateTime &meetAt, const
 
 QFuture<bool> StockeditController::save(bool isBack)
 {
-    // A second tap while a save runs writes nothing.
-    if (m_saving)
+    // A second tap while a save runs, or after the page began to leave, writes nothing.
+    if (m_saving || m_leaving)
         return readyBool(false);
     clearFocus();
     if (!m_quote.hasCode()) {
@@ -846,7 +849,8 @@ void StockeditController::clickOpRestore()
 
 void StockeditController::clickOpDelete()
 {
-    if (!m_hasLocalData || !m_stockItem)
+    // A second tap while the page leaves must not delete for good what the first moved to the recycle bin.
+    if (!m_hasLocalData || !m_stockItem || m_leaving)
         return;
     StockItem row = *m_stockItem;
     if (row.opDelete) {

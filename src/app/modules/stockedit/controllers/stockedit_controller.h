@@ -537,6 +537,7 @@ private:
     ExtLinkPickerModel *m_picker = nullptr;
 
     bool m_saving = false;
+    bool m_leaving = false;
     quint64 m_rowReadSeq = 0;
     bool m_closed = false;
 };
