@@ -1,0 +1,94 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelomar
+
+// The suggestion pop-up under the code field: at most 280 × 220, one row per (code, name) entry; a tap
+// chooses it. It does not close on taps outside, which reach the page below.
+Popup {
+    id: popup
+    objectName: "stockeditSuggestions"
+    property StockeditController edit: null
+    readonly property int count: edit ? edit.suggestions.count : 0
+
+    visible: edit !== null && edit.suggestionsOpen && count > 0
+    modal: false
+    dim: false
+    focus: false
+    closePolicy: Popup.NoAutoClose
+    x: 0
+    width: Math.min(280, parent ? parent.width : 280)
+    height: Math.min(220, list.contentHeight + topPadding + bottomPadding)
+    padding: 4
+    background: Rectangle {
+        radius: 8
+        color: AppTheme.colors.surfaceContainerHigh
+        border.width: 1
+        border.color: AppTheme.dividerColor
+    }
+
+    // An open pop-up left with nothing to show closes itself after the current frame.
+    onCountChanged: if (count === 0 && edit && edit.suggestionsOpen) closeLater.restart()
+    Timer {
+        id: closeLater
+        interval: 0
+        onTriggered: {
+            if (popup.edit && popup.edit.suggestionsOpen && popup.count === 0)
+                popup.edit.dismissSuggestions()
+        }
+    }
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        objectName: "stockeditSuggestionList"
+        clip: true
+        implicitHeight: contentHeight
+        boundsBehavior: Flickable.StopAtBounds
+        model: popup.edit ? popup.edit.suggestions : null
+        ScrollBar.vertical: ScrollBar {}
+        delegate: ItemDelegate {
+            id: entry
+            required property string code
+            required property string name
+            required property bool isLast
+            width: ListView.view.width
+            implicitHeight: 36
+            padding: 8
+            text: name + " " + code
+            Accessible.name: text
+            Accessible.onPressAction: popup.edit.selectSearchSuggestion(entry.code)
+            onClicked: popup.edit.selectSearchSuggestion(entry.code)
+            contentItem: RowLayout {
+                spacing: 8
+                Label {
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    text: entry.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 14
+                    color: AppTheme.textColor
+                    Accessible.ignored: true
+                }
+                Label {
+                    text: entry.code
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: AppTheme.hintColor
+                    Accessible.ignored: true
+                }
+                Item { Layout.fillWidth: true }
+            }
+            Rectangle {
+                visible: !entry.isLast
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Qt.rgba(AppTheme.dividerColor.r, AppTheme.dividerColor.g, AppTheme.dividerColor.b, 0.5)
+            }
+        }
+    }
+}

@@ -1,0 +1,119 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pelomar
+
+// The stock's trade sheet: 70 % of the page high, a close icon, the title and the filter buttons, then the
+// trades of the chosen filter as cards (built by `cardBuilder`), or "noData".
+Popup {
+    id: sheet
+    objectName: "stockeditTradeSheet"
+    property StockeditController edit: null
+    property Component cardBuilder
+    readonly property real f: ScreenAdapt.factor
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: parent ? parent.width : 0
+    height: parent ? parent.height * 0.7 : 0
+    x: 0
+    y: parent ? parent.height - height : 0
+    padding: 0
+    background: Rectangle {
+        color: AppTheme.colors.surfaceContainerLow
+        radius: 12
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8 * sheet.f
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 8 * sheet.f
+            TradeIconButton {
+                objectName: "stockeditTradeSheetClose"
+                glyph: "\ueb99"
+                glyphSize: 22
+                iconColor: AppTheme.textColor
+                name: qsTrId("guanbi")
+                onActivated: sheet.close()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: qsTrId("jiaoyijilu")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 17 * sheet.f
+                font.bold: true
+                color: AppTheme.textColor
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Repeater {
+                model: sheet.edit ? sheet.edit.tradeFilterOptions : []
+                Button {
+                    id: filterButton
+                    required property var modelData
+                    objectName: "tradeFilter-" + modelData.value
+                    flat: true
+                    checkable: true
+                    checked: modelData.selected
+                    text: modelData.text
+                    contentItem: Label {
+                        text: filterButton.text
+                        textFormat: Text.PlainText
+                        font.pixelSize: 14 * sheet.f
+                        font.bold: filterButton.modelData.selected
+                        color: filterButton.modelData.selected ? AppTheme.colors.primary : "#9E9E9E"
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: text
+                    Accessible.checkable: true
+                    Accessible.checked: modelData.selected
+                    function choose() {
+                        sheet.edit.setTradeListFilter(modelData.value)
+                        checked = Qt.binding(() => filterButton.modelData.selected)
+                    }
+                    onClicked: choose()
+                    Accessible.onPressAction: choose()
+                    Accessible.onToggleAction: choose()
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "stockeditTradeSheetList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 12 * sheet.f
+            Layout.rightMargin: 12 * sheet.f
+            visible: count > 0
+            clip: true
+            spacing: 8 * sheet.f
+            bottomMargin: 12 * sheet.f
+            model: sheet.edit ? sheet.edit.filteredTrades : null
+            delegate: sheet.cardBuilder
+            ScrollBar.vertical: ScrollBar {}
+        }
+        Label {
+            objectName: "stockeditTradeSheetEmpty"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: list.count === 0
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: qsTrId("noData")
+            textFormat: Text.PlainText
+            color: "#9E9E9E"
+            Accessible.name: text
+        }
+    }
+}

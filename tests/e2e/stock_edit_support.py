@@ -1,0 +1,90 @@
+"""Helpers of the stock-editor journeys: full quote records, the A-share name list, an outside page with a
+pop-up link, a stand-in for the desktop browser, and waits for moving pages."""
+
+import json
+import os
+import stat
+import time
+
+LISTING_PATH = "/quotes_service/api/json_v2.php/Market_Center.getHQNodeData"
+
+
+def quote_record(symbol, name, price, pe="", cap="", pb=""):
+    """One record of the quote service: the price at field 3, P/E TTM at 39, market value at 45, P/B at 46."""
+    fields = [""] * 60
+    fields[0] = "1"
+    fields[1] = name
+    fields[2] = symbol[2:]
+    fields[3] = price
+    fields[39] = pe
+    fields[45] = cap
+    fields[46] = pb
+    return 'v_%s="%s";\n' % (symbol, "~".join(fields))
+
+
+def quote_body(*records):
+    return "".join(records).encode("gbk")
+
+
+def listing_body(pairs):
+    """One page of the A-share name list: fewer than 100 entries, so it is the last one."""
+    return json.dumps([{"symbol": "sh" + code, "code": code, "name": name} for code, name in pairs],
+                      ensure_ascii=False).encode("utf-8")
+
+
+def outside_page(title):
+    """An outside page that shows the code of its address and offers a link that opens a new window."""
+    return ("""<!DOCTYPE html><html><head><meta charset="utf-8"><title>%s</title></head><body>
+<h1 id="code">?</h1>
+<p><a id="popup" href="/popup-target" target="_blank" style="font-size:40px">popup-link</a></p>
+<script>
+var code = new URLSearchParams(location.search).get("code") || "";
+document.getElementById("code").textContent = "code-" + code;
+</script></body></html>""" % title).encode("utf-8")
+
+
+def fake_browser(session):
+    """A folder for PATH whose xdg-open writes each address it gets into a file, as a desktop browser would
+    be handed it; returns (folder, file of addresses)."""
+    folder = session.path("fakebin")
+    os.makedirs(folder, exist_ok=True)
+    record = session.path("browser-opened.txt")
+    script = os.path.join(folder, "xdg-open")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % record)
+    os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+    return folder, record
+
+
+def settled(app, role=None, name=None, contains=None, timeout=10):
+    """The one shown object once a page transition has stopped moving it."""
+    node = app.find(role, name, contains=contains, timeout=timeout)
+    last = None
+    end = time.monotonic() + 5
+    while node.center() != last and time.monotonic() < end:
+        last = node.center()
+        time.sleep(0.15)
+    return node
+
+
+def wait_until(what, check, timeout=10):
+    """Waits until check() is true; fails naming `what`."""
+    end = time.monotonic() + timeout
+    while True:
+        got = check()
+        if got:
+            return got
+        assert time.monotonic() < end, "timed out waiting for " + what
+        time.sleep(0.05)
+
+
+def app_bar_texts(app):
+    """The texts of the shown app bar's labels (title, then the price below it), icon glyphs left out."""
+    bars = app.query("tool bar")
+    assert len(bars) == 1, bars
+    return [c.name for c in bars[0].children() if c.role == "label" and c.showing and c.name and ord(c.name[0]) < 0xE000]
+
+
+def wait_title(app, *texts, timeout=10):
+    """Waits until the app bar shows exactly these texts."""
+    return wait_until("the app bar %r" % (texts,), lambda: app_bar_texts(app) == list(texts), timeout)
