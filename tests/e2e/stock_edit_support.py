@@ -88,3 +88,54 @@ def app_bar_texts(app):
 def wait_title(app, *texts, timeout=10):
     """Waits until the app bar shows exactly these texts."""
     return wait_until("the app bar %r" % (texts,), lambda: app_bar_texts(app) == list(texts), timeout)
+
+
+def scroll_to(app, role, name, timeout=10):
+    """Turns the mouse wheel over the page until the object is shown; the object."""
+    Atspi = app.session.atspi
+    end = time.monotonic() + timeout
+    while True:
+        found = app.query(role, name, showing_only=False)
+        if len(found) == 1:
+            node = found[0]
+            x, y, w, h = node.extents()
+            wx, wy, ww, wh = app.query("frame", "pelomar")[0].extents()
+            # Fully inside the window, clear of the app bar and the bottom bar.
+            if node.showing and y >= wy + 60 and y + h <= wy + wh - 60:
+                node = settled(app, role, name)
+                x, y, w, h = node.extents()
+                if y >= wy + 60 and y + h <= wy + wh - 60:
+                    return node
+            direction = "b5c" if y + h > wy + wh - 60 else "b4c"
+        else:
+            direction = "b5c"
+        assert time.monotonic() < end, "cannot scroll to %s %r: %r\n%s" % (
+            role, name, [(n, n.showing, n.extents()) for n in found], app.dump())
+        wx, wy, ww, wh = app.query("frame", "pelomar")[0].extents()
+        # A slow drag on the page's left margin, where no field is: up to see what is below, down for above.
+        x0, y0 = wx + 40, wy + wh // 2
+        dy = -200 if direction == "b5c" else 200
+        Atspi.generate_mouse_event(x0, y0, "abs")
+        time.sleep(0.03)
+        Atspi.generate_mouse_event(x0, y0, "b1p")
+        for i in range(1, 11):
+            time.sleep(0.03)
+            Atspi.generate_mouse_event(x0, y0 + dy * i // 10, "abs")
+        time.sleep(0.2)  # a pause before the release leaves no flick behind
+        Atspi.generate_mouse_event(x0, y0 + dy, "b1r")
+        time.sleep(0.15)
+
+
+def click_in_page(app, node):
+    """Clicks an object inside the web view. The view reports its page's places as if it began at the top of
+    the window, not below the app bar, so the app bar's height is added."""
+    doc = app.find("document web")
+    bar = app.find("tool bar")
+    x, y = node.center()
+    bx, by, bw, bh = bar.extents()
+    dy = by + bh - doc.extents()[1]
+    Atspi = app.session.atspi
+    Atspi.generate_mouse_event(x, y + dy, "abs")
+    time.sleep(0.03)
+    Atspi.generate_mouse_event(x, y + dy, "b1c")
+    time.sleep(0.05)

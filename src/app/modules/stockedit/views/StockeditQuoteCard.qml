@@ -90,12 +90,14 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
             InfoItem {
-                Layout.preferredWidth: (lines.width - 8) / 2
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 label: qsTrId("shijia")
                 value: card.edit ? card.edit.cardCurrentPrice : ""
             }
             InfoItem {
-                Layout.preferredWidth: (lines.width - 8) / 2
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 label: qsTrId("zongshizhi")
                 value: card.edit ? card.edit.cardTotalMarketCap : ""
             }
@@ -104,12 +106,14 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
             InfoItem {
-                Layout.preferredWidth: (lines.width - 8) / 2
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 label: qsTrId("shiyinglv")
                 value: card.edit ? card.edit.cardPeRatioTtm : ""
             }
             InfoItem {
-                Layout.preferredWidth: (lines.width - 8) / 2
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 label: qsTrId("shijinglv")
                 value: card.edit ? card.edit.cardPbRatio : ""
             }
