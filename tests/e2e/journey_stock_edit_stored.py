@@ -44,7 +44,7 @@ def journey(s):
         s.screenshot("held")
 
         # A trade through the trade dialog.
-        app.click(scroll_to(app, "push button", "新增交易"))
+        app.click(scroll_to(app, "push button", "新增 交易"))
         app.click(settled(app, "text", "开仓 价格"))
         app.type_text("9.8")
         app.click(app.find("text", "开仓 股数"))

@@ -10,7 +10,9 @@ WebEngineView {
 
     property WebViewPage page: null
 
-    backgroundColor: AppTheme.colors.surface
+    // A page that sets no background of its own is drawn on white, as a browser draws it: its default black
+    // text would be unreadable on the dark theme's surface.
+    backgroundColor: "white"
     url: page ? page.initialUrl : ""
 
     onLoadingChanged: (info) => {

@@ -567,7 +567,7 @@ RoutePage {
                             objectName: "stockeditAddTrade"
                             glyph: "\uea13"
                             text: qsTrId("xinzen")
-                            accessibleName: qsTrId("xinzen") + qsTrId("jiaoyi")
+                            accessibleName: qsTrId("xinzen") + " " + qsTrId("jiaoyi")
                             onTriggered: page.edit.showAddTradeDialog()
                         }
                     }
@@ -607,7 +607,7 @@ RoutePage {
                             readonly property bool has: page.edit !== null && page.edit.hasNote
                             glyph: has ? "\uec86" : "\uea13"
                             text: has ? qsTrId("xiugai") : qsTrId("xinzen")
-                            accessibleName: text + qsTrId("biji")
+                            accessibleName: text + " " + qsTrId("biji")
                             onTriggered: page.edit.clickPushNote()
                         }
                     }
