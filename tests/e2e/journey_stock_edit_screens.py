@@ -13,11 +13,14 @@ NOW = int(time.time())
 NOTE = json.dumps([{"insert": "Plan: wait for the dip. "}, {"insert": "link", "attributes": {"link": "https://example.com"}},
                    {"insert": "\n"}])
 
-TEXTS = {"zh": {"add": "新增", "code": "请输入股票代码", "plan": "计划", "back": "返回", "hold": "持有", "note": "笔记",
-                "addNote": "新增 笔记", "addTrade": "新增 交易", "saveFirst": "此操作需保存数据库", "cancel": "取消"},
-         "en": {"add": "Add", "code": "Enter the stock code", "plan": "Plan", "back": "Back", "hold": "Holding",
-                "note": "Note", "addNote": "Add Note", "addTrade": "Add Trade", "saveFirst": "This operation requires saving the database",
-                "cancel": "取消"}}
+TEXTS = {
+    "zh": {"add": "新增", "code": "请输入股票代码", "plan": "计划", "back": "返回", "hold": "持有", "note": "笔记",
+           "addNote": "新增 笔记", "editNote": "修改 笔记", "addTrade": "新增 交易", "saveFirst": "此操作需保存数据库",
+           "cancel": "取消"},
+    "en": {"add": "Add", "code": "Enter the stock code", "plan": "Plan", "back": "Back", "hold": "Holding",
+           "note": "Note", "addNote": "Add Note", "editNote": "Modify Note", "addTrade": "Add Trade",
+           "saveFirst": "This operation requires saving the database", "cancel": "取消"},
+}
 
 
 def add_trade(s):
@@ -63,6 +66,8 @@ def journey(s):
             s.screenshot("%s-%s-stored" % (lang, theme))
             scroll_to(app, "push button", t["addTrade"])
             s.screenshot("%s-%s-stored-lower" % (lang, theme))
+            scroll_to(app, "push button", t["editNote"])
+            s.screenshot("%s-%s-stored-note" % (lang, theme))
             app.close()
             assert app.wait_exit() == 0
 

@@ -8,8 +8,8 @@ import os
 
 from pelomar_e2e import run, FakeHttpServer
 from stock_list_support import cell, wait_sql
-from stock_edit_support import (click_in_page, fake_browser, outside_page, quote_body, quote_record, scroll_to, settled, wait_title,
-                                wait_until)
+from stock_edit_support import (click_in_page, fake_browser, outside_page, quote_body, quote_record, scroll_to,
+                                settled, wait_title, wait_until)
 
 KLINE_PATH = "/pages/quote/quote?market=ab&type=stock&code=600000"
 
@@ -52,7 +52,7 @@ def journey(s):
         app.click(app.find("push button", "确定"))
         wait_sql(s, "SELECT stock_id, trade_type, open_price, open_shares FROM stock_trades", [(1, 0, "9.8", "100")])
         app.wait_gone("text", "开仓 价格")
-        app.find(contains="买 ", role="panel")  # the new open trade's card
+        scroll_to(app, "label", "开仓: 9.8 股数: 100")  # the new open trade's card
         s.screenshot("trade")
 
         # The app's own page gets the code injected.

@@ -642,7 +642,6 @@ RoutePage {
     Component {
         id: tradeCard
         StockTradeItem {
-            required property var card
             required property var tradeId
             width: ListView.view ? ListView.view.width : implicitWidth
             tappable: false
