@@ -247,10 +247,14 @@ private Q_SLOTS:
         QVERIFY(m_hud->loadingVisible());
         // The answer is a stored stock: the editor adopts it, refilling the fields and loading its trades.
         c->setPPriceBuy(QStringLiteral("typed"));
+        // What the view reads when it is told the title changed.
+        QStringList titles;
+        connect(c, &StockeditController::titleChanged, this, [c, &titles] { titles << c->titleText() + c->titlePrice(); });
         m_pending->addResult(QList<StockTxModel>{quote("sh600000", "浦发银行", "11", "5.5", "3300", "0.7")});
         m_pending->finish();
         QTRY_VERIFY(c->hasLocalData());
         QVERIFY(!m_hud->loadingVisible());
+        QCOMPARE(titles.constLast(), QStringLiteral("浦发银行11"));
         QCOMPARE(c->stockId(), qint64(1));
         QCOMPARE(c->pPriceBuy(), QStringLiteral("9"));
         QTRY_COMPARE(c->tradeCount(), 2);
@@ -307,6 +311,21 @@ private Q_SLOTS:
     }
 
     // ---- lookup ----------------------------------------------------------------------------------------
+
+    void unknownCodeDropsTheConditions()
+    {
+        StockeditController *c = openLookedUp(quote("sh600519", "贵州茅台", "1500"));
+        QVERIFY(c);
+        c->setPPriceBuy(QStringLiteral("1600"));
+        QVERIFY(c->conditionText().contains(u'B'));
+        QSignalSpy conditions(c, &StockeditController::conditionsChanged);
+        m_answer = QList<StockTxModel>();
+        c->setStockNum(QStringLiteral("999999"));
+        QVERIFY(waitForFuture(c->search()));
+        QVERIFY(!c->quoteHasCode());
+        QCOMPARE(c->conditionText(), QString());
+        QVERIFY(!conditions.isEmpty());
+    }
 
     void lookupOutcomes_data()
     {
@@ -510,8 +529,10 @@ private Q_SLOTS:
         // Another page stored the code after this editor's lookup: saving finds the row instead of adding one.
         StockeditController *c = openLookedUp(quote("sh600519", "贵州茅台", "1500"));
         QVERIFY(c);
-        exec(QStringLiteral("INSERT INTO stock_items (id, market_type, name, code, op_collect) "
-                            "VALUES (9, 'sh', '贵州茅台', 'sh600519', 1)"));
+        exec(QStringLiteral("INSERT INTO stock_items (id, market_type, name, code, alias, op_collect) "
+                            "VALUES (9, 'sh', '贵州茅台', 'sh600519', 'X', 1)"));
+        QVERIFY(waitForFuture(db()->customStatement(QStringLiteral("UPDATE stock_items SET r_note = ? WHERE id = 9"),
+                                                    {SqlValue(QString::fromUtf8(kNote))})));
         c->setPPriceBuy(QStringLiteral("1400"));
         QVERIFY(waitForFuture(c->save(false)));
         drain();
@@ -521,6 +542,10 @@ private Q_SLOTS:
         QCOMPARE(rows.first().pPriceBuy, std::optional<QString>(QStringLiteral("1400")));
         QVERIFY(rows.first().opCollect);
         QCOMPARE(c->stockId(), qint64(9));
+        // The stored alias and note stay, and the editor shows them.
+        QCOMPARE(rows.first().alias, std::optional<QString>(QStringLiteral("X")));
+        QCOMPARE(c->alias(), QStringLiteral("X"));
+        QVERIFY(c->hasNote());
     }
 
     void failedWriteStaysOnThePage_data()

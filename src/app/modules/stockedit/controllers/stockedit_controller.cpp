@@ -367,8 +367,11 @@ QFuture<void> StockeditController::search()
         const StockTxModel found = quotes && !quotes->isEmpty() ? quotes->first() : StockTxModel();
         if (!found.hasCode()) {
             // A stored stock keeps the quote it shows, so that its edits can still be saved offline.
-            if (!m_hasLocalData)
+            if (!m_hasLocalData) {
+                // The code-less quote has no statuses: the head drops the previous code's letters.
                 setQuote(found);
+                updateBuySalePoints();
+            }
             promise->finish();
             return;
         }
@@ -660,8 +663,12 @@ QFuture<bool> StockeditController::save(bool isBack)
                 return;
             }
             if (found.result()) {
-                // The typed values stay: they are what gets saved over the stored row.
+                // The typed values stay: they are what gets saved over the stored row. A new stock has
+                // no alias yet, so the stored one is kept; the stored note is shown.
                 holdRow(*found.result());
+                if (m_alias.isEmpty())
+                    setAlias(found.result()->alias.value_or(QString()));
+                refreshNotePreview();
                 loadTrades();
             }
         }
