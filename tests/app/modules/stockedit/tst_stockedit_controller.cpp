@@ -548,6 +548,62 @@ private Q_SLOTS:
         QVERIFY(c->hasNote());
     }
 
+    void conditionMessages_data()
+    {
+        QTest::addColumn<QString>("shares");
+        QTest::addColumn<bool>("holdFilter");
+        QTest::addColumn<int>("holdStatus");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<int>("msgType"); // 0: no message
+        QTest::addColumn<int>("condKind");
+        QTest::addColumn<QString>("current");
+
+        // Stock 1: price 10, market value 3000; its stored points meet nothing.
+        QTest::newRow("sell met, held") << "100" << true << 0 << "priceSale" << "9.5" << 2 << 1 << "10";
+        QTest::newRow("sell met, not held, filter on") << "" << true << 0 << "priceSale" << "9.5" << 0 << 0 << "";
+        QTest::newRow("sell met, not held, filter off") << "" << false << 0 << "priceSale" << "9.5" << 2 << 1 << "10";
+        QTest::newRow("sell met, selling paused") << "100" << true << 3 << "priceSale" << "9.5" << 0 << 0 << "";
+        QTest::newRow("buy met") << "100" << true << 0 << "priceBuy" << "11" << 1 << 1 << "10";
+        QTest::newRow("buy met, buying paused") << "100" << true << 2 << "priceBuy" << "11" << 0 << 0 << "";
+        QTest::newRow("market value buy met") << "100" << true << 0 << "marketBuy" << "3500" << 1 << 2 << "3000";
+    }
+    void conditionMessages()
+    {
+        QFETCH(QString, shares);
+        QFETCH(bool, holdFilter);
+        QFETCH(int, holdStatus);
+        QFETCH(QString, field);
+        QFETCH(QString, point);
+        QFETCH(int, msgType);
+        QFETCH(int, condKind);
+        QFETCH(QString, current);
+
+        QVERIFY(waitForFuture(m_world->settings().changeMsgHoldFilterEnabled(holdFilter)));
+        exec(QStringLiteral("UPDATE stock_items SET r_hold_status = %1 WHERE id = 1").arg(holdStatus));
+        StockeditController *c = openStored(1);
+        QVERIFY(c);
+        c->setRHoldShares(shares);
+        if (field == QLatin1String("priceSale"))
+            c->setPPriceSale(point);
+        else if (field == QLatin1String("priceBuy"))
+            c->setPPriceBuy(point);
+        else
+            c->setPMarketCapBuy(point);
+        QVERIFY(waitForFuture(c->save(false)));
+        drain();
+        const QList<MessageItem> messages = db()->getMessages().result();
+        QCOMPARE(messages.size(), msgType ? 1 : 0);
+        if (!msgType)
+            return;
+        const MessageItem &m = messages.first();
+        QCOMPARE(m.msgType, qint64(msgType));
+        QCOMPARE(m.condKind, qint64(condKind));
+        QCOMPARE(m.targetValue, std::optional<QString>(point));
+        QCOMPARE(m.currentValue, std::optional<QString>(current));
+        QCOMPARE(m.stockCode, QStringLiteral("sh600000"));
+    }
+
     void failedWriteStaysOnThePage_data()
     {
         QTest::addColumn<bool>("storedStock");
@@ -605,7 +661,9 @@ private Q_SLOTS:
         QFETCH(bool, nearNow);
         QFETCH(bool, metNow);
 
-        exec(QStringLiteral("UPDATE stock_items SET c_price_condition = %1 WHERE id = 3").arg(storedStatus));
+        exec(QStringLiteral("UPDATE stock_items SET c_price_condition = %1, op_collect = 1, op_buy = 1, r_hold_status = 2, "
+                            "created_at = 500, alias = 'ZS' WHERE id = 3")
+                 .arg(storedStatus));
         StockeditController *c = openStored(3);
         QVERIFY(c);
         c->setPPriceBuy(buyPoint);
@@ -616,9 +674,93 @@ private Q_SLOTS:
         QCOMPARE(row.cNearUpdateAt.toSecsSinceEpoch() >= before, nearNow);
         QCOMPARE(row.cMeetUpdateAt.toSecsSinceEpoch() >= before, metNow);
         QVERIFY(row.updateAt.toSecsSinceEpoch() >= before);
-        // Flags, hold status, note and P/B stay as stored.
+        // Flags, hold status, alias, creation time, note and P/B stay as stored.
+        QVERIFY(row.opCollect);
+        QVERIFY(row.opBuy);
+        QCOMPARE(row.rHoldStatus, qint64(2));
+        QCOMPARE(row.alias, std::optional<QString>(QStringLiteral("ZS")));
+        QCOMPARE(row.createdAt.toSecsSinceEpoch(), qint64(500));
         QCOMPARE(row.rNote, std::optional<QString>(QStringLiteral("not a document")));
         QCOMPARE(row.pbRatio, std::optional<QString>(QStringLiteral("1")));
+    }
+
+    void typedColumnsSavedAndRead()
+    {
+        struct Field {
+            void (StockeditController::*set)(const QString &);
+            QString (StockeditController::*get)() const;
+            std::optional<QString> StockItem::*column;
+            const char *text;
+        };
+        const Field fields[] = {
+            {&StockeditController::setPPriceBuy, &StockeditController::pPriceBuy, &StockItem::pPriceBuy, "1"},
+            {&StockeditController::setPPriceSale, &StockeditController::pPriceSale, &StockItem::pPriceSale, "2"},
+            {&StockeditController::setPPriceRemark, &StockeditController::pPriceRemark, &StockItem::pPriceRemark,
+             " price "},
+            {&StockeditController::setPMarketCapBuy, &StockeditController::pMarketCapBuy, &StockItem::pMarketCapBuy,
+             "3"},
+            {&StockeditController::setPMarketCapSale, &StockeditController::pMarketCapSale,
+             &StockItem::pMarketCapSale, "4"},
+            {&StockeditController::setPMarketRemark, &StockeditController::pMarketRemark, &StockItem::pMarketRemark,
+             "market"},
+            {&StockeditController::setPPeTtmBuy, &StockeditController::pPeTtmBuy, &StockItem::pPeTtmBuy, "5"},
+            {&StockeditController::setPPeTtmSale, &StockeditController::pPeTtmSale, &StockItem::pPeTtmSale, "6"},
+            {&StockeditController::setPPeTtmRemark, &StockeditController::pPeTtmRemark, &StockItem::pPeTtmRemark,
+             "pe"},
+            {&StockeditController::setRBuyPrice, &StockeditController::rBuyPrice, &StockItem::rBuyPrice, "7"},
+            {&StockeditController::setRHoldShares, &StockeditController::rHoldShares, &StockItem::rHoldShares, "8"},
+            {&StockeditController::setRAllRemark, &StockeditController::rAllRemark, &StockItem::rAllRemark, "all"},
+            {&StockeditController::setREventRemark, &StockeditController::rEventRemark, &StockItem::rEventRemark,
+             "event"},
+        };
+        StockeditController *c = openStored(3);
+        QVERIFY(c);
+        for (const Field &f : fields)
+            (c->*f.set)(QString::fromUtf8(f.text));
+        QVERIFY(waitForFuture(c->save(false)));
+        drain();
+        const StockItem row = stored(3);
+        StockeditController *reopened = openStored(3);
+        QVERIFY(reopened);
+        for (const Field &f : fields) {
+            QCOMPARE(row.*f.column, std::optional<QString>(QString::fromUtf8(f.text)));
+            QCOMPARE((reopened->*f.get)(), QString::fromUtf8(f.text));
+        }
+    }
+
+    void stayingSavesFollowTheHeldStatuses()
+    {
+        // The second save compares against the statuses and times the first one stored.
+        exec(QStringLiteral("UPDATE stock_items SET c_price_condition = 0 WHERE id = 3"));
+        StockeditController *c = openStored(3);
+        QVERIFY(c);
+        c->setPPriceBuy(QStringLiteral("29.5"));
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(waitForFuture(c->save(false)));
+        drain();
+        const StockItem first = stored(3);
+        QVERIFY(first.cNearUpdateAt.toSecsSinceEpoch() >= before);
+        // The held row, which the next save compares against, holds what was written.
+        QCOMPARE(c->stockItem()->cPriceCondition, first.cPriceCondition);
+        QCOMPARE(c->stockItem()->cNearUpdateAt.toSecsSinceEpoch(), first.cNearUpdateAt.toSecsSinceEpoch());
+        QCOMPARE(c->stockItem()->cMeetUpdateAt.toSecsSinceEpoch(), first.cMeetUpdateAt.toSecsSinceEpoch());
+        QVERIFY(waitForFuture(c->save(false)));
+        drain();
+        QCOMPARE(stored(3).cNearUpdateAt, first.cNearUpdateAt);
+    }
+
+    void flagTapKeepsTypedValues()
+    {
+        StockeditController *c = openStored(1);
+        QVERIFY(c);
+        c->setPPriceBuy(QStringLiteral("7.7"));
+        c->clickOpCollect();
+        QCOMPARE(c->pPriceBuy(), QStringLiteral("7.7"));
+        drain();
+        QVERIFY(waitForFuture(c->refreshTags()));
+        QCOMPARE(c->pPriceBuy(), QStringLiteral("7.7"));
+        QVERIFY(stored(1).opCollect);
+        QCOMPARE(stored(1).pPriceBuy, std::optional<QString>(QStringLiteral("9")));
     }
 
     // ---- flags and the held row ------------------------------------------------------------------------
@@ -824,6 +966,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("notFound");
         QTest::newRow("upper case finds lower case") << "pelomar://stock/SH600000" << qint64(1) << false;
         QTest::newRow("as written") << "pelomar://stock/sz000002" << qint64(2) << false;
+        QTest::newRow("no lower-case row: as written") << "pelomar://stock/usAAPL" << qint64(20) << false;
+        QTest::newRow("lower case comes first") << "pelomar://stock/SH600001" << qint64(21) << false;
         QTest::newRow("not stored") << "pelomar://stock/sh601398" << qint64(0) << true;
         QTest::newRow("other scheme") << "ftp://x" << qint64(0) << false;
     }
@@ -832,6 +976,8 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(qint64, opened);
         QFETCH(bool, notFound);
+        exec(QStringLiteral("INSERT INTO stock_items (id, market_type, name, code) VALUES (20, 'us', 'Apple', 'usAAPL'), "
+                            "(21, 'sh', 'lower', 'sh600001'), (22, 'sh', 'upper', 'SH600001')"));
         StockeditController *c = openStored(3);
         QVERIFY(c);
         c->handleLinkTap(link);
@@ -984,6 +1130,17 @@ private Q_SLOTS:
     }
 
     // ---- live values and texts -------------------------------------------------------------------------
+
+    void nonNumberPointsOnTheController()
+    {
+        // Stock 1, P/E 5: a P/E point that is not a number counts as 0; a price point gives no distance.
+        StockeditController *c = openStored(1);
+        QVERIFY(c);
+        c->setPPeTtmBuy(QStringLiteral("abc"));
+        c->setPPriceBuy(QStringLiteral("abc"));
+        QCOMPARE(c->peTtmBuyPoints(), -1.0);
+        QCOMPARE(c->priceBuyPoints(), 0.0);
+    }
 
     void distances_data()
     {
