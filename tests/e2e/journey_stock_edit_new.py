@@ -46,6 +46,13 @@ def journey(s):
         app.click(app.find("text", "价格 理由"))
         app.type_text("cheap enough")
         s.screenshot("planned")
+        # The wheel over a text box scrolls the page; the box cannot scroll itself.
+        reason = app.find("text", "价格 理由")
+        top = reason.extents()[1]
+        app.wheel(reason, 3)
+        wait_until("the page scrolled by the wheel", lambda: reason.extents()[1] < top)
+        app.wheel(reason, 3, down=False)
+        wait_until("the page scrolled back by the wheel", lambda: reason.extents()[1] == top)
 
         app.click(app.find("push button", "完成"))
         cell(app, "贵州茅台")

@@ -228,6 +228,16 @@ class App:
         Atspi.generate_mouse_event(x, y, "b1c")
         time.sleep(0.05)
 
+    def wheel(self, node, notches=1, down=True):
+        """Turns the mouse wheel over the centre of the object (X buttons 5 down, 4 up), a notch at a time."""
+        x, y = node.center()
+        Atspi = self.session.atspi
+        Atspi.generate_mouse_event(x, y, "abs")
+        time.sleep(0.03)
+        for _ in range(notches):
+            Atspi.generate_mouse_event(x, y, "b5c" if down else "b4c")
+            time.sleep(0.05)
+
     def type_text(self, text):
         Atspi = self.session.atspi
         Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)

@@ -16,6 +16,9 @@ ColumnLayout {
     property string saleLabel
     property string yieldText
     readonly property real f: ScreenAdapt.factor
+    // The width this row's label needs; the page gives every row the widest, so the fields line up.
+    readonly property real labelNeed: Math.max(56 * f, kindLabel.implicitWidth)
+    property real labelWidth: labelNeed
 
     signal buyEdited(string text)
     signal saleEdited(string text)
@@ -28,7 +31,7 @@ ColumnLayout {
         spacing: 12 * row.f
 
         ColumnLayout {
-            Layout.preferredWidth: Math.max(56 * row.f, kindLabel.implicitWidth)
+            Layout.preferredWidth: row.labelWidth
             Layout.fillWidth: false
             Layout.alignment: Qt.AlignVCenter
             spacing: 2

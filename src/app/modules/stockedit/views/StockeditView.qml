@@ -16,6 +16,9 @@ RoutePage {
     readonly property bool stored: edit !== null && edit.hasLocalData
     readonly property real s: ScreenAdapt.factor
     readonly property color grey: "#9E9E9E"
+    // The plan rows share the widest label, so their fields stand in one column.
+    readonly property real planLabelWidth: Math.max(planPriceRow.labelNeed, planCapRow.labelNeed,
+                                                    planPeRow.visible ? planPeRow.labelNeed : 0)
     readonly property color red: "#E53935"
     readonly property color green: "#43A047"
 
@@ -400,8 +403,10 @@ RoutePage {
                         spacing: 16 * page.s
 
                         StockeditPlanRow {
+                            id: planPriceRow
                             objectName: "planPrice"
                             Layout.fillWidth: true
+                            labelWidth: page.planLabelWidth
                             label: qsTrId("jige")
                             value: page.edit ? page.edit.quoteCurrentPrice : ""
                             buyText: page.edit ? page.edit.pPriceBuy : ""
@@ -415,8 +420,10 @@ RoutePage {
                             onRemarkEdited: t => page.edit.pPriceRemark = t
                         }
                         StockeditPlanRow {
+                            id: planCapRow
                             objectName: "planMarketValue"
                             Layout.fillWidth: true
+                            labelWidth: page.planLabelWidth
                             label: qsTrId("shizhi")
                             value: page.edit ? page.edit.quoteTotalMarketCap : ""
                             buyText: page.edit ? page.edit.pMarketCapBuy : ""
@@ -430,8 +437,10 @@ RoutePage {
                             onRemarkEdited: t => page.edit.pMarketRemark = t
                         }
                         StockeditPlanRow {
+                            id: planPeRow
                             objectName: "planPe"
                             Layout.fillWidth: true
+                            labelWidth: page.planLabelWidth
                             visible: page.edit !== null && page.edit.showPeRow
                             label: qsTrId("shiyin")
                             value: page.edit ? page.edit.quotePeRatioTtm : ""
