@@ -16,10 +16,11 @@ NOTE = json.dumps([{"insert": "Plan: wait for the dip. "}, {"insert": "link", "a
 TEXTS = {
     "zh": {"add": "新增", "code": "请输入股票代码", "plan": "计划", "back": "返回", "hold": "持有", "note": "笔记",
            "addNote": "新增 笔记", "editNote": "修改 笔记", "addTrade": "新增 交易", "saveFirst": "此操作需保存数据库",
-           "cancel": "取消"},
+           "cancel": "取消", "buys": ("价格 买", "市值 买", "市盈(TTM) 买")},
     "en": {"add": "Add", "code": "Enter the stock code", "plan": "Plan", "back": "Back", "hold": "Holding",
            "note": "Note", "addNote": "Add Note", "editNote": "Modify Note", "addTrade": "Add Trade",
-           "saveFirst": "This operation requires saving the database", "cancel": "取消"},
+           "saveFirst": "This operation requires saving the database", "cancel": "取消",
+           "buys": ("Price Buy", "Market value Buy", "P/E(TTM) Buy")},
 }
 
 
@@ -51,6 +52,9 @@ def journey(s):
             settled(app, "text", t["code"])
             app.find("label", t["plan"])
             s.screenshot("%s-%s-new" % (lang, theme))
+            # The plan rows' buy fields stand in one column, however long each row's label is.
+            lefts = [app.find("text", name).extents()[0] for name in t["buys"]]
+            assert len(set(lefts)) == 1, lefts
             # A new stock: the dimmed "hold" does nothing, the note button asks to save first.
             app.click(app.find("push button", t["hold"]))
             app.click(scroll_to(app, "push button", t["addNote"]))
