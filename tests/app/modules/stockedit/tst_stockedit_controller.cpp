@@ -242,6 +242,7 @@ private Q_SLOTS:
         StockeditController *c = open(QStringLiteral("600000"));
         QVERIFY(c);
         QCOMPARE(c->stockNum(), QStringLiteral("600000"));
+        QTest::qWait(250);
         QVERIFY(m_asked.isEmpty());
         QTRY_COMPARE(m_asked, (QList<QStringList>{{QStringLiteral("600000")}}));
         QVERIFY(m_hud->loadingVisible());
@@ -269,6 +270,8 @@ private Q_SLOTS:
         QVERIFY(c);
         QAbstractItemModelTester tester(c->suggestions(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy focus(c, &StockeditController::stockNumFocusRequested);
+        QTest::qWait(400);
+        QCOMPARE(focus.size(), 0);
         QTRY_COMPARE(focus.size(), 1);
         QVERIFY(!c->hasLocalData());
         QCOMPARE(c->titleText(), Langs::text(u"gupiao"));
@@ -938,6 +941,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!c->hasNote());
         QCOMPARE(c->noteJson(), first);
         exec(QStringLiteral("UPDATE stock_items SET r_note = NULL WHERE id = 1"));
+        QVERIFY(waitForFuture(c->refreshTags()));
+        QVERIFY(!c->hasNote());
+        exec(QStringLiteral("UPDATE stock_items SET r_note = '  ' WHERE id = 1"));
         QVERIFY(waitForFuture(c->refreshTags()));
         QVERIFY(!c->hasNote());
 

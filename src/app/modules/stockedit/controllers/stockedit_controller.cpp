@@ -975,7 +975,8 @@ void StockeditController::refreshNotePreview()
 {
     const std::optional<QString> j = m_stockItem ? m_stockItem->rNote : std::nullopt;
     bool has = false;
-    if (j && !j->isEmpty() && RichText::parse(*j)) {
+    // A note of blanks is no note, though it reads as the empty document.
+    if (j && !j->trimmed().isEmpty() && RichText::parse(*j)) {
         if (*j != m_lastNoteJson)
             m_lastNoteJson = *j;
         has = true;
