@@ -1298,17 +1298,7 @@ bool StockeditController::doAddTrade(const StockTradesCompanion &row, StockTrade
     trade.stockId = m_stockItem->id;
     QPointer<StockTradeForm> dialog(form);
     onDone(m_db->addStockTrade(trade), this, [this, dialog](const QFuture<qint64> &added) {
-        if (!succeeded(added, "adding the trade")) {
-            // The dialog stays open with what was typed and can be confirmed again.
-            YdHud::showToast(Langs::text(u"fails"));
-            if (dialog)
-                dialog->release();
-            return;
-        }
-        if (dialog)
-            dialog->close();
-        YdHud::showToast(Langs::text(u"success"));
-        loadTrades();
+        finishTradeWrite(succeeded(added, "adding the trade"), dialog);
     });
     return true;
 }
@@ -1319,18 +1309,24 @@ bool StockeditController::doUpdateTrade(const StockTradesCompanion &row, StockTr
         return false;
     QPointer<StockTradeForm> dialog(form);
     onDone(m_db->updateStockTrade(row), this, [this, dialog](const QFuture<bool> &stored) {
-        if (!succeeded(stored, "storing the trade")) {
-            YdHud::showToast(Langs::text(u"fails"));
-            if (dialog)
-                dialog->release();
-            return;
-        }
-        if (dialog)
-            dialog->close();
-        YdHud::showToast(Langs::text(u"success"));
-        loadTrades();
+        finishTradeWrite(succeeded(stored, "storing the trade"), dialog);
     });
     return true;
+}
+
+void StockeditController::finishTradeWrite(bool stored, StockTradeForm *dialog)
+{
+    if (!stored) {
+        // The dialog stays open with what was typed and can be confirmed again.
+        YdHud::showToast(Langs::text(u"fails"));
+        if (dialog)
+            dialog->release();
+        return;
+    }
+    if (dialog)
+        dialog->close();
+    YdHud::showToast(Langs::text(u"success"));
+    loadTrades();
 }
 
 void StockeditController::deleteTrade(qint64 tradeId)

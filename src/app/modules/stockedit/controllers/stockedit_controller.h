@@ -485,6 +485,8 @@ private:
     bool validateTradeCompanion(const StockTradesCompanion &row);
     bool doAddTrade(const StockTradesCompanion &row, StockTradeForm *form);
     bool doUpdateTrade(const StockTradesCompanion &row, StockTradeForm *form);
+    // Ends a trade write: closes the dialog and reloads, or keeps it open for another try.
+    void finishTradeWrite(bool stored, StockTradeForm *dialog);
     void leavePage();
     void clearFocus();
     StockItemsCompanion savedRow(const QDateTime &meetAt, const QDateTime &nearAt) const;
