@@ -67,9 +67,17 @@ class Node:
         return "showing" in self.states()
 
     def children(self):
+        """The children still present; an object that went away meanwhile has none."""
         out = []
-        for i in range(max(self.acc.get_child_count(), 0)):
-            child = self.acc.get_child_at_index(i)
+        try:
+            count = self.acc.get_child_count()
+        except Exception:
+            return out
+        for i in range(max(count, 0)):
+            try:
+                child = self.acc.get_child_at_index(i)
+            except Exception:
+                continue
             if child is not None:
                 out.append(Node(child))
         return out
@@ -127,8 +135,11 @@ class App:
             if depth > 60:
                 return
             for child in node.children():
-                if showing_only and not child.showing:
-                    continue
+                try:
+                    if showing_only and not child.showing:
+                        continue
+                except Exception:
+                    continue  # an object that went away meanwhile
                 out.append(child)
                 walk(child, depth + 1)
 
