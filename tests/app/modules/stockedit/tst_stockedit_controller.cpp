@@ -1043,6 +1043,12 @@ private Q_SLOTS:
         c->showAddTradeDialog();
         QPointer<StockTradeForm> form = c->tradeForm();
         QVERIFY(form);
+        // A double tap on the add button opens one dialog, as does a tap on a card meanwhile.
+        c->showAddTradeDialog();
+        c->editTrade(11);
+        QCOMPARE(dialogs(), 1);
+        QCOMPARE(c->tradeForm(), form.data());
+        QVERIFY(!form->editing());
         QCOMPARE(form->currentPrice(), QStringLiteral("10"));
         // Without an opening price the dialog stays.
         form->confirm();

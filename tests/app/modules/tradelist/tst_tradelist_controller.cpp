@@ -415,6 +415,11 @@ void TestTradelistController::editStoresOnceAndCloses()
     c->editTrade(3);
     QPointer<StockTradeForm> form = c->editForm();
     QVERIFY(form);
+    // A double tap on a card opens one dialog.
+    c->editTrade(3);
+    c->editTrade(1);
+    QCOMPARE(m_hud->dialogCount(), 1);
+    QCOMPARE(c->editForm(), form.data());
     form->setOpenPrice(u"1650"_qs);
     form->setRemark(u"added"_qs);
     form->pickDay(2024, 3, 1);

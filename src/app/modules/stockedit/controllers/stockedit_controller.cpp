@@ -1273,6 +1273,8 @@ void StockeditController::editTrade(qint64 tradeId)
 
 void StockeditController::showTradeDialog(const StockTradeDefaults &defaults, const std::optional<StockTrade> &existing)
 {
+    if (m_tradeForm)
+        return; // a second tap while the dialog opens
     const bool editing = existing.has_value();
     m_tradeForm = StockTradeDialog::show(
         this, m_quote.currentPrice.value_or(QString()), existing,

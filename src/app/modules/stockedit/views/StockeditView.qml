@@ -192,7 +192,7 @@ RoutePage {
                 text: qsTrId("collect")
                 glyph: page.edit && page.edit.opCollect ? "\uf186" : "\uf18b"
                 active: page.stored
-                tint: page.edit && page.edit.opCollect ? "#FFB300" : AppTheme.colors.onSurfaceVariant
+                tint: page.edit && page.edit.opCollect ? (AppTheme.dark ? "#FFB300" : "#B87100") : AppTheme.colors.onSurfaceVariant
                 onTriggered: page.edit.clickOpCollect()
             }
             Item { Layout.fillWidth: true }

@@ -386,7 +386,7 @@ void TradelistController::editTrade(qint64 tradeId)
     if (!m_navigator || !m_navigator->isReady())
         return;
     const TradeCardModel::Entry *e = m_shown->entryOf(tradeId);
-    if (!e)
+    if (!e || m_editForm)
         return;
     const QString price = e->stock ? e->stock->currentPrice.value_or(QString()) : QString();
     m_editForm = StockTradeDialog::show(this, price, e->trade,
