@@ -7,6 +7,7 @@
 #include "common/database/app_database.h"
 #include "common/database/stock_item_ext.h"
 #include "common/langs/langs.h"
+#include "support/app_database_internals.h"
 #include "support/row_helpers.h"
 #include "support/stock_list_fixture.h"
 #include "support/wait_for_future.h"
@@ -14,6 +15,7 @@
 #include "utils/yd_hud.h"
 
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -411,13 +413,21 @@ private Q_SLOTS:
         open();
         QPointer<TagseditController> s = m_c->openTagSheet(2);
         QVERIFY(s);
+        QVERIFY(waitForFuture(s->getData()));
         QSignalSpy changed(s.data(), &TagseditController::tagsChanged);
-        // The load is on its way when the sheet closes.
+        // The worker is held, so the load and the create are on their way when the sheet closes.
+        QSemaphore gate;
+        const QFuture<bool> held = AppDatabaseInternals::run<bool>(*db(), [&gate](DatabaseConnection &) {
+            gate.acquire();
+            return true;
+        });
         const QFuture<void> load = s->getData();
         s->updateTag();
         s->setNameText(QStringLiteral("N"));
         const QFuture<bool> create = s->updateTagToDb();
         s->close();
+        gate.release();
+        QVERIFY(waitForFuture(held));
         QVERIFY(!s->dialogOpen());
         QVERIFY(waitForFuture(load));
         QVERIFY(waitForFuture(create));
