@@ -426,9 +426,10 @@ private Q_SLOTS:
         s->setNameText(QStringLiteral("N"));
         const QFuture<bool> create = s->updateTagToDb();
         s->close();
-        gate.release();
+        const bool dialogOpen = s->dialogOpen();
+        gate.release(); // before any check, so a failing one cannot leave the worker held
+        QVERIFY(!dialogOpen);
         QVERIFY(waitForFuture(held));
-        QVERIFY(!s->dialogOpen());
         QVERIFY(waitForFuture(load));
         QVERIFY(waitForFuture(create));
         QCOMPARE(changed.count(), 0);
