@@ -19,6 +19,10 @@
 #include <memory>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_IMPORT_QML_PLUGIN(PelomarPlugin)
 
 Q_LOGGING_CATEGORY(lcEngine, "pelomar.engine")
@@ -51,6 +55,11 @@ namespace {
 void processInit()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifdef __GLIBC__
+    // Before the first thread: glibc gives each thread that allocates a heap of its own (up to eight per
+    // core), each keeping its freed memory; the database worker, the scene graph's and Mesa's threads share two.
+    mallopt(M_ARENA_MAX, 2);
+#endif
 }
 
 PelomarEngine *engineCreate(const PelomarEngineSettings *settings)

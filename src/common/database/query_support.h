@@ -92,15 +92,35 @@ QList<std::pair<LinkRow, TagRow>> joinTags(DatabaseConnection &c, int ownerColum
     return out;
 }
 
-// Each owner's tags, for owners given by id, in chunks.
+// Each owner's tags, for owners given by id, in chunks. Owners with the same tags share one list and every
+// tag is kept once: thousands of stocks usually carry a handful of tag combinations.
 template<typename TagRow, typename LinkRow, qint64 LinkRow::*Owner>
 QHash<qint64, QList<TagRow>> tagsByOwner(DatabaseConnection &c, int ownerColumn, const QList<qint64> &ownerIds)
 {
     QHash<qint64, QList<TagRow>> groups;
     groups.reserve(ownerIds.size());
+    QHash<qint64, TagRow> tagsById;
     for (const SqlValues &chunk : chunked(ownerIds)) {
-        for (auto &[link, tag] : joinTags<TagRow, LinkRow>(c, ownerColumn, chunk))
-            groups[link.*Owner].append(std::move(tag));
+        for (auto &[link, tag] : joinTags<TagRow, LinkRow>(c, ownerColumn, chunk)) {
+            auto known = tagsById.constFind(tag.id);
+            if (known == tagsById.cend())
+                known = tagsById.insert(tag.id, std::move(tag));
+            groups[link.*Owner].append(*known);
+        }
+    }
+    QHash<QList<qint64>, QList<TagRow>> lists;
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        QList<qint64> ids;
+        ids.reserve(it->size());
+        for (const TagRow &tag : std::as_const(*it))
+            ids.append(tag.id);
+        const auto same = lists.constFind(ids);
+        if (same != lists.cend()) {
+            *it = *same;
+        } else {
+            it->squeeze();
+            lists.insert(ids, *it);
+        }
     }
     return groups;
 }

@@ -254,6 +254,18 @@ struct NoteAsset
     PELOMAR_ROW_MEMBERS(NoteAsset, NoteAssetsCompanion)
 };
 
+// Row records hold nothing that points into themselves: lists of them grow by realloc and move rows by
+// memmove, so a large result set is not held twice while its list grows.
+Q_DECLARE_TYPEINFO(StockItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(NoteItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(StockItemTag, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(StockTag, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(StockTrade, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(NoteItemTag, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(NoteTag, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(MessageItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(NoteAsset, Q_RELOCATABLE_TYPE);
+
 struct StockItemsCompanion
 {
     PELOMAR_STOCK_ITEMS_COLUMNS(PELOMAR_COMPANION_FIELD)

@@ -24,6 +24,7 @@ private slots:
     void homeLists();
     void lookups();
     void attachTags();
+    void attachTagsOfManyStocks();
     void attachTagsToNothingRunsNoQuery();
     void flagWriteKeepsNewerValues();
     void softDeleteAndRestore();
@@ -161,6 +162,27 @@ void TestStockQueries::attachTags()
 
     QList<StockTag> links = m_db->getStockTagsByStockItemId(3).result();
     QCOMPARE(links.size(), 2);
+}
+
+void TestStockQueries::attachTagsOfManyStocks()
+{
+    // Stocks 1 and 4 carry the same tags, stock 5 the first two of them, stock 3 one other; the tags of
+    // different stocks do not mix, however many stocks share them.
+    QCOMPARE(m_db->addStockItemTag(StockItemTagsCompanion::insert(QStringLiteral("X"))).result(), 6);
+    exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (1, 5), (1, 1), (1, 6), (4, 6), (4, 5), "
+                        "(4, 1), (5, 6), (5, 1), (3, 2)"));
+    const QList<StockItem> rows = m_db->getStockItemsByIds({1, 2, 3, 4, 5}).result();
+    QCOMPARE(m_db->getStockItemsWithTagsByStockItems(rows).result(), rows);
+    QCOMPARE(namesOf(ItemExtras::stock(1).tagList), QStringList({"短期", "X", "卖"}));
+    QCOMPARE(namesOf(ItemExtras::stock(4).tagList), QStringList({"短期", "X", "卖"}));
+    QCOMPARE(namesOf(ItemExtras::stock(5).tagList), QStringList({"短期", "X"}));
+    QCOMPARE(namesOf(ItemExtras::stock(3).tagList), QStringList({"中期"}));
+    QVERIFY(ItemExtras::stock(2).tagList.isEmpty());
+    // A renamed tag reads under its new name on every stock at the next load.
+    exec(QStringLiteral("UPDATE stock_item_tags SET name = '长期' WHERE id = 1"));
+    m_db->getStockItemsWithTagsByStockItems(rows).waitForFinished();
+    QCOMPARE(namesOf(ItemExtras::stock(4).tagList), QStringList({"长期", "X", "卖"}));
+    QCOMPARE(namesOf(ItemExtras::stock(5).tagList), QStringList({"长期", "X"}));
 }
 
 void TestStockQueries::attachTagsToNothingRunsNoQuery()

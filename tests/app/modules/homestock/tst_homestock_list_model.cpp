@@ -179,6 +179,42 @@ private Q_SLOTS:
         m.setRows({});
         QCOMPARE(m.rowCount(), 0);
     }
+
+    // The model holds the caller's list, not a copy of its rows: what the caller does with its list
+    // afterwards does not reach the rows shown, and rows that stay read right while a new list replaces it.
+    void sharedRows()
+    {
+        const auto named = [](qint64 id, const QString &name) {
+            StockItem s = stock(id);
+            s.name = name;
+            return s;
+        };
+        const auto names = [](const HomestockListModel &m) {
+            QStringList out;
+            for (int row = 0; row < m.rowCount(); ++row)
+                out << role(m, row, HomestockListModel::DisplayNameRole).toString();
+            return out;
+        };
+        HomestockListModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<StockItem> source;
+        for (qint64 id = 1; id <= 5; ++id)
+            source << named(id, QStringLiteral("N%1").arg(id));
+        m.setRows(source, {4, 0, 2});
+        QCOMPARE(idsOf(m.rows()), QList<qint64>({5, 1, 3}));
+        QCOMPARE(names(m), QStringList({"N5", "N1", "N3"}));
+
+        source[4].name = QStringLiteral("changed");
+        source.removeFirst();
+        QCOMPARE(names(m), QStringList({"N5", "N1", "N3"}));
+
+        QStringList whileRemoved;
+        connect(&m, &QAbstractItemModel::rowsRemoved, &m, [&] { whileRemoved = names(m); });
+        m.setRows({named(1, "M1"), named(7, "M7"), named(3, "M3")}, {0, 1, 2});
+        QCOMPARE(whileRemoved, QStringList({"N1", "N3"}));
+        QCOMPARE(idsOf(m.rows()), QList<qint64>({1, 7, 3}));
+        QCOMPARE(names(m), QStringList({"M1", "M7", "M3"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHomestockListModel)

@@ -15,6 +15,7 @@
 #include "common/services/meet_message_helper.h"
 #include "common/styles/app_theme.h"
 #include "utils/future_utils.h"
+#include "utils/memory_trim.h"
 #include "utils/yd_cache.h"
 #include "utils/yd_hud.h"
 
@@ -310,6 +311,9 @@ QFuture<void> HomestockController::getDatas()
                 setSelectedIds(kept);
                 filterItems(m_searchText);
                 Q_EMIT loaded();
+                // The load's own copies are gone once the futures are: their pages go back then.
+                if (m_dbItems.size() >= trimAfterRows)
+                    QTimer::singleShot(0, this, [] { MemoryTrim::release(); });
             }
             promise->finish();
         });
@@ -352,9 +356,11 @@ void HomestockController::filterItems(const QString &text)
         Q_EMIT searchTextChanged();
     }
     const int selector = m_conditionText.isEmpty() ? 0 : conditionSelector(m_conditionIndex, m_conditionSide);
-    QList<StockItem> out;
-    out.reserve(m_dbItems.size());
-    for (const StockItem &s : std::as_const(m_dbItems)) {
+    // The model shares the loaded rows; only the order of those shown is built here.
+    QList<qsizetype> shown;
+    shown.reserve(m_dbItems.size());
+    for (qsizetype i = 0; i < m_dbItems.size(); ++i) {
+        const StockItem &s = m_dbItems.at(i);
         if (!text.isEmpty() && !contains(s.name, text) && !contains(s.code, text)
             && !(s.alias && contains(*s.alias, text)))
             continue;
@@ -362,13 +368,26 @@ void HomestockController::filterItems(const QString &text)
             continue;
         if (!m_selectedTags.isEmpty() && !holdsTagOf(StockItemExt::tagList(s), m_selectedTags))
             continue;
-        out.append(s);
+        shown.append(i);
     }
-    applySortToList(out, m_sortField, m_ascending);
-    m_model->setRows(out);
+    sortOrder(m_dbItems, shown, m_sortField, m_ascending);
+    m_model->setRows(m_dbItems, shown);
 }
 
 void HomestockController::applySortToList(QList<StockItem> &rows, int sortField, bool ascending)
+{
+    QList<qsizetype> order(rows.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    sortOrder(rows, order, sortField, ascending);
+    QList<StockItem> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : std::as_const(order))
+        sorted.append(rows.at(i));
+    rows = std::move(sorted);
+}
+
+void HomestockController::sortOrder(const QList<StockItem> &rows, QList<qsizetype> &order, int sortField,
+                                   bool ascending)
 {
     struct Key
     {
@@ -379,7 +398,7 @@ void HomestockController::applySortToList(QList<StockItem> &rows, int sortField,
     const bool heldFirst = sortField >= 2 && sortField <= 4;
     const bool numeric = sortField >= 1 && sortField <= 4;
     std::vector<Key> keys(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    for (qsizetype i : std::as_const(order)) {
         const StockItem &s = rows.at(i);
         Key &k = keys[size_t(i)];
         k.held = s.opBuy;
@@ -403,8 +422,6 @@ void HomestockController::applySortToList(QList<StockItem> &rows, int sortField,
             break;
         }
     }
-    std::vector<qsizetype> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
     const auto before = [&](qsizetype ia, qsizetype ib) {
         const Key &a = keys[size_t(ia)];
         const Key &b = keys[size_t(ib)];
@@ -423,11 +440,6 @@ void HomestockController::applySortToList(QList<StockItem> &rows, int sortField,
         return ascending ? c < 0 : c > 0;
     };
     std::stable_sort(order.begin(), order.end(), before);
-    QList<StockItem> sorted;
-    sorted.reserve(rows.size());
-    for (qsizetype i : order)
-        sorted.append(rows.at(i));
-    rows = std::move(sorted);
 }
 
 // ---- header --------------------------------------------------------------------------------------------
@@ -593,7 +605,7 @@ void HomestockController::onTapSelTag(qint64 tagId)
 
 std::optional<StockItem> HomestockController::loadedRow(qint64 id) const
 {
-    for (const StockItem &s : m_dbItems) {
+    for (const StockItem &s : std::as_const(m_dbItems)) {
         if (s.id == id)
             return s;
     }
@@ -741,9 +753,10 @@ void HomestockController::paneClosed(qint64 id)
 void HomestockController::clickTabOpAllCheck()
 {
     QList<qint64> ids = m_selectedIds;
-    for (const StockItem &s : m_model->rows()) {
-        if (!ids.contains(s.id))
-            ids << s.id;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const qint64 id = m_model->rowAt(row).id;
+        if (!ids.contains(id))
+            ids << id;
     }
     setSelectedIds(ids);
 }

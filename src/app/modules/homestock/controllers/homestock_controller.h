@@ -67,6 +67,8 @@ public:
     static constexpr int recycleBinMode = 3;
     static constexpr int sortFieldCount = 6;
     static constexpr int firstRefreshDelayMs = 500;
+    // A load of at least this many rows hands the memory its copies freed back to the system afterwards.
+    static constexpr qsizetype trimAfterRows = 1000;
 
     explicit HomestockController(RouteScope &scope, QObject *parent = nullptr);
     ~HomestockController() override;
@@ -118,6 +120,8 @@ public:
     Q_INVOKABLE void filterItems(const QString &text);
     // Sorts in place by the sort field and direction; rows that compare equal keep their order.
     static void applySortToList(QList<StockItem> &rows, int sortField, bool ascending);
+    // The same on the rows rows[order[0]], rows[order[1]], ...: reorders `order`.
+    static void sortOrder(const QList<StockItem> &rows, QList<qsizetype> &order, int sortField, bool ascending);
     // The condition selector of a condition (0 met, 1 near) and a side ("all", "bug", "sale"); 0 for none.
     static int conditionSelector(int conditionIndex, const QString &side);
 

@@ -6,6 +6,8 @@
 
 #include <QVariantMap>
 
+#include <numeric>
+
 namespace {
 
 QVariantMap entry(const QString &text, const QColor &color)
@@ -66,7 +68,7 @@ QVariant HomestockListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const StockItem &s = m_rows.at(index.row());
+    const StockItem &s = *m_rows.at(index.row());
     const bool aliasShown = s.alias && !s.alias->isEmpty();
     switch (role) {
     case Qt::DisplayRole:
@@ -232,31 +234,55 @@ void HomestockListModel::reindex()
     m_index.clear();
     m_index.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
-        m_index.insert(m_rows.at(i).id, i);
+        m_index.insert(m_rows.at(i)->id, i);
+}
+
+QList<StockItem> HomestockListModel::rows() const
+{
+    QList<StockItem> out;
+    out.reserve(m_rows.size());
+    for (const StockItem *s : m_rows)
+        out.append(*s);
+    return out;
 }
 
 void HomestockListModel::setRows(const QList<StockItem> &rows)
 {
+    QList<qsizetype> order(rows.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    setRows(rows, order);
+}
+
+void HomestockListModel::setRows(const QList<StockItem> &source, const QList<qsizetype> &order)
+{
+    // The rows shown until they are replaced point into the previous list: it stays until the end.
+    const QList<StockItem> previous = m_source;
+    m_source = source;
+    QList<const StockItem *> rows;
+    rows.reserve(order.size());
+    for (qsizetype i : order)
+        rows.append(&std::as_const(m_source).at(i));
+
     const int before = int(m_rows.size());
     QHash<qint64, int> next;
     next.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i)
-        next.insert(rows.at(i).id, i);
+        next.insert(rows.at(i)->id, i);
     const bool uniqueIds = next.size() == rows.size();
 
     bool sameOrder = uniqueIds && rows.size() == m_rows.size();
     for (int i = 0; sameOrder && i < rows.size(); ++i)
-        sameOrder = rows.at(i).id == m_rows.at(i).id;
+        sameOrder = rows.at(i)->id == m_rows.at(i)->id;
 
     if (!sameOrder && uniqueIds) {
         // Remove the rows that go, in ranges from the back.
         for (int i = int(m_rows.size()) - 1; i >= 0;) {
-            if (next.contains(m_rows.at(i).id)) {
+            if (next.contains(m_rows.at(i)->id)) {
                 --i;
                 continue;
             }
             int first = i;
-            while (first > 0 && !next.contains(m_rows.at(first - 1).id))
+            while (first > 0 && !next.contains(m_rows.at(first - 1)->id))
                 --first;
             beginRemoveRows({}, first, i);
             m_rows.remove(first, i - first + 1);
@@ -266,8 +292,8 @@ void HomestockListModel::setRows(const QList<StockItem> &rows)
         // The rows that stay must keep their order; then the new ones are inserted where they belong.
         bool ordered = true;
         int last = -1;
-        for (const StockItem &s : std::as_const(m_rows)) {
-            const int at = next.value(s.id);
+        for (const StockItem *s : std::as_const(m_rows)) {
+            const int at = next.value(s->id);
             if (at < last) {
                 ordered = false;
                 break;
@@ -277,15 +303,15 @@ void HomestockListModel::setRows(const QList<StockItem> &rows)
         if (ordered) {
             QSet<qint64> kept;
             kept.reserve(m_rows.size());
-            for (const StockItem &s : std::as_const(m_rows))
-                kept.insert(s.id);
+            for (const StockItem *s : std::as_const(m_rows))
+                kept.insert(s->id);
             for (int i = 0; i < rows.size();) {
-                if (kept.contains(rows.at(i).id)) {
+                if (kept.contains(rows.at(i)->id)) {
                     ++i;
                     continue;
                 }
                 int end = i;
-                while (end + 1 < rows.size() && !kept.contains(rows.at(end + 1).id))
+                while (end + 1 < rows.size() && !kept.contains(rows.at(end + 1)->id))
                     ++end;
                 beginInsertRows({}, i, end);
                 for (int k = i; k <= end; ++k)

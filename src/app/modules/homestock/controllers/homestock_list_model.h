@@ -24,8 +24,9 @@ struct HomestockCellContext
 };
 
 // The rows the stock list shows, each with every display decision of its cell as a role: texts, colours and
-// which parts show, so that the cell only lays them out. Rows are identified by id: a new list keeps the
-// cells of rows that stay.
+// which parts show, so that the cell only lays them out; the roles are computed when asked, nothing per row
+// is kept beside the row itself. Rows are identified by id: a new list keeps the cells of rows that stay.
+// The model holds the caller's list (shared, not copied) and the order of the rows it shows.
 class HomestockListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -66,10 +67,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<StockItem> &rows() const { return m_rows; }
+    // The rows shown, in order (a copy).
+    QList<StockItem> rows() const;
+    const StockItem &rowAt(int row) const { return *m_rows.at(row); }
     // Replaces the rows: rows of ids that stay keep their cells; removed and added rows are signalled as
     // such, a new order of the same rows as a layout change.
     void setRows(const QList<StockItem> &rows);
+    // The same with the rows source[order[0]], source[order[1]], ...; source is shared, not copied.
+    void setRows(const QList<StockItem> &source, const QList<qsizetype> &order);
     void setContext(const HomestockCellContext &context);
     const HomestockCellContext &context() const { return m_context; }
     void setSelectedIds(const QSet<qint64> &ids);
@@ -89,7 +94,9 @@ Q_SIGNALS:
     void countChanged();
 
 private:
-    QList<StockItem> m_rows;
+    // Never changed in place: the rows shown point into it.
+    QList<StockItem> m_source;
+    QList<const StockItem *> m_rows;
     QHash<qint64, int> m_index;
     HomestockCellContext m_context;
     QSet<qint64> m_selected;
