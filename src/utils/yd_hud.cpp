@@ -5,7 +5,11 @@
 
 #include <QQmlEngine>
 
-#include <cstdio>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcHud, "pelomar.hud")
+}
 
 HudModel::HudModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -247,7 +251,7 @@ HudModel::Action HudModel::jsAction(const QJSValue &fn) const
     return [fn]() mutable {
         const QJSValue result = fn.call();
         if (result.isError())
-            std::fprintf(stderr, "pelomar: dialog action failed: %s\n", qPrintable(result.toString()));
+            qCWarning(lcHud) << "dialog action failed:" << result.toString();
     };
 }
 

@@ -7,7 +7,11 @@
 #include <QFontDatabase>
 #include <QQmlEngine>
 
-#include <cstdio>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcStyles, "pelomar.styles")
+}
 
 RemixIcon::RemixIcon(QObject *parent)
     : QObject(parent)
@@ -58,7 +62,7 @@ bool RemixIcon::load(const QString &assetsPath)
             return true;
         }
     }
-    std::fputs("pelomar: the icon font fonts/remixicon.ttf was not found; icons show as boxes\n", stderr);
+    qCWarning(lcStyles) << "the icon font fonts/remixicon.ttf was not found; icons show as boxes";
     return false;
 }
 

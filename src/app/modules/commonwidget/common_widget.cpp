@@ -5,7 +5,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
-#include <cstdio>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcCommonWidget, "pelomar.commonwidget")
+}
 
 CommonWidget::CommonWidget(QObject *parent)
     : QObject(parent)
@@ -22,7 +26,7 @@ int CommonWidget::showBottomInputDialog(const QString &hintText, const QJSValue 
         m_bottomInput = new QQmlComponent(
             engine, QUrl(QStringLiteral("qrc:/qt/qml/Pelomar/app/modules/commonwidget/BottomInputDialog.qml")), this);
         if (m_bottomInput->isError()) {
-            std::fprintf(stderr, "pelomar: %s\n", qPrintable(m_bottomInput->errorString()));
+            qCWarning(lcCommonWidget) << "the input dialog cannot load:" << m_bottomInput->errorString();
             return 0;
         }
     }
