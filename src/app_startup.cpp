@@ -1,4 +1,5 @@
 #include "app_startup.h"
+#include "utils/future_utils.h"
 
 #include <QTimer>
 
@@ -52,7 +53,7 @@ void AppStartup::whenDone(const QFuture<void> &future, const char *what, std::fu
         return;
     }
     QFuture<void> f = future;
-    f.then(this, [finish](QFuture<void> done) { finish(done); });
+    FutureUtils::then(f, this, [finish](QFuture<void> done) { finish(done); });
 }
 
 void AppStartup::start()
@@ -93,7 +94,7 @@ void AppStartup::checkNameList()
             Q_EMIT nameListChecked();
             return;
         }
-        m_steps.refreshNameList().then(this, [this](QFuture<void> done) {
+        FutureUtils::then(m_steps.refreshNameList(), this, [this](QFuture<void> done) {
             failureOf(done); // dropped: no toast, no retry
             Q_EMIT nameListChecked();
         });

@@ -1,4 +1,5 @@
 #include "common/global_service.h"
+#include "utils/future_utils.h"
 
 #include "common/langs/langs.h"
 #include "utils/key_value_file.h"
@@ -126,9 +127,8 @@ QFuture<void> GlobalService::changeLocale(const QLocale &locale)
 {
     m_locale = locale;
     Q_EMIT localeChanged();
-    return preferences()
-        ->setValue(languageCodeKey, QLocale::languageToCode(locale.language()))
-        .then(this, [this, locale] { applyAppLocale(locale); });
+    return FutureUtils::then(preferences()->setValue(languageCodeKey, QLocale::languageToCode(locale.language())), this,
+                             [this, locale] { applyAppLocale(locale); });
 }
 
 QFuture<void> GlobalService::changeThemeMode(ThemeMode mode)

@@ -1,4 +1,5 @@
 #include "common/database/database_manager.h"
+#include "utils/future_utils.h"
 
 #include "common/database/app_database.h"
 #include "common/database/extra_state.h"
@@ -113,7 +114,7 @@ void DatabaseManager::startNextSwitch()
     }
     m_switching = true;
     QFuture<void> closed = m_db ? m_db->close() : QtFuture::makeReadyFuture();
-    closed.then(this, [this](QFuture<void> done) {
+    FutureUtils::then(closed, this, [this](QFuture<void> done) {
         if (m_switches.empty())
             return; // failed by the shut-down
         PendingSwitch current = std::move(m_switches.front());

@@ -1,4 +1,5 @@
 #include "common/richtext/rich_text_image_store.h"
+#include "utils/future_utils.h"
 
 #include "common/richtext/rich_text_document.h"
 
@@ -70,7 +71,7 @@ RichTextImageStore::State RichTextImageStore::request(const QString &source,
 
 void RichTextImageStore::loadLocal(const QString &source, const QString &path)
 {
-    QtConcurrent::run(readFile, path).then(this, [this, source](const QImage &image) { decoded(source, image); });
+    FutureUtils::then(QtConcurrent::run(readFile, path), this, [this, source](const QImage &image) { decoded(source, image); });
 }
 
 void RichTextImageStore::loadWeb(const QString &source, const QUrl &url)
@@ -94,7 +95,7 @@ void RichTextImageStore::loadWeb(const QString &source, const QUrl &url)
             decoded(source, {});
             return;
         }
-        QtConcurrent::run(readBytes, reply->readAll()).then(this, [this, source](const QImage &image) {
+        FutureUtils::then(QtConcurrent::run(readBytes, reply->readAll()), this, [this, source](const QImage &image) {
             decoded(source, image);
         });
     });

@@ -1,4 +1,5 @@
 #include "common/richtext/rich_text_link_router.h"
+#include "utils/future_utils.h"
 
 #include "app/routes/app_navigator.h"
 #include "common/database/app_database.h"
@@ -59,8 +60,7 @@ RichTextLinkRouter::Outcome RichTextLinkRouter::handleLinkTap(const QString &lin
 void RichTextLinkRouter::lookUp(const QString &code, bool lowerCaseTried)
 {
     const QString key = lowerCaseTried ? code : code.toLower();
-    m_lookup(key)
-        .then(this,
+    FutureUtils::then(m_lookup(key), this,
               [this, code, lowerCaseTried](const std::optional<StockItem> &stock) {
                   if (stock) {
                       m_opener(*stock);

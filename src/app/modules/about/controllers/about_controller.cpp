@@ -1,4 +1,5 @@
 #include "app/modules/about/controllers/about_controller.h"
+#include "utils/future_utils.h"
 
 #include "app/routes/app_navigator.h"
 #include "common/global_service.h"
@@ -14,11 +15,11 @@ AboutController::AboutController(AppNavigator *navigator, QObject *parent)
     , m_navigator(navigator)
 {
     // The version first, then the build number.
-    YdDevicePackageInfo::getVersion().then(this, [this](const QString &version) {
+    FutureUtils::then(YdDevicePackageInfo::getVersion(), this, [this](const QString &version) {
         m_version = version;
         Q_EMIT versionChanged();
         Q_EMIT versionLineChanged();
-        YdDevicePackageInfo::getBuildNumber().then(this, [this](const QString &build) {
+        FutureUtils::then(YdDevicePackageInfo::getBuildNumber(), this, [this](const QString &build) {
             m_buildNumber = build;
             Q_EMIT buildNumberChanged();
             Q_EMIT versionLineChanged();

@@ -1,4 +1,5 @@
 #include "app/modules/messagelist/controllers/messagelist_controller.h"
+#include "utils/future_utils.h"
 
 #include "app/routes/app_navigator.h"
 #include "app/routes/route_scope.h"
@@ -212,7 +213,7 @@ AppDatabase &MessagelistController::database()
 
 QFuture<void> MessagelistController::getDatas()
 {
-    return database().getMessages().then(this, [this](const QList<MessageItem> &rows) {
+    return FutureUtils::then(database().getMessages(), this, [this](const QList<MessageItem> &rows) {
         m_model.setRows(rows);
         if (!m_loaded) {
             m_loaded = true;
@@ -227,7 +228,7 @@ void MessagelistController::deleteMsg(qint64 id)
     if (row < 0)
         return;
     const MessageItem message = m_model.rows().at(row);
-    database().deleteMessage(message).then(this, [this, id](int) { m_model.removeId(id); })
+    FutureUtils::then(database().deleteMessage(message), this, [this, id](int) { m_model.removeId(id); })
         .onFailed(this, [](const std::exception &e) {
             qCWarning(lcMessages) << "deleting a message failed:" << e.what();
         });
@@ -239,7 +240,7 @@ void MessagelistController::clickLookDetail(qint64 id)
     if (row < 0)
         return;
     const QString code = m_model.rows().at(row).stockCode;
-    database().getStockItem(code).then(this, [this](const std::optional<StockItem> &stock) {
+    FutureUtils::then(database().getStockItem(code), this, [this](const std::optional<StockItem> &stock) {
         if (!stock || stock->opDelete) {
             YdHud::showToast(Langs::text(u"gupiaobucunzai"));
             return;

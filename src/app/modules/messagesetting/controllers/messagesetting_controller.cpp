@@ -1,4 +1,5 @@
 #include "app/modules/messagesetting/controllers/messagesetting_controller.h"
+#include "utils/future_utils.h"
 
 #include "app/modules/messagelist/controllers/messagelist_controller.h"
 #include "app/routes/route_scope.h"
@@ -63,9 +64,7 @@ QFuture<void> MessagesettingController::clearAllMessages()
         YdHud::showToast(Langs::text(u"fails"));
         return QtFuture::makeReadyFuture();
     }
-    return manager->db()
-        ->deleteAllMessages()
-        .then(this,
+    return FutureUtils::then(manager->db()->deleteAllMessages(), this,
               [this](int) {
                   // The list page below, when it is open, shows the empty list before the toast.
                   Registry &registry = m_scope.registry();

@@ -108,7 +108,7 @@ QFuture<void> TradelistController::loadTrades()
         promise->finish();
     };
 
-    m_db->getAllStockTrades().then(this, [this, generation, promise, fail](QFuture<QList<StockTrade>> all) {
+    FutureUtils::then(m_db->getAllStockTrades(), this, [this, generation, promise, fail](QFuture<QList<StockTrade>> all) {
         QList<StockTrade> open;
         try {
             for (const StockTrade &t : all.result()) {
@@ -143,7 +143,7 @@ QFuture<void> TradelistController::loadTrades()
             apply({});
             return;
         }
-        m_db->getStockItemsByIds(ids).then(this, [apply, fail](QFuture<QList<StockItem>> stocks) {
+        FutureUtils::then(m_db->getStockItemsByIds(ids), this, [apply, fail](QFuture<QList<StockItem>> stocks) {
             QList<StockItem> list;
             try {
                 list = stocks.result();
@@ -314,8 +314,8 @@ QFuture<void> TradelistController::refreshCurrentPrices(bool showLoading)
     if (showLoading)
         loading = std::make_shared<YdHud::LoadingScope>(this);
 
-    m_quotes->requestStockData(codes).then(
-        this, [this, stocks, promise, loading](const std::optional<QList<StockTxModel>> &quotes) mutable {
+    FutureUtils::then(
+        m_quotes->requestStockData(codes), this, [this, stocks, promise, loading](const std::optional<QList<StockTxModel>> &quotes) mutable {
             // The writes: each stock takes the first quote of its own symbol, so that sz000001 and
             // sh000001 never share a price or a name.
             QList<QPair<QString, StockItemsCompanion>> writes;
@@ -354,7 +354,7 @@ void TradelistController::runRefreshWrites(const std::shared_ptr<RefreshRun> &ru
         return;
     }
     const auto &[code, row] = run->writes.at(index);
-    m_db->updateStock(code, row).then(this, [this, run, index](QFuture<int> written) {
+    FutureUtils::then(m_db->updateStock(code, row), this, [this, run, index](QFuture<int> written) {
         try {
             written.waitForFinished();
         } catch (...) {
@@ -403,7 +403,7 @@ bool TradelistController::edited(const StockTradesCompanion &row, StockTradeForm
         return false;
     }
     QPointer<StockTradeForm> dialog(form);
-    m_db->updateStockTrade(row).then(this, [this, dialog](QFuture<bool> stored) {
+    FutureUtils::then(m_db->updateStockTrade(row), this, [this, dialog](QFuture<bool> stored) {
         if (!FutureUtils::succeeded(stored, lcTradelist(), "storing the trade")) {
             // Nothing typed is lost: the dialog stays open and can be confirmed again.
             YdHud::showToast(Langs::text(u"fails"));
@@ -428,7 +428,7 @@ void TradelistController::deleteTrade(qint64 tradeId)
     YdHud::showConfirmDialog(
         this, QString(),
         [this, trade] {
-            m_db->deleteStockTrade(trade).then(this, [this](QFuture<int> deleted) {
+            FutureUtils::then(m_db->deleteStockTrade(trade), this, [this](QFuture<int> deleted) {
                 if (FutureUtils::succeeded(deleted, lcTradelist(), "deleting the trade"))
                     loadTrades();
             });
