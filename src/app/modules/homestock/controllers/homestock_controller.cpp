@@ -214,7 +214,10 @@ void HomestockController::onReady()
     // The saying of the drawer head arrives with the sayings; until then it stays empty.
     eventBus().on(EventNames::eventBusFamous, this, [](const QString &) {});
     eventBus().on(EventNames::eventBusDbChanged, this, [this](const QString &) { onDbChanged(); });
-    onDone(getDatas(), this, [this](const QFuture<void> &) {
+    // The page's first showing has issued the first load already: the refresh follows that one rather than
+    // a second load of the whole list (two lists of every row at once).
+    const QFuture<void> first = m_loadSeq > 0 ? m_lastLoad : getDatas();
+    onDone(first, this, [this](const QFuture<void> &) {
         QTimer::singleShot(m_firstRefreshDelayMs, this, [this] { dbSyncSerData(false); });
     });
 }
@@ -276,6 +279,7 @@ QFuture<void> HomestockController::getDatas()
     promise->start();
     const QFuture<void> done = promise->future();
     const quint64 seq = ++m_loadSeq;
+    m_lastLoad = done;
     onDone(modeQuery(*db), this, [this, db, seq, promise](const QFuture<QList<StockItem>> &modeRows) {
         const std::optional<QList<StockItem>> rows = resultOf(modeRows, lcHomestock(), "loading the stocks");
         if (!rows) {

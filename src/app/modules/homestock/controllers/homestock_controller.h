@@ -288,6 +288,7 @@ private:
     QString m_famousText;
     qint64 m_openPaneId = -1;
     quint64 m_loadSeq = 0;
+    QFuture<void> m_lastLoad; // the latest load issued
     std::optional<Refresh> m_refresh;
     bool m_creatingTag = false;
 };
