@@ -590,13 +590,26 @@ private Q_SLOTS:
         QCOMPARE(messageCount(), 0);
     }
 
+    void firstRefreshAfterReady_data()
+    {
+        QTest::addColumn<bool>("loadOnItsWay");
+        QTest::newRow("after the showing's load") << false;
+        QTest::newRow("while the showing's load is on its way") << true;
+    }
+
     void firstRefreshAfterReady()
     {
+        QFETCH(bool, loadOnItsWay);
         open();
         m_c->setFirstRefreshDelay(10);
         m_answer = QList<StockTxModel>{quote("sh600000", QStringLiteral("Alpha Bank"), "8.9")};
+        const QFuture<void> showing = loadOnItsWay ? m_c->getDatas() : QFuture<void>();
         m_c->onReady();
+        // The refresh follows the load: it asks for every loaded row's code once.
         QVERIFY(QTest::qWaitFor([&] { return m_asked.size() == 1 && !m_c->refreshing(); }, 5000));
+        if (loadOnItsWay)
+            QVERIFY(showing.isFinished());
+        QCOMPARE(m_asked.constFirst().size(), m_c->dbItems().size());
         QVERIFY(!m_f->hud().loadingVisible());
         QCOMPARE(stored(1).currentPrice, QStringLiteral("8.9"));
     }
