@@ -1,14 +1,20 @@
 // Scrolling the stock list of 10,000 stocks with tags: the stock page (its view and its controller on a
 // data source of 10,000 rows) in a 1280x720 window, scrolled down by a fixed step each frame. A frame's
 // time runs from the swap of the frame before to its own swap, with the step, the delegates it creates,
-// the layout, the drawing and the swap in it; frames are drawn one after another as fast as they can
-// (no wait for a vertical blank), so the time is the work of a frame. Prints the median, p90, p99 and the
-// worst frame of several passes; the target is p99 <= 16 ms.
+// the layout, the drawing and the swap in it. Frames are drawn one after another as fast as they can: no
+// wait for a vertical blank, and none of the 5 ms that Qt's X11 plugin waits before each update on a
+// display that reports no drawn frames (Xvfb; QT_QPA_UPDATE_IDLE_TIME set before the start overrides it),
+// so the time is the work of a frame. The GUI thread draws (the basic render loop), so the step, the
+// delegates and the drawing follow one another; on the program's render thread they would overlap.
+// Prints the median, p90, p99 and the worst frame of several passes; the target is p99 <= 16 ms.
 //
 // Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen).
-//   bench_home_scroll [--offscreen] [--step PX] [passes]
+//   bench_home_scroll [--offscreen] [--step PX] [--bare] [--shot FILE.png] [passes]
 // --step: the scroll of a frame (default 48 px, a brisk flick: about 2,900 px/s at 60 frames a second);
-// --step 0 redraws the list in place, the floor of a frame on this display.
+// --step 0 redraws the list in place.
+// --bare: instead of the page, an opaque rectangle holding a plain list of as many rows, one Text each: the
+// floor of a frame on this display (clear, draw, swap and the copy to the server).
+// --shot: saves the window as it stands after the passes.
 
 #include "app/modules/homestock/controllers/homestock_controller.h"
 #include "app/routes/app_pages.h"
@@ -35,6 +41,7 @@
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
@@ -94,12 +101,18 @@ std::vector<double> pass(QQuickWindow &window, QQuickItem *list, double step)
 int main(int argc, char **argv)
 {
     bool offscreen = false;
+    bool bare = false;
+    QString shot;
     int passes = 5;
     double step = 48;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a == "--offscreen")
             offscreen = true;
+        else if (a == "--shot" && i + 1 < argc)
+            shot = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--bare")
+            bare = true;
         else if (a == "--step" && i + 1 < argc)
             step = QByteArray(argv[++i]).toDouble();
         else if (a.toInt() > 0)
@@ -114,7 +127,10 @@ int main(int argc, char **argv)
         qputenv("DISPLAY", display.c_str());
     }
     // Frames drawn on the main thread, one after another, without waiting for a vertical blank.
-    qputenv("QSG_RENDER_LOOP", "basic");
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     qputenv("LANG", "zh_CN.UTF-8");
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
@@ -151,7 +167,23 @@ int main(int argc, char **argv)
         controller.setQuoteRequest([](const QStringList &) {
             return QtFuture::makeReadyFuture(std::optional<QList<StockTxModel>>());
         });
-        QQmlComponent component(&engine, AppPages::route(u"/homestock")->view);
+        QQmlComponent component(&engine);
+        if (bare) {
+            component.setData(QByteArrayLiteral(R"(
+                import QtQuick
+                Rectangle {
+                    property QtObject controller
+                    color: "white"
+                    ListView {
+                        objectName: "stockList"
+                        anchors.fill: parent
+                        model: 10000
+                        delegate: Text { required property int index; height: 80; text: "row " + index }
+                    }
+                })"), QUrl());
+        } else {
+            component.loadUrl(AppPages::route(u"/homestock")->view);
+        }
         auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
             {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)}}));
         if (!page) {
@@ -194,6 +226,10 @@ int main(int argc, char **argv)
             p99.push_back(at(times, 0.99));
             worst.push_back(times.back());
             rowHeight = list->property("contentHeight").toReal() / kStocks;
+        }
+        if (rc == 0 && !shot.isEmpty() && !window.grabWindow().save(shot)) {
+            std::fprintf(stderr, "could not save %s\n", qPrintable(shot));
+            rc = 1;
         }
         if (rc == 0) {
             const auto median = [](std::vector<double> v) {

@@ -3,7 +3,8 @@ import Pelomar
 
 // A list row with a swipe pane at its end side, revealed by dragging the row towards its start. The pane
 // holds one SlideAction per entry of `actions` ({ color, icon, name, action }), of equal width, across
-// paneFraction of the row. Rows of one group show at most one open pane.
+// paneFraction of the row. Rows of one group show at most one open pane. A closed row holds no action
+// buttons and does not clip, so a list of closed rows costs only their content.
 Item {
     id: row
     property SlidableGroup group: null
@@ -19,7 +20,8 @@ Item {
     property bool animated: true
 
     implicitHeight: face.childrenRect.height
-    clip: true
+    // The moved content must not spill past the row's start.
+    clip: paneOpen
 
     function open() {
         animated = true
@@ -57,11 +59,12 @@ Item {
         anchors.right: parent.right
         height: parent.height
         width: row.paneWidth
-        visible: row.offset > 0
+        visible: row.paneOpen
 
+        // The buttons are built when the row starts to open and go once it is closed.
         Repeater {
             id: paneActions
-            model: row.actions
+            model: row.paneOpen ? row.actions : []
             delegate: SlideAction {}
             onItemAdded: (index, item) => {
                 const a = row.actions[index]

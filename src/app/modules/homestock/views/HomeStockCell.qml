@@ -52,6 +52,13 @@ SlidableRow {
     paneFraction: cell.paneShare
     actions: swipeActions.map(a => ({ color: a.color, icon: a.icon, name: a.name,
                                       action: () => cell.runAction(a.kind) }))
+    // A row put aside for reuse is only culled by the list: hidden as well, so it leaves the accessibility
+    // tree, and closed, so it comes back closed.
+    ListView.onPooled: {
+        closeNow()
+        visible = false
+    }
+    ListView.onReused: visible = true
     onPaneOpenChanged: {
         if (!stock)
             return
@@ -86,6 +93,16 @@ SlidableRow {
             color: AppTheme.colors.surfaceContainerLow
             border.width: 1
             border.color: cell.selected ? "#E53935" : AppTheme.colors.outlineVariant
+            // An opaque middle over the card's own: the renderer draws it in its opaque pass and blends
+            // only the rounded edges.
+            Rectangle {
+                anchors.fill: parent
+                anchors.leftMargin: 1
+                anchors.rightMargin: 1
+                anchors.topMargin: parent.radius
+                anchors.bottomMargin: parent.radius
+                color: parent.color
+            }
         }
 
         RowLayout {

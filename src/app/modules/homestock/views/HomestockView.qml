@@ -148,6 +148,8 @@ RoutePage {
         topMargin: headerView.height
         bottomMargin: 60 + 16 + 28
         boundsBehavior: Flickable.StopAtBounds
+        // Rows scrolled out are kept and given the next row's data instead of being built anew.
+        reuseItems: true
         ScrollBar.vertical: ScrollBar { topPadding: headerView.height + headerView.y }
         onMovementStarted: panes.closeAll()
         property real lastY: 0
