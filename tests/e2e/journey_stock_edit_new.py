@@ -51,7 +51,9 @@ def journey(s):
         top = reason.extents()[1]
         app.wheel(reason, 3)
         wait_until("the page scrolled by the wheel", lambda: reason.extents()[1] < top)
-        app.wheel(reason, 3, down=False)
+        # A wheel turn is a flick whose length follows the turns' pace, so turning back the same notches
+        # need not reach the top under load; the page stops at its top, so more notches are harmless.
+        app.wheel(reason, 10, down=False)
         wait_until("the page scrolled back by the wheel", lambda: reason.extents()[1] == top)
 
         app.click(app.find("push button", "完成"))
