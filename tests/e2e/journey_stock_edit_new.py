@@ -49,11 +49,13 @@ def journey(s):
         # The wheel over a text box scrolls the page; the box cannot scroll itself.
         reason = app.find("text", "价格 理由")
         top = reason.extents()[1]
+        spot = reason.center()
         app.wheel(reason, 3)
         wait_until("the page scrolled by the wheel", lambda: reason.extents()[1] < top)
-        # A wheel turn is a flick whose length follows the turns' pace, so turning back the same notches
-        # need not reach the top under load; the page stops at its top, so more notches are harmless.
-        app.wheel(reason, 10, down=False)
+        # Back at the same spot (the box itself may have left the window). A wheel turn is a flick whose
+        # length follows the turns' pace, so the same notches back need not reach the top under load; the
+        # page stops at its top, so more notches are harmless.
+        app.wheel(None, 10, down=False, at=spot)
         wait_until("the page scrolled back by the wheel", lambda: reason.extents()[1] == top)
 
         app.click(app.find("push button", "完成"))

@@ -239,9 +239,10 @@ class App:
         Atspi.generate_mouse_event(x, y, "b1c")
         time.sleep(0.05)
 
-    def wheel(self, node, notches=1, down=True):
-        """Turns the mouse wheel over the centre of the object (X buttons 5 down, 4 up), a notch at a time."""
-        x, y = node.center()
+    def wheel(self, node, notches=1, down=True, at=None):
+        """Turns the mouse wheel over the centre of the object, or at the screen point `at` (X buttons 5 down,
+        4 up), a notch at a time."""
+        x, y = at if at is not None else node.center()
         Atspi = self.session.atspi
         Atspi.generate_mouse_event(x, y, "abs")
         time.sleep(0.03)
