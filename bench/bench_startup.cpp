@@ -1,8 +1,9 @@
 // Start-up to the first frame of the real program, with an empty home and with a data source of 10,000
-// stocks with tags, against a bare Qt Quick window program (bench_bare_window). Each start is a process of
-// its own; the time runs from the start until the program reports its first frame swapped, and the peak
+// stocks with tags, and to the first frame that shows the 10,000-stock list's rows, against a bare Qt
+// Quick window program (bench_bare_window). Each start is a process of its own; the time runs from the
+// start until the program reports its first frame (or the first frame with rows) swapped, and the peak
 // resident memory is the process's own (getrusage of the ended child). Prints min / median / max of each
-// and the ratio of the medians.
+// and the ratio of the medians, with the load average before and after.
 //
 // Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen), in the environment it was started
 // in otherwise; start it as `dbus-run-session build/bench/bench_startup` to keep the desktop's bus out.
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -158,10 +160,11 @@ int main(int argc, char **argv)
         base.push_back("DISPLAY=" + display);
     if (geteuid() == 0)
         base.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
-    base.push_back("PELOMAR_CLOSE_AFTER_FIRST_FRAME=1");
 
-    auto envWithHome = [&](const QString &home) {
+    // Closed after the first frame, or after the first frame with the list's rows.
+    auto envWithHome = [&](const QString &home, bool rows = false) {
         std::vector<std::string> env = base;
+        env.push_back(rows ? "PELOMAR_CLOSE_AFTER_ROWS_SHOWN=1" : "PELOMAR_CLOSE_AFTER_FIRST_FRAME=1");
         env.push_back("HOME=" + home.toStdString());
         QDir().mkpath(home + QStringLiteral("/tmp"));
         env.push_back("TMPDIR=" + home.toStdString() + "/tmp");
@@ -172,15 +175,21 @@ int main(int argc, char **argv)
     QDir().mkpath(full + QStringLiteral("/Documents"));
     fill(full + QStringLiteral("/Documents/stock_database.sqlite"));
 
-    std::printf("start-up to first frame, %d rounds each, on %s\n", kRounds,
-                display.empty() ? "offscreen" : ("Xvfb " + display).c_str());
-    std::vector<double> bareMs, emptyMs, fullMs, bareMb, emptyMb, fullMb;
+    const auto loadAverage = [] {
+        double load[3] = {0, 0, 0};
+        getloadavg(load, 3);
+        return load[0];
+    };
+    std::printf("start-up to first frame, %d rounds each, on %s, load average %.2f\n", kRounds,
+                display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), loadAverage());
+    std::vector<double> bareMs, emptyMs, fullMs, rowsMs, bareMb, emptyMb, fullMb, rowsMb;
     bool ok = true;
     {
         // A first start of each, not counted: it fills the shared caches and the 10,000-stock home's stores.
         Sample warm;
         ok = runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", warm)
-             && runOnce({program}, envWithHome(full), "pelomar: shown", warm);
+             && runOnce({program}, envWithHome(full), "pelomar: shown", warm)
+             && runOnce({program}, envWithHome(full, true), "pelomar: rows shown", warm);
     }
     for (int round = 0; round < kRounds && ok; ++round) {
         Sample s;
@@ -194,13 +203,16 @@ int main(int argc, char **argv)
         ok = ok && runOnce({program}, envWithHome(full), "pelomar: shown", s);
         fullMs.push_back(s.ms);
         fullMb.push_back(s.rssMb);
+        ok = ok && runOnce({program}, envWithHome(full, true), "pelomar: rows shown", s);
+        rowsMs.push_back(s.ms);
+        rowsMb.push_back(s.rssMb);
     }
     if (xvfb > 0) {
         kill(xvfb, SIGTERM);
         waitpid(xvfb, nullptr, 0);
     }
     if (!ok) {
-        std::fprintf(stderr, "a start did not report its first frame\n");
+        std::fprintf(stderr, "a start did not report its first frame (or its rows)\n");
         return 1;
     }
     const auto row = [](const char *name, const std::vector<double> &ms, const std::vector<double> &mb) {
@@ -214,7 +226,10 @@ int main(int argc, char **argv)
     const double b = row("bare Qt Quick window", bareMs, bareMb);
     const double e = row("pelomar, empty home", emptyMs, emptyMb);
     const double f = row("pelomar, 10,000 stocks", fullMs, fullMb);
-    std::printf("ratio of medians: empty home %.2fx, 10,000 stocks %.2fx (target <= 1.5x; memory <= 150 MB)\n",
-                e / b, f / b);
+    const double r = row("pelomar, 10,000 rows shown", rowsMs, rowsMb);
+    std::printf("ratio of medians: empty home %.2fx, 10,000 stocks %.2fx, 10,000 rows shown %.2fx "
+                "(target <= 1.5x; memory <= 150 MB)\n",
+                e / b, f / b, r / b);
+    std::printf("load average at the end %.2f\n", loadAverage());
     return 0;
 }

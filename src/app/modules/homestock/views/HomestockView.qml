@@ -175,6 +175,9 @@ RoutePage {
         }
     }
 
+    // Tells when the first frame with the list's rows is on screen (start-up figures).
+    RowsShownReport { list: list }
+
     HomestockHeader {
         id: headerView
         objectName: "stockListHeader"
