@@ -94,22 +94,24 @@ Rectangle {
                         color: header.textColor
                     }
                 }
-                Menu {
+                LazyPopup {
                     id: modeMenu
-                    y: modeButton.height
-                    Repeater {
-                        model: header.stock ? header.stock.orderOptions : []
-                        MenuItem {
-                            id: modeItem
-                            required property int index
-                            required property string modelData
-                            text: modelData
-                            height: 44 * header.s
-                            font.pixelSize: 14 * header.s
-                            onTriggered: header.stock.changeSelectedOrderIndex(modeItem.index)
-                            Accessible.onPressAction: {
-                                header.stock.changeSelectedOrderIndex(modeItem.index)
-                                modeMenu.close()
+                    Menu {
+                        y: modeButton.height
+                        Repeater {
+                            model: header.stock ? header.stock.orderOptions : []
+                            MenuItem {
+                                id: modeItem
+                                required property int index
+                                required property string modelData
+                                text: modelData
+                                height: 44 * header.s
+                                font.pixelSize: 14 * header.s
+                                onTriggered: header.stock.changeSelectedOrderIndex(modeItem.index)
+                                Accessible.onPressAction: {
+                                    header.stock.changeSelectedOrderIndex(modeItem.index)
+                                    modeMenu.close()
+                                }
                             }
                         }
                     }
@@ -193,26 +195,29 @@ Rectangle {
                             font.pixelSize: 14 * header.s
                             color: header.textColor
                         }
-                        Menu {
+                        LazyPopup {
                             id: sortMenu
-                            y: sortButton.height
-                            Repeater {
-                                model: header.stock ? header.stock.sortOptions : []
-                                MenuItem {
-                                    id: sortItem
-                                    required property int index
-                                    required property string modelData
-                                    text: modelData
-                                    height: 44 * header.s
-                                    font.pixelSize: 14 * header.s
-                                    onTriggered: header.stock.onSortChanged(sortItem.index)
-                                    Accessible.onPressAction: {
-                                        header.stock.onSortChanged(sortItem.index)
-                                        sortMenu.close()
+                            Menu {
+                                y: sortButton.height
+                                Repeater {
+                                    model: header.stock ? header.stock.sortOptions : []
+                                    MenuItem {
+                                        id: sortItem
+                                        required property int index
+                                        required property string modelData
+                                        text: modelData
+                                        height: 44 * header.s
+                                        font.pixelSize: 14 * header.s
+                                        onTriggered: header.stock.onSortChanged(sortItem.index)
+                                        Accessible.onPressAction: {
+                                            header.stock.onSortChanged(sortItem.index)
+                                            sortMenu.close()
+                                        }
                                     }
                                 }
                             }
                         }
+
                     }
                     Rectangle {
                         width: 1
@@ -393,58 +398,61 @@ Rectangle {
         }
     }
 
-    Popup {
+    LazyPopup {
         id: tagPopup
-        objectName: "tagPopup"
-        parent: header
-        y: column.y + column.children[1].y + column.children[1].height
-        x: 0
-        width: header.width
-        padding: 16 * header.s
-        visible: header.stock !== null && header.stock.tagPopupOpen
-        onClosed: if (header.stock) header.stock.closeTagPopup()
-        ColumnLayout {
-            width: parent.width
-            spacing: 10 * header.s
-            Label {
-                text: qsTrId("biaoqian")
-                textFormat: Text.PlainText
-                font.pixelSize: 16 * header.s
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Flow {
-                Layout.fillWidth: true
-                spacing: 8 * header.s
-                Repeater {
-                    model: header.stock ? header.stock.allTags : []
-                    AbstractButton {
-                        id: popChip
-                        required property var modelData
-                        objectName: "tagPopupChip"
-                        text: popChip.modelData.name
-                        implicitHeight: 30 * header.s
-                        implicitWidth: implicitContentWidth + 20 * header.s
-                        Accessible.role: Accessible.CheckBox
-                        Accessible.checkable: true
-                        Accessible.checked: popChip.modelData.selected
-                        Accessible.name: popChip.modelData.name
-                        onClicked: header.stock.onTapSelTag(popChip.modelData.id)
-                        Accessible.onPressAction: header.stock.onTapSelTag(popChip.modelData.id)
-                        Accessible.onToggleAction: header.stock.onTapSelTag(popChip.modelData.id)
-                        background: Rectangle {
-                            radius: height / 2
-                            color: "transparent"
-                            border.width: 1
-                            border.color: popChip.modelData.selected ? header.red : AppTheme.colors.outlineVariant
-                        }
-                        contentItem: Label {
-                            text: popChip.text
-                            textFormat: Text.PlainText
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            font.pixelSize: 13 * header.s
-                            color: popChip.modelData.selected ? header.red : header.faded(header.textColor, 0.5)
+        wanted: header.stock !== null && header.stock.tagPopupOpen
+        Popup {
+            objectName: "tagPopup"
+            parent: header
+            y: column.y + column.children[1].y + column.children[1].height
+            x: 0
+            width: header.width
+            padding: 16 * header.s
+            visible: header.stock !== null && header.stock.tagPopupOpen
+            onClosed: if (header.stock) header.stock.closeTagPopup()
+            ColumnLayout {
+                width: parent.width
+                spacing: 10 * header.s
+                Label {
+                    text: qsTrId("biaoqian")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 16 * header.s
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8 * header.s
+                    Repeater {
+                        model: header.stock ? header.stock.allTags : []
+                        AbstractButton {
+                            id: popChip
+                            required property var modelData
+                            objectName: "tagPopupChip"
+                            text: popChip.modelData.name
+                            implicitHeight: 30 * header.s
+                            implicitWidth: implicitContentWidth + 20 * header.s
+                            Accessible.role: Accessible.CheckBox
+                            Accessible.checkable: true
+                            Accessible.checked: popChip.modelData.selected
+                            Accessible.name: popChip.modelData.name
+                            onClicked: header.stock.onTapSelTag(popChip.modelData.id)
+                            Accessible.onPressAction: header.stock.onTapSelTag(popChip.modelData.id)
+                            Accessible.onToggleAction: header.stock.onTapSelTag(popChip.modelData.id)
+                            background: Rectangle {
+                                radius: height / 2
+                                color: "transparent"
+                                border.width: 1
+                                border.color: popChip.modelData.selected ? header.red : AppTheme.colors.outlineVariant
+                            }
+                            contentItem: Label {
+                                text: popChip.text
+                                textFormat: Text.PlainText
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: 13 * header.s
+                                color: popChip.modelData.selected ? header.red : header.faded(header.textColor, 0.5)
+                            }
                         }
                     }
                 }

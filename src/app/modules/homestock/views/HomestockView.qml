@@ -28,15 +28,15 @@ RoutePage {
         function onCloseSwipePanesRequested() { panes.closeAll() }
         function onScrollToTopRequested() { page.scrollToTop() }
         function onOpenDrawerRequested() { if (!drawer.opened) drawer.open() }
-        function onCloseDrawerRequested() { if (drawer.opened || drawer.visible) drawer.close() }
+        function onCloseDrawerRequested() { drawer.close() }
         function onSearchFocusCleared() {
             if (page.searchField && page.searchField.activeFocus)
                 page.forceActiveFocus()
         }
         function onSearchFocusRequested() { if (page.searchField) page.searchField.forceActiveFocus() }
         function onSearchFieldCleared() { if (page.searchField) page.searchField.clear() }
-        function onTagManagerRequested() { tagManager.show(page.stock) }
-        function onTagSheetRequested(stock) { tagSheet.show(page.stock.openTagSheet(stock)) }
+        function onTagManagerRequested() { tagManager.make().show(page.stock) }
+        function onTagSheetRequested(stock) { tagSheet.make().show(page.stock.openTagSheet(stock)) }
         function onTagBarScrollRequested(key) {
             tagScrollLater.key = key
             tagScrollLater.restart()
@@ -219,49 +219,59 @@ RoutePage {
         }
     }
 
-    Drawer {
+    // Made once the first frame is out: it also opens by a drag from the window's edge.
+    LazyPopup {
         id: drawer
-        objectName: "homeDrawer"
-        edge: Qt.LeftEdge
-        width: Math.min(page.width * 0.8, 320)
-        height: page.height
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 16
-            Label {
-                Layout.fillWidth: true
-                text: page.stock ? page.stock.famousText : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                visible: text.length > 0
-            }
-            // Settings, the user guide and about open over the drawer, which stays open behind them.
-            Repeater {
-                model: [{ key: "shezhi", route: "/setting" }, { key: "shiyong", route: "/use" },
-                        { key: "guanyu", route: "/about" }]
-                delegate: SimpleCell {
-                    required property var modelData
-                    objectName: "drawerRow-" + modelData.key
+        makeAfterFirstFrame: true
+        Drawer {
+            objectName: "homeDrawer"
+            edge: Qt.LeftEdge
+            width: Math.min(page.width * 0.8, 320)
+            height: page.height
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 16
+                Label {
                     Layout.fillWidth: true
-                    title: qsTrId(modelData.key)
-                    arrow: true
-                    onTapped: page.openOverDrawer(modelData.route)
+                    text: page.stock ? page.stock.famousText : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    visible: text.length > 0
                 }
+                // Settings, the user guide and about open over the drawer, which stays open behind them.
+                Repeater {
+                    model: [{ key: "shezhi", route: "/setting" }, { key: "shiyong", route: "/use" },
+                            { key: "guanyu", route: "/about" }]
+                    delegate: SimpleCell {
+                        required property var modelData
+                        objectName: "drawerRow-" + modelData.key
+                        Layout.fillWidth: true
+                        title: qsTrId(modelData.key)
+                        arrow: true
+                        onTapped: page.openOverDrawer(modelData.route)
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTrId("shujuyuan") + (page.stock && page.stock.dateSourceName.length > 0
+                                                   ? ": " + page.stock.dateSourceName : "")
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: AppTheme.mutedTextColor
+                }
+                Item { Layout.fillHeight: true }
             }
-            Label {
-                Layout.fillWidth: true
-                text: qsTrId("shujuyuan") + (page.stock && page.stock.dateSourceName.length > 0
-                                               ? ": " + page.stock.dateSourceName : "")
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: AppTheme.mutedTextColor
-            }
-            Item { Layout.fillHeight: true }
         }
     }
 
-    TagManagerDialog { id: tagManager }
-    TagseditView { id: tagSheet }
+    LazyPopup {
+        id: tagManager
+        TagManagerDialog {}
+    }
+    LazyPopup {
+        id: tagSheet
+        TagseditView {}
+    }
 
     // The first load and the silent quote refresh start once the first frame is due.
     Timer {

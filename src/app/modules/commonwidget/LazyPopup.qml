@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Templates as T
+
+// Makes its popup when it is first wanted, not with the page that declares it: a popup's whole content is
+// otherwise made (and the styles and images it uses loaded) while the page is. Declare the popup inside:
+//   LazyPopup { id: menu; Menu { ... } }   ...   menu.open()
+// The popup's parent item is this item's place; `item` stays null until the popup is first made.
+Item {
+    id: lazy
+
+    default property Component popup
+    property T.Popup item: null
+    readonly property bool opened: item !== null && item.opened
+    // Made as soon as this turns true (for a popup whose visibility follows a binding of its own).
+    property bool wanted: false
+    // Made once the window has swapped its first frame, without being asked (for a popup such as a drawer
+    // that opens by a gesture as well as by a call).
+    property bool makeAfterFirstFrame: false
+
+    function make() {
+        if (!item && popup)
+            item = popup.createObject(lazy) as T.Popup
+        return item
+    }
+    function open() {
+        make()
+        if (item)
+            item.open()
+    }
+    function close() {
+        if (item)
+            item.close()
+    }
+
+    onWantedChanged: if (wanted) make()
+    Component.onCompleted: if (wanted) make()
+
+    Connections {
+        target: lazy.makeAfterFirstFrame && !lazy.item ? lazy.Window.window : null
+        function onFrameSwapped() { lazy.make() }
+    }
+}

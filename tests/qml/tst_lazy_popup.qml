@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Pelomar
+
+// A lazy popup is made on its first open (not before), opens on that same call, keeps one popup for later
+// opens, follows `wanted`, and is made after the first frame when asked to.
+TestCase {
+    id: tc
+    name: "LazyPopup"
+    when: windowShown
+    visible: true
+    width: 400
+    height: 400
+
+    property int made: 0
+
+    Item {
+        id: host
+        width: 100
+        height: 40
+        LazyPopup {
+            id: menu
+            Menu {
+                objectName: "lazyMenu"
+                y: host.height
+                Component.onCompleted: tc.made++
+                MenuItem { text: "one" }
+            }
+        }
+        LazyPopup {
+            id: wantedPopup
+            wanted: false
+            Popup {
+                objectName: "wantedPopup"
+                visible: wantedPopup.wanted
+                Label { text: "shown" }
+            }
+        }
+        LazyPopup {
+            id: later
+            makeAfterFirstFrame: true
+            Drawer { objectName: "laterDrawer"; width: 100; height: tc.height }
+        }
+    }
+
+    function test_madeOnFirstOpen() {
+        compare(menu.item, null)
+        compare(tc.made, 0)
+        menu.open()
+        verify(menu.item !== null)
+        compare(tc.made, 1)
+        tryVerify(() => menu.item.opened)
+        verify(menu.opened)
+        // Placed below its host, inside the window.
+        const p = menu.item.contentItem.mapToItem(null, 0, 0)
+        verify(p.y >= host.height)
+        menu.close()
+        tryVerify(() => !menu.item.visible)
+        menu.open()
+        tryVerify(() => menu.item.opened)
+        compare(tc.made, 1)
+        menu.close()
+    }
+
+    function test_wanted() {
+        compare(wantedPopup.item, null)
+        wantedPopup.wanted = true
+        verify(wantedPopup.item !== null)
+        tryVerify(() => wantedPopup.item.opened)
+        wantedPopup.wanted = false
+        tryVerify(() => !wantedPopup.item.visible)
+    }
+
+    function test_madeAfterFirstFrame() {
+        tryVerify(() => later.item !== null)
+        compare(later.item.objectName, "laterDrawer")
+        verify(!later.opened)
+    }
+}
