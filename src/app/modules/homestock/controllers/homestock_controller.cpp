@@ -222,6 +222,14 @@ void HomestockController::onReady()
     });
 }
 
+void HomestockController::startFirstLoad()
+{
+    if (m_loadSeq > 0)
+        return;
+    getDatas();
+    m_firstLoadPending = true;
+}
+
 void HomestockController::onDbChanged()
 {
     m_db = takeDb();
@@ -243,7 +251,11 @@ void HomestockController::onResume()
         m_conditionText = conditionOptions().value(m_conditionIndex);
     Q_EMIT conditionChanged();
     TabListController::onResume();
-    getDatas();
+    // The first showing takes the load started when the controller was made: nothing changed since.
+    if (m_firstLoadPending)
+        m_firstLoadPending = false;
+    else
+        getDatas();
 }
 
 void HomestockController::onPause()

@@ -113,6 +113,9 @@ public:
     // After the view's first frame: the first load, the silent quote refresh 500 ms later and the
     // event-bus listeners. Runs once.
     Q_INVOKABLE void onReady();
+    // Starts the first load ahead of the page's first showing and onReady, which then take it instead of
+    // loading again, so that the file is read while the view is being made. Does nothing once a load ran.
+    void startFirstLoad();
 
     // Loading and filtering.
     Q_INVOKABLE QFuture<void> getDatas();
@@ -269,6 +272,7 @@ private:
     QuoteRequest m_quoteRequest;
     int m_firstRefreshDelayMs = firstRefreshDelayMs;
     bool m_ready = false;
+    bool m_firstLoadPending = false; // started by startFirstLoad, not yet taken by a showing
 
     QList<StockItem> m_dbItems;
     QString m_searchText;

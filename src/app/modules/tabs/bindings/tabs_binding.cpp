@@ -8,7 +8,12 @@
 QObject *TabsBinding::dependencies(RouteScope &scope)
 {
     scope.lazyPut<TabsController>([&scope] { return new TabsController(scope); });
-    scope.lazyPut<HomestockController>([&scope] { return new HomestockController(scope); });
+    // The stock list reads its file from the moment it is made, while its page is still being built.
+    scope.lazyPut<HomestockController>([&scope] {
+        auto *c = new HomestockController(scope);
+        c->startFirstLoad();
+        return c;
+    });
     scope.lazyPut<HomenoteController>([&scope] { return new HomenoteController(scope); });
     return scope.find<TabsController>();
 }
