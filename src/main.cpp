@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "app/modules/homestock/controllers/homestock_first_load.h"
 #include "app/routes/app_navigator.h"
 #include "app/routes/app_pages.h"
 #include "app/routes/single_instance.h"
@@ -95,6 +96,8 @@ public:
         return done([] {
             auto manager = std::make_unique<DatabaseManager>();
             manager->init();
+            // The stock list's first read starts now, while the root view is built.
+            HomestockFirstLoad::start(Registry::global(), manager->db());
             Registry::global().put(manager.release());
         });
     }

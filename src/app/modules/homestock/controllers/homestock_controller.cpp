@@ -1,5 +1,7 @@
 #include "app/modules/homestock/controllers/homestock_controller.h"
 
+#include "app/modules/homestock/controllers/homestock_first_load.h"
+
 #include "app/modules/tabs/controllers/tabs_controller.h"
 #include "app/routes/app_navigator.h"
 #include "app/routes/route_scope.h"
@@ -68,8 +70,7 @@ HomestockController::HomestockController(RouteScope &scope, QObject *parent)
     , m_model(new HomestockListModel(this))
     , m_quoteRequest([](const QStringList &codes) { return YdApi::instance().requestStockData(codes); })
 {
-    m_selectedOrderIndex = std::clamp(YdCache::get<int>(CacheKeys::homestockSelectedOrderIndexKey).value_or(0), 0,
-                                      modeCount - 1);
+    m_selectedOrderIndex = storedMode();
     m_sortField = std::clamp(YdCache::get<int>(CacheKeys::homestockSelectedSortIndexKeyV2).value_or(0), 0,
                              sortFieldCount - 1);
     m_ascending = YdCache::get<bool>(CacheKeys::homestockSortAscendingKey).value_or(false);
@@ -268,9 +269,28 @@ void HomestockController::onPause()
 
 QFuture<QList<StockItem>> HomestockController::modeQuery(AppDatabase &db) const
 {
-    const bool byMeet = m_conditionIndex == 0;
-    const bool byNear = m_conditionIndex == 1;
-    switch (m_selectedOrderIndex) {
+    // The first load may have been issued by start-up already.
+    if (m_loadSeq == 1 && m_conditionIndex < 0) {
+        if (auto *first = m_scope.registry().find<HomestockFirstLoad>()) {
+            std::optional<QFuture<QList<StockItem>>> rows = first->take(&db, m_selectedOrderIndex);
+            m_scope.registry().remove<HomestockFirstLoad>();
+            if (rows)
+                return *rows;
+        }
+    }
+    return modeQuery(db, m_selectedOrderIndex, m_conditionIndex);
+}
+
+int HomestockController::storedMode()
+{
+    return std::clamp(YdCache::get<int>(CacheKeys::homestockSelectedOrderIndexKey).value_or(0), 0, modeCount - 1);
+}
+
+QFuture<QList<StockItem>> HomestockController::modeQuery(AppDatabase &db, int mode, int conditionIndex)
+{
+    const bool byMeet = conditionIndex == 0;
+    const bool byNear = conditionIndex == 1;
+    switch (mode) {
     case 1:
         return db.getStockItemsOnHomeWithBuy(byMeet, byNear);
     case 2:

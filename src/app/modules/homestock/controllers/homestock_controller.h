@@ -248,6 +248,14 @@ private:
     std::shared_ptr<AppDatabase> database();
     GlobalService *settings() const;
     QFuture<QList<StockItem>> modeQuery(AppDatabase &db) const;
+public:
+    // The rows of a list mode (0 all, 1 held, 2 collected, 3 recycle bin) with a condition (-1 none,
+    // 0 met, 1 near).
+    static QFuture<QList<StockItem>> modeQuery(AppDatabase &db, int mode, int conditionIndex);
+    // The stored list mode, within range.
+    static int storedMode();
+
+private:
     void setUnreadCount(int count);
     void setSelectedIds(QList<qint64> ids);
     void updateCellContext();

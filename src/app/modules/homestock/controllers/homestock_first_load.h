@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/database/tables.h"
+
+#include <QFuture>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+class Registry;
+
+// The stock list's first read of its file, issued by start-up as soon as the file is open, so that the
+// database worker reads while the views are being made. The list's controller takes it for its first
+// load when that asks the same file for the same mode; any take empties it.
+class HomestockFirstLoad
+{
+public:
+    HomestockFirstLoad(const std::shared_ptr<AppDatabase> &db, int mode);
+
+    // Issues the read of the stored list mode and puts it into `registry`.
+    static void start(Registry &registry, const std::shared_ptr<AppDatabase> &db);
+
+    // The rows read for `db` in `mode`, once; nothing when they were read for another file or mode.
+    std::optional<QFuture<QList<StockItem>>> take(const AppDatabase *db, int mode);
+
+    int mode() const { return m_mode; }
+
+private:
+    std::weak_ptr<AppDatabase> m_db;
+    int m_mode = 0;
+    std::optional<QFuture<QList<StockItem>>> m_rows;
+};
