@@ -71,7 +71,11 @@ RichTextImageStore::State RichTextImageStore::request(const QString &source,
 
 void RichTextImageStore::loadLocal(const QString &source, const QString &path)
 {
-    FutureUtils::then(QtConcurrent::run(readFile, path), this, [this, source](const QImage &image) { decoded(source, image); });
+    // Always from the event loop, also when the read is done before this returns: the caller (a document
+    // laying itself out) sees the placeholder first and is not changed under its own call.
+    FutureUtils::then(QtConcurrent::run(readFile, path), this, [this, source](const QImage &image) {
+        QMetaObject::invokeMethod(this, [this, source, image] { decoded(source, image); }, Qt::QueuedConnection);
+    });
 }
 
 void RichTextImageStore::loadWeb(const QString &source, const QUrl &url)
