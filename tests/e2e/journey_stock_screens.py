@@ -4,7 +4,7 @@ a look at each picture (build/e2e/journey_stock_screens/)."""
 import time
 
 from pelomar_e2e import run, FakeHttpServer
-from stock_list_support import selector, cell, prepare_rows
+from stock_list_support import selector, cell, prepare_rows, wait_rows_below_header
 
 NOW = int(time.time())
 
@@ -26,6 +26,8 @@ def journey(s):
             app = s.start(lang="en_US.UTF-8" if lang == "en" else "zh_CN.UTF-8")
             app.wait_text(title, role="label")
             cell(app, "茅台")
+            # More rows than fit: the newest, pinned row still starts below the header.
+            wait_rows_below_header(app)
             s.screenshot("%s-%s" % (lang, theme))
             # Held-stock figures show when sorting by yield.
             app.click(selector(app, "编辑日期" if lang == "zh" else "Edit Date"))

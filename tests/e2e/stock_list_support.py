@@ -86,3 +86,15 @@ def selector(app, name, timeout=10):
             return min(found, key=lambda n: n.center()[1])
         assert time.monotonic() < end, "no selector %r:\n%s" % (name, app.dump())
         time.sleep(0.05)
+
+
+def wait_rows_below_header(app, tag="短期", timeout=10):
+    """Waits until the list's top row stands wholly below the header (its tag bar holds `tag`)."""
+    def clear():
+        x, y, w, h = app.find("push button", tag).extents()
+        tops = [n.extents()[1] for n in app.query("push button") if " sh" in n.name or " sz" in n.name]
+        return tops and min(tops) >= y + h
+    end = time.monotonic() + timeout
+    while not clear():
+        assert time.monotonic() < end, "the top row is not below the header:\n" + app.dump()
+        time.sleep(0.05)

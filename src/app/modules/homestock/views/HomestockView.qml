@@ -152,6 +152,14 @@ RoutePage {
         reuseItems: true
         ScrollBar.vertical: ScrollBar { topPadding: headerView.height + headerView.y }
         onMovementStarted: panes.closeAll()
+        // A list at its top stays there when the header's height changes (its tag bar can arrive after the
+        // rows), so the first row is never left under the header.
+        property real marginSeen: 0
+        onTopMarginChanged: {
+            if (contentY <= -marginSeen + 0.5)
+                contentY = -topMargin
+            marginSeen = topMargin
+        }
         property real lastY: 0
         onContentYChanged: {
             const delta = contentY - lastY
