@@ -6,7 +6,7 @@ import os
 import re
 import time
 
-from pelomar_e2e import run, FakeHttpServer
+from pelomar_e2e import run, FakeHttpServer, settled
 from stock_list_support import wait_gone_contains
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -18,17 +18,6 @@ def build_version():
         m = re.search(r"project\(pelomar VERSION (\d+)\.(\d+)\.(\d+)\.(\d+)", f.read())
     assert m, "no project version in CMakeLists.txt"
     return "v%s.%s.%s (%s)" % m.groups()
-
-
-def settled(app, role=None, name=None):
-    """The object once a page transition or the drawer's slide has stopped moving it."""
-    node = app.find(role, name)
-    last = None
-    end = time.monotonic() + 5
-    while node.center() != last and time.monotonic() < end:
-        last = node.center()
-        time.sleep(0.15)
-    return node
 
 
 TEXTS = {

@@ -6,7 +6,7 @@ import datetime
 import sqlite3
 import time
 
-from pelomar_e2e import run, FakeHttpServer
+from pelomar_e2e import run, FakeHttpServer, settled
 from stock_list_support import drag, wait_sql
 
 
@@ -26,17 +26,6 @@ def seed_messages(s):
     finally:
         con.close()
     return today.date(), (today - datetime.timedelta(days=1)).date()
-
-
-def settled(app, role, name):
-    """The object once the page transition has stopped moving it."""
-    node = app.find(role, name)
-    last = None
-    end = time.monotonic() + 5
-    while node.center() != last and time.monotonic() < end:
-        last = node.center()
-        time.sleep(0.15)
-    return node
 
 
 def open_messages(app):

@@ -5,7 +5,7 @@ and the sheet pictured in both themes and languages."""
 import sqlite3
 import time
 
-from pelomar_e2e import run, FakeHttpServer
+from pelomar_e2e import run, FakeHttpServer, settled
 from stock_list_support import drag, wait_gone_contains, wait_sql
 
 
@@ -21,17 +21,6 @@ def keep_tags(session, names):
         con.commit()
     finally:
         con.close()
-
-
-def settled(app, role=None, name=None, contains=None):
-    """The object once a page transition or a sheet's entry has stopped moving it."""
-    node = app.find(role, name, contains)
-    last = None
-    end = time.monotonic() + 5
-    while node.center() != last and time.monotonic() < end:
-        last = node.center()
-        time.sleep(0.15)
-    return node
 
 
 def open_sheet(app, stock, action):

@@ -7,7 +7,7 @@ import datetime
 import sqlite3
 import time
 
-from pelomar_e2e import run, FakeHttpServer
+from pelomar_e2e import run, FakeHttpServer, settled
 from stock_list_support import quote_answer, wait_sql
 
 END = 0xFF57
@@ -43,17 +43,6 @@ def key_sym(app, sym):
     Atspi = app.session.atspi
     Atspi.generate_keyboard_event(sym, None, Atspi.KeySynthType.SYM)
     time.sleep(0.05)
-
-
-def settled(app, role=None, name=None, contains=None):
-    """The object once a page transition or a pop-up's entry has stopped moving it."""
-    node = app.find(role, name, contains)
-    last = None
-    end = time.monotonic() + 5
-    while node.center() != last and time.monotonic() < end:
-        last = node.center()
-        time.sleep(0.15)
-    return node
 
 
 def retype(app, field, text):

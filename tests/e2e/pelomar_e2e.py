@@ -532,6 +532,17 @@ class FakeHttpServer:
         return False
 
 
+
+def settled(app, role=None, name=None, contains=None, timeout=10):
+    """The one shown object once a page transition, a sheet's entry or a slide has stopped moving it."""
+    node = app.find(role, name, contains=contains, timeout=timeout)
+    last = None
+    end = time.monotonic() + 5
+    while node.center() != last and time.monotonic() < end:
+        last = node.center()
+        time.sleep(0.15)
+    return node
+
 def run(journey, screen="1600x1000x24"):
     """The main of a journey file: `run(function_of_session)`. Exits 0 when the journey passes."""
     _private_bus()

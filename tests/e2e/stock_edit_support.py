@@ -6,6 +6,8 @@ import os
 import stat
 import time
 
+from pelomar_e2e import settled
+
 LISTING_PATH = "/quotes_service/api/json_v2.php/Market_Center.getHQNodeData"
 
 
@@ -54,17 +56,6 @@ def fake_browser(session):
         f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % record)
     os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
     return folder, record
-
-
-def settled(app, role=None, name=None, contains=None, timeout=10):
-    """The one shown object once a page transition has stopped moving it."""
-    node = app.find(role, name, contains=contains, timeout=timeout)
-    last = None
-    end = time.monotonic() + 5
-    while node.center() != last and time.monotonic() < end:
-        last = node.center()
-        time.sleep(0.15)
-    return node
 
 
 def wait_until(what, check, timeout=10):
