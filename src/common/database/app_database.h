@@ -55,11 +55,12 @@ public:
 #undef PELOMAR_DECLARE_SELECT
 
     // Stocks. The home lists are ordered pinned first, then by the sort time, newest first: the time a
-    // condition was last met (byMeet), else last neared (byNear), else the edit time.
-    QFuture<QList<StockItem>> getStockItemsOnHome(bool byMeet, bool byNear);
-    QFuture<QList<StockItem>> getStockItemsOnHomeWithBuy(bool byMeet, bool byNear);
-    QFuture<QList<StockItem>> getStockItemsOnHomeWithCollect(bool byMeet, bool byNear);
-    QFuture<QList<StockItem>> getStockItemsOnHomeWithDelete(bool byMeet, bool byNear);
+    // condition was last met (byMeet), else last neared (byNear), else the edit time. withTags: each
+    // stock's tag list is set in its side record in the same read.
+    QFuture<QList<StockItem>> getStockItemsOnHome(bool byMeet, bool byNear, bool withTags = false);
+    QFuture<QList<StockItem>> getStockItemsOnHomeWithBuy(bool byMeet, bool byNear, bool withTags = false);
+    QFuture<QList<StockItem>> getStockItemsOnHomeWithCollect(bool byMeet, bool byNear, bool withTags = false);
+    QFuture<QList<StockItem>> getStockItemsOnHomeWithDelete(bool byMeet, bool byNear, bool withTags = false);
     // Sets each stock's tag list in its side record (tag order, then id) and returns the same list.
     QFuture<QList<StockItem>> getStockItemsWithTagsByStockItems(const QList<StockItem> &stocks);
     // The stock of a code, in the recycle bin too; of several rows with one code, the oldest.

@@ -60,6 +60,28 @@ QHash<qint64, QList<StockItemTag>> stockTagGroups(DatabaseConnection &c, const Q
     return query::tagsByOwner<StockItemTag, StockTag, &StockTag::stockId>(c, StockTagsColumn::stockId, ids);
 }
 
+// Sets each stock's tag list in its side record.
+void attachStockTags(DatabaseConnection &c, const QList<StockItem> &stocks)
+{
+    if (stocks.isEmpty())
+        return;
+    const QHash<qint64, QList<StockItemTag>> groups = stockTagGroups(c, query::idsOf(stocks));
+    QList<std::pair<qint64, QList<StockItemTag>>> lists;
+    lists.reserve(stocks.size());
+    for (const StockItem &s : stocks)
+        lists.append({s.id, groups.value(s.id)});
+    ItemExtras::setStockTagLists(lists);
+}
+
+// The rows of a home list, with their tags when asked.
+QList<StockItem> homeRows(DatabaseConnection &c, const SqlCondition &where, const QString &order, bool withTags)
+{
+    QList<StockItem> rows = c.selectWhere<StockItem>(where, order);
+    if (withTags)
+        attachStockTags(c, rows);
+    return rows;
+}
+
 const TableInfo &tradesTable()
 {
     return StockTrade::table();
@@ -69,35 +91,35 @@ const QString kTradeOrder = QStringLiteral("ORDER BY \"trade_date\" DESC NULLS L
 
 } // namespace
 
-QFuture<QList<StockItem>> AppDatabase::getStockItemsOnHome(bool byMeet, bool byNear)
+QFuture<QList<StockItem>> AppDatabase::getStockItemsOnHome(bool byMeet, bool byNear, bool withTags)
 {
     const QString order = homeOrder(byMeet, byNear);
-    return run<QList<StockItem>>([order](DatabaseConnection &c) {
-        return c.selectWhere<StockItem>(flagIs(Col::opDelete, false), order);
+    return run<QList<StockItem>>([order, withTags](DatabaseConnection &c) {
+        return homeRows(c, flagIs(Col::opDelete, false), order, withTags);
     });
 }
 
-QFuture<QList<StockItem>> AppDatabase::getStockItemsOnHomeWithBuy(bool byMeet, bool byNear)
+QFuture<QList<StockItem>> AppDatabase::getStockItemsOnHomeWithBuy(bool byMeet, bool byNear, bool withTags)
 {
     const QString order = homeOrder(byMeet, byNear);
-    return run<QList<StockItem>>([order](DatabaseConnection &c) {
-        return c.selectWhere<StockItem>(flagIs(Col::opBuy, true) && flagIs(Col::opDelete, false), order);
+    return run<QList<StockItem>>([order, withTags](DatabaseConnection &c) {
+        return homeRows(c, flagIs(Col::opBuy, true) && flagIs(Col::opDelete, false), order, withTags);
     });
 }
 
-QFuture<QList<StockItem>> AppDatabase::getStockItemsOnHomeWithCollect(bool byMeet, bool byNear)
+QFuture<QList<StockItem>> AppDatabase::getStockItemsOnHomeWithCollect(bool byMeet, bool byNear, bool withTags)
 {
     const QString order = homeOrder(byMeet, byNear);
-    return run<QList<StockItem>>([order](DatabaseConnection &c) {
-        return c.selectWhere<StockItem>(flagIs(Col::opCollect, true) && flagIs(Col::opDelete, false), order);
+    return run<QList<StockItem>>([order, withTags](DatabaseConnection &c) {
+        return homeRows(c, flagIs(Col::opCollect, true) && flagIs(Col::opDelete, false), order, withTags);
     });
 }
 
-QFuture<QList<StockItem>> AppDatabase::getStockItemsOnHomeWithDelete(bool byMeet, bool byNear)
+QFuture<QList<StockItem>> AppDatabase::getStockItemsOnHomeWithDelete(bool byMeet, bool byNear, bool withTags)
 {
     const QString order = homeOrder(byMeet, byNear);
-    return run<QList<StockItem>>([order](DatabaseConnection &c) {
-        return c.selectWhere<StockItem>(flagIs(Col::opDelete, true), order);
+    return run<QList<StockItem>>([order, withTags](DatabaseConnection &c) {
+        return homeRows(c, flagIs(Col::opDelete, true), order, withTags);
     });
 }
 
@@ -106,12 +128,7 @@ QFuture<QList<StockItem>> AppDatabase::getStockItemsWithTagsByStockItems(const Q
     if (stocks.isEmpty())
         return query::ready(QList<StockItem>());
     return run<QList<StockItem>>([stocks](DatabaseConnection &c) {
-        const QHash<qint64, QList<StockItemTag>> groups = stockTagGroups(c, query::idsOf(stocks));
-        QList<std::pair<qint64, QList<StockItemTag>>> lists;
-        lists.reserve(stocks.size());
-        for (const StockItem &s : stocks)
-            lists.append({s.id, groups.value(s.id)});
-        ItemExtras::setStockTagLists(lists);
+        attachStockTags(c, stocks);
         return stocks;
     });
 }

@@ -143,17 +143,29 @@ void TestStockQueries::attachTags()
     // Seeded tags 1..5 have the sort orders 0..4; tag 6 comes with sort order 0 after them.
     QCOMPARE(m_db->addStockItemTag(StockItemTagsCompanion::insert(QStringLiteral("X"))).result(), 6);
     exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (1, 5), (1, 1), (1, 6), (3, 2), (3, 99)"));
-    ItemExtras::updateStock(2, [](StockItemExtraState &s) { s.tagList = {StockItemTag{.id = 1, .name = "old"}}; });
 
-    const QList<StockItem> home = m_db->getStockItemsOnHome(false, false).result();
-    const QList<StockItem> same = m_db->getStockItemsWithTagsByStockItems(home).result();
-    QCOMPARE(same, home);
-    QCOMPARE(namesOf(ItemExtras::stock(1).tagList), QStringList({"短期", "X", "卖"}));
-    // A link to a tag that is gone shows nothing.
-    QCOMPARE(namesOf(ItemExtras::stock(3).tagList), QStringList({"中期"}));
-    // A stock without links gets an empty list, whatever it held before.
-    QVERIFY(ItemExtras::stock(2).tagList.isEmpty());
-    QVERIFY(ItemExtras::stock(5).tagList.isEmpty());
+    // Attached to rows read before, or read with the rows of a home list: the same tags.
+    for (const bool inTheRead : {false, true}) {
+        ItemExtras::clear();
+        ItemExtras::updateStock(2, [](StockItemExtraState &s) { s.tagList = {StockItemTag{.id = 1, .name = "old"}}; });
+        const QList<StockItem> home = m_db->getStockItemsOnHome(false, false, inTheRead).result();
+        if (inTheRead) {
+            QCOMPARE(idsOf(home), idsOf(m_db->getStockItemsOnHome(false, false).result()));
+        } else {
+            QVERIFY(ItemExtras::stock(1).tagList.isEmpty());
+            QCOMPARE(m_db->getStockItemsWithTagsByStockItems(home).result(), home);
+        }
+        QCOMPARE(namesOf(ItemExtras::stock(1).tagList), QStringList({"短期", "X", "卖"}));
+        // A link to a tag that is gone shows nothing.
+        QCOMPARE(namesOf(ItemExtras::stock(3).tagList), QStringList({"中期"}));
+        // A stock without links gets an empty list, whatever it held before.
+        QVERIFY(ItemExtras::stock(2).tagList.isEmpty());
+        QVERIFY(ItemExtras::stock(5).tagList.isEmpty());
+    }
+    // The recycle bin's list reads its tags too.
+    exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (4, 2)"));
+    m_db->getStockItemsOnHomeWithDelete(false, false, true).waitForFinished();
+    QCOMPARE(namesOf(ItemExtras::stock(4).tagList), QStringList({"中期"}));
 
     ItemExtras::clear();
     const std::optional<StockItem> one = m_db->getStockItemWithTagsByCode(QStringLiteral("sh600001")).result();

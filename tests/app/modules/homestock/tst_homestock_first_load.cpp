@@ -76,6 +76,16 @@ private Q_SLOTS:
         std::sort(shown.begin(), shown.end());
         QCOMPARE(shown, taken ? Ids({1, 2}) : Ids({1, 2, 3}));
         QVERIFY(!f.registry().find<HomestockFirstLoad>());
+        // Either way the rows come with their tags (the fixture's "A" and "B"), and the tag bar with every tag.
+        const HomestockListModel *model = list->showItems();
+        QStringList tagsOfBeta;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex i = model->index(row);
+            if (model->data(i, HomestockListModel::DisplayNameRole).toString() == QLatin1String("Beta"))
+                tagsOfBeta = model->data(i, HomestockListModel::TagNamesRole).toStringList();
+        }
+        QCOMPARE(tagsOfBeta, QStringList({"A", "B"}));
+        QVERIFY(namesOf(list->allTags()).contains(QStringLiteral("B")));
 
         // Every later load reads the file as it is now.
         QVERIFY(waitForFuture(list->getDatas()));

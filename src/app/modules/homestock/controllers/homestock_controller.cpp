@@ -267,18 +267,27 @@ void HomestockController::onPause()
 
 // ---- loading and filtering -----------------------------------------------------------------------------
 
-QFuture<QList<StockItem>> HomestockController::modeQuery(AppDatabase &db) const
+HomestockLoad HomestockController::loadQuery(AppDatabase &db) const
 {
     // The first load may have been issued by start-up already.
     if (m_loadSeq == 1 && m_conditionIndex < 0) {
         if (auto *first = m_scope.registry().find<HomestockFirstLoad>()) {
-            std::optional<QFuture<QList<StockItem>>> rows = first->take(&db, m_selectedOrderIndex);
+            std::optional<HomestockLoad> load = first->take(&db, m_selectedOrderIndex);
             m_scope.registry().remove<HomestockFirstLoad>();
-            if (rows)
-                return *rows;
+            if (load)
+                return *load;
         }
     }
-    return modeQuery(db, m_selectedOrderIndex, m_conditionIndex);
+    return loadQuery(db, m_selectedOrderIndex, m_conditionIndex);
+}
+
+HomestockLoad HomestockController::loadQuery(AppDatabase &db, int mode, int conditionIndex)
+{
+    HomestockLoad load;
+    load.rows = modeQuery(db, mode, conditionIndex, true);
+    load.tags = db.getStockItemTags();
+    load.unread = db.getUnreadMessageCount();
+    return load;
 }
 
 int HomestockController::storedMode()
@@ -286,19 +295,19 @@ int HomestockController::storedMode()
     return std::clamp(YdCache::get<int>(CacheKeys::homestockSelectedOrderIndexKey).value_or(0), 0, modeCount - 1);
 }
 
-QFuture<QList<StockItem>> HomestockController::modeQuery(AppDatabase &db, int mode, int conditionIndex)
+QFuture<QList<StockItem>> HomestockController::modeQuery(AppDatabase &db, int mode, int conditionIndex, bool withTags)
 {
     const bool byMeet = conditionIndex == 0;
     const bool byNear = conditionIndex == 1;
     switch (mode) {
     case 1:
-        return db.getStockItemsOnHomeWithBuy(byMeet, byNear);
+        return db.getStockItemsOnHomeWithBuy(byMeet, byNear, withTags);
     case 2:
-        return db.getStockItemsOnHomeWithCollect(byMeet, byNear);
+        return db.getStockItemsOnHomeWithCollect(byMeet, byNear, withTags);
     case 3:
-        return db.getStockItemsOnHomeWithDelete(byMeet, byNear);
+        return db.getStockItemsOnHomeWithDelete(byMeet, byNear, withTags);
     default:
-        return db.getStockItemsOnHome(byMeet, byNear);
+        return db.getStockItemsOnHome(byMeet, byNear, withTags);
     }
 }
 
@@ -312,47 +321,37 @@ QFuture<void> HomestockController::getDatas()
     const QFuture<void> done = promise->future();
     const quint64 seq = ++m_loadSeq;
     m_lastLoad = done;
-    onDone(modeQuery(*db), this, [this, db, seq, promise](const QFuture<QList<StockItem>> &modeRows) {
-        const std::optional<QList<StockItem>> rows = resultOf(modeRows, lcHomestock(), "loading the stocks");
-        if (!rows) {
-            promise->finish();
-            return;
-        }
-        // One worker serves them in this order: when the count is read, the other two are done.
-        const QFuture<QList<StockItem>> withTags = db->getStockItemsWithTagsByStockItems(*rows);
-        const QFuture<QList<StockItemTag>> tags = db->getStockItemTags();
-        const QFuture<int> unread = db->getUnreadMessageCount();
-        onDone(unread, this, [this, seq, promise, withTags, tags](const QFuture<int> &count) {
-            const auto items = resultOf(withTags, lcHomestock(), "attaching tags");
-            const auto allTags = resultOf(tags, lcHomestock(), "loading the tags");
-            const auto unreadCount = resultOf(count, lcHomestock(), "counting unread messages");
-            // A later load replaces this one: only the latest issued is shown.
-            if (seq == m_loadSeq && items) {
-                m_dbItems = *items;
-                if (allTags) {
-                    m_allTags = *allTags;
-                    Q_EMIT tagsChanged();
-                }
-                if (unreadCount)
-                    setUnreadCount(*unreadCount);
-                // The selection keeps only rows still loaded.
-                QList<qint64> kept;
-                QSet<qint64> present;
-                for (const StockItem &s : std::as_const(m_dbItems))
-                    present.insert(s.id);
-                for (qint64 id : std::as_const(m_selectedIds)) {
-                    if (present.contains(id))
-                        kept << id;
-                }
-                setSelectedIds(kept);
-                filterItems(m_searchText);
-                Q_EMIT loaded();
-                // The load's own copies are gone once the futures are: their pages go back then.
-                if (m_dbItems.size() >= trimAfterRows)
-                    QTimer::singleShot(0, this, [] { MemoryTrim::release(); });
+    const HomestockLoad load = loadQuery(*db);
+    onDone(load.unread, this, [this, seq, promise, load](const QFuture<int> &count) {
+        const auto items = resultOf(load.rows, lcHomestock(), "loading the stocks");
+        const auto allTags = resultOf(load.tags, lcHomestock(), "loading the tags");
+        const auto unreadCount = resultOf(count, lcHomestock(), "counting unread messages");
+        // A later load replaces this one: only the latest issued is shown.
+        if (seq == m_loadSeq && items) {
+            m_dbItems = *items;
+            if (allTags) {
+                m_allTags = *allTags;
+                Q_EMIT tagsChanged();
             }
-            promise->finish();
-        });
+            if (unreadCount)
+                setUnreadCount(*unreadCount);
+            // The selection keeps only rows still loaded.
+            QList<qint64> kept;
+            QSet<qint64> present;
+            for (const StockItem &s : std::as_const(m_dbItems))
+                present.insert(s.id);
+            for (qint64 id : std::as_const(m_selectedIds)) {
+                if (present.contains(id))
+                    kept << id;
+            }
+            setSelectedIds(kept);
+            filterItems(m_searchText);
+            Q_EMIT loaded();
+            // The load's own copies are gone once the futures are: their pages go back then.
+            if (m_dbItems.size() >= trimAfterRows)
+                QTimer::singleShot(0, this, [] { MemoryTrim::release(); });
+        }
+        promise->finish();
     });
     return done;
 }

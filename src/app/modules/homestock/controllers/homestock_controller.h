@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/modules/homestock/controllers/homestock_first_load.h"
 #include "app/modules/homestock/controllers/homestock_list_model.h"
 #include "app/modules/tabs/controllers/tab_list_controller.h"
 #include "app/modules/tagsedit/controllers/tagsedit_controller.h"
@@ -247,11 +248,13 @@ private:
     std::shared_ptr<AppDatabase> takeDb();
     std::shared_ptr<AppDatabase> database();
     GlobalService *settings() const;
-    QFuture<QList<StockItem>> modeQuery(AppDatabase &db) const;
+    HomestockLoad loadQuery(AppDatabase &db) const;
 public:
     // The rows of a list mode (0 all, 1 held, 2 collected, 3 recycle bin) with a condition (-1 none,
-    // 0 met, 1 near).
-    static QFuture<QList<StockItem>> modeQuery(AppDatabase &db, int mode, int conditionIndex);
+    // 0 met, 1 near); withTags: with their tags, in the same read.
+    static QFuture<QList<StockItem>> modeQuery(AppDatabase &db, int mode, int conditionIndex, bool withTags = false);
+    // A whole load of the list in that mode and condition.
+    static HomestockLoad loadQuery(AppDatabase &db, int mode, int conditionIndex);
     // The stored list mode, within range.
     static int storedMode();
 

@@ -9,7 +9,7 @@ HomestockFirstLoad::HomestockFirstLoad(const std::shared_ptr<AppDatabase> &db, i
     , m_mode(mode)
 {
     if (db)
-        m_rows = HomestockController::modeQuery(*db, mode, -1);
+        m_load = HomestockController::loadQuery(*db, mode, -1);
 }
 
 void HomestockFirstLoad::start(Registry &registry, const std::shared_ptr<AppDatabase> &db)
@@ -18,12 +18,12 @@ void HomestockFirstLoad::start(Registry &registry, const std::shared_ptr<AppData
         registry.put(new HomestockFirstLoad(db, HomestockController::storedMode()));
 }
 
-std::optional<QFuture<QList<StockItem>>> HomestockFirstLoad::take(const AppDatabase *db, int mode)
+std::optional<HomestockLoad> HomestockFirstLoad::take(const AppDatabase *db, int mode)
 {
-    std::optional<QFuture<QList<StockItem>>> rows;
-    rows.swap(m_rows);
+    std::optional<HomestockLoad> load;
+    load.swap(m_load);
     const std::shared_ptr<AppDatabase> own = m_db.lock();
-    if (!rows || !own || own.get() != db || mode != m_mode)
+    if (!load || !own || own.get() != db || mode != m_mode)
         return std::nullopt;
-    return rows;
+    return load;
 }
