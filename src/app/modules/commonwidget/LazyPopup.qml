@@ -14,7 +14,8 @@ Item {
     // Made as soon as this turns true (for a popup whose visibility follows a binding of its own).
     property bool wanted: false
     // Made once the window has swapped its first frame, without being asked (for a popup such as a drawer
-    // that opens by a gesture as well as by a call).
+    // that opens by a gesture as well as by a call); after what else waits for that frame (the window's
+    // reveal among it), not before.
     property bool makeAfterFirstFrame: false
 
     function make() {
@@ -37,6 +38,11 @@ Item {
 
     Connections {
         target: lazy.makeAfterFirstFrame && !lazy.item ? lazy.Window.window : null
-        function onFrameSwapped() { lazy.make() }
+        function onFrameSwapped() { makeSoon.start() }
+    }
+    Timer {
+        id: makeSoon
+        interval: 0
+        onTriggered: lazy.make()
     }
 }

@@ -30,6 +30,12 @@ SlidableRow {
     // hide it, and the row would keep its default).
     required property real paneShare
 
+    // A text of the row, read out as it is shown (a plain Text has no accessible name of its own).
+    component CellText: Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     property HomestockController stock: null
     readonly property real s: ScreenAdapt.factor
     readonly property color textColor: AppTheme.textColor
@@ -124,7 +130,7 @@ SlidableRow {
                 RowLayout {
                     width: lines.width
                     spacing: 8 * cell.s
-                    Label {
+                    CellText {
                         objectName: "cellName"
                         Layout.preferredWidth: Math.min(implicitWidth, content.width * 0.5)
                         text: cell.displayName
@@ -134,7 +140,7 @@ SlidableRow {
                         font.weight: Font.DemiBold
                         color: cell.textColor
                     }
-                    Label {
+                    CellText {
                         id: priceLabel
                         objectName: "cellPrice"
                         Layout.fillWidth: true
@@ -151,7 +157,7 @@ SlidableRow {
                 RowLayout {
                     width: lines.width
                     spacing: 4 * cell.s
-                    Label {
+                    CellText {
                         objectName: "cellCode"
                         Layout.maximumWidth: content.width * 0.4
                         text: cell.codeLine
@@ -160,7 +166,7 @@ SlidableRow {
                         font.pixelSize: 12 * cell.s
                         color: cell.mutedColor
                     }
-                    Label {
+                    CellText {
                         visible: cell.pinned
                         text: "\uf038"
                         font.family: RemixIcon.family
@@ -168,7 +174,7 @@ SlidableRow {
                         color: "#1E88E5"
                         Accessible.name: qsTrId("zhiding")
                     }
-                    Label {
+                    CellText {
                         visible: cell.collected
                         text: "\uf186"
                         font.family: RemixIcon.family
@@ -176,7 +182,7 @@ SlidableRow {
                         color: "#FFB300"
                         Accessible.name: qsTrId("collect")
                     }
-                    Label {
+                    CellText {
                         visible: cell.held
                         text: "\uea70"
                         font.family: RemixIcon.family
@@ -184,7 +190,7 @@ SlidableRow {
                         color: "#E53935"
                         Accessible.name: qsTrId("chiyou")
                     }
-                    Label {
+                    CellText {
                         objectName: "cellHoldStatus"
                         visible: cell.holdStatusText.length > 0
                         text: cell.holdStatusText
@@ -194,13 +200,13 @@ SlidableRow {
                         color: "#1E88E5"
                         leftPadding: 4 * cell.s
                         rightPadding: 4 * cell.s
-                        background: Rectangle { radius: 3; color: "#331E88E5" }
+                        Rectangle { anchors.fill: parent; z: -1; radius: 3; color: "#331E88E5" }
                     }
                     Row {
                         spacing: 4 * cell.s
                         Repeater {
                             model: cell.metrics
-                            Label {
+                            CellText {
                                 required property var modelData
                                 text: modelData.text
                                 textFormat: Text.PlainText
@@ -221,7 +227,7 @@ SlidableRow {
                     spacing: 4 * cell.s
                     Repeater {
                         model: cell.tagNames
-                        Label {
+                        CellText {
                             required property string modelData
                             text: modelData
                             textFormat: Text.PlainText
@@ -231,7 +237,9 @@ SlidableRow {
                             rightPadding: 6 * cell.s
                             topPadding: 1
                             bottomPadding: 1
-                            background: Rectangle {
+                            Rectangle {
+                                anchors.fill: parent
+                                z: -1
                                 radius: height / 2
                                 color: "transparent"
                                 border.width: 1
@@ -254,7 +262,7 @@ SlidableRow {
                         Layout.alignment: Qt.AlignRight
                         Repeater {
                             model: line.modelData
-                            Label {
+                            CellText {
                                 required property var modelData
                                 text: modelData.text
                                 textFormat: Text.PlainText
@@ -265,7 +273,7 @@ SlidableRow {
                         }
                     }
                 }
-                Label {
+                CellText {
                     objectName: "cellDate"
                     Layout.alignment: Qt.AlignRight
                     text: cell.dateText
@@ -275,16 +283,19 @@ SlidableRow {
                 }
             }
 
-            CheckBox {
-                objectName: "cellCheck"
-                visible: cell.checkVisible
-                checked: cell.selected
-                Accessible.name: cell.displayName
-                // The state follows the selection, never the box itself.
-                nextCheckState: () => checkState
-                onClicked: cell.stock.clickCell(cell.stockId)
-                Accessible.onToggleAction: cell.stock.clickCell(cell.stockId)
-                Accessible.onPressAction: cell.stock.clickCell(cell.stockId)
+            // Built only in multi-select mode: a list of rows that never shows it does not pay for it.
+            Repeater {
+                model: cell.checkVisible ? 1 : 0
+                CheckBox {
+                    objectName: "cellCheck"
+                    checked: cell.selected
+                    Accessible.name: cell.displayName
+                    // The state follows the selection, never the box itself.
+                    nextCheckState: () => checkState
+                    onClicked: cell.stock.clickCell(cell.stockId)
+                    Accessible.onToggleAction: cell.stock.clickCell(cell.stockId)
+                    Accessible.onPressAction: cell.stock.clickCell(cell.stockId)
+                }
             }
         }
     }
