@@ -78,7 +78,10 @@ SlidableRow {
         id: card
         objectName: "stockCell"
         width: cell.width
-        implicitHeight: content.implicitHeight + 16 * cell.s
+        // The layout settles its size only after the row is made; until then the row is at least as tall as
+        // its name and code lines can be (a line is never lower than its font's size), so the list does not
+        // first build rows for many short ones.
+        implicitHeight: Math.max(content.implicitHeight, (15 + 4 + 12) * cell.s) + 16 * cell.s
 
         Accessible.role: Accessible.Button
         Accessible.name: cell.displayName + " " + cell.codeLine

@@ -150,6 +150,9 @@ RoutePage {
         boundsBehavior: Flickable.StopAtBounds
         // Rows scrolled out are kept and given the next row's data instead of being built anew.
         reuseItems: true
+        // Rows beyond the window are built only once the first frame with rows is out (320 is the list's
+        // own default).
+        cacheBuffer: rowsReport.done ? 320 : 0
         ScrollBar.vertical: ScrollBar { topPadding: headerView.height + headerView.y }
         onMovementStarted: panes.closeAll()
         // A list at its top stays there when the header's height changes (its tag bar can arrive after the
@@ -184,7 +187,10 @@ RoutePage {
     }
 
     // Tells when the first frame with the list's rows is on screen (start-up figures).
-    RowsShownReport { list: list }
+    RowsShownReport {
+        id: rowsReport
+        list: list
+    }
 
     HomestockHeader {
         id: headerView
