@@ -30,8 +30,11 @@ SlidableRow {
     // hide it, and the row would keep its default).
     required property real paneShare
 
-    // A text of the row, read out as it is shown (a plain Text has no accessible name of its own).
+    // A text of the row, read out as it is shown (a plain Text has no accessible name of its own), its
+    // font `size` a design size rounded to whole pixels at the window's factor.
     component CellText: Text {
+        property real size: 12
+        font.pixelSize: Math.round(size * ScreenAdapt.factor)
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -139,7 +142,7 @@ SlidableRow {
                         text: cell.displayName
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 15 * cell.s
+                        size: 15
                         font.weight: Font.DemiBold
                         color: cell.textColor
                     }
@@ -151,7 +154,7 @@ SlidableRow {
                         text: cell.priceText
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 14 * cell.s
+                        size: 14
                         font.bold: true
                         color: cell.textColor
                     }
@@ -166,14 +169,14 @@ SlidableRow {
                         text: cell.codeLine
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 12 * cell.s
+                        size: 12
                         color: cell.mutedColor
                     }
                     CellText {
                         visible: cell.pinned
                         text: "\uf038"
                         font.family: RemixIcon.family
-                        font.pixelSize: 13 * cell.s
+                        size: 13
                         color: "#1E88E5"
                         Accessible.name: qsTrId("zhiding")
                     }
@@ -181,7 +184,7 @@ SlidableRow {
                         visible: cell.collected
                         text: "\uf186"
                         font.family: RemixIcon.family
-                        font.pixelSize: 13 * cell.s
+                        size: 13
                         color: "#FFB300"
                         Accessible.name: qsTrId("collect")
                     }
@@ -189,7 +192,7 @@ SlidableRow {
                         visible: cell.held
                         text: "\uea70"
                         font.family: RemixIcon.family
-                        font.pixelSize: 13 * cell.s
+                        size: 13
                         color: "#E53935"
                         Accessible.name: qsTrId("chiyou")
                     }
@@ -198,7 +201,7 @@ SlidableRow {
                         visible: cell.holdStatusText.length > 0
                         text: cell.holdStatusText
                         textFormat: Text.PlainText
-                        font.pixelSize: 10 * cell.s
+                        size: 10
                         font.weight: Font.DemiBold
                         color: "#1E88E5"
                         leftPadding: 4 * cell.s
@@ -214,7 +217,7 @@ SlidableRow {
                                 text: modelData.text
                                 textFormat: Text.PlainText
                                 maximumLineCount: 1
-                                font.pixelSize: 12 * cell.s
+                                size: 12
                                 font.weight: Font.DemiBold
                                 color: modelData.color
                             }
@@ -234,7 +237,7 @@ SlidableRow {
                             required property string modelData
                             text: modelData
                             textFormat: Text.PlainText
-                            font.pixelSize: 10 * cell.s
+                            size: 10
                             color: cell.mutedColor
                             leftPadding: 6 * cell.s
                             rightPadding: 6 * cell.s
@@ -269,7 +272,7 @@ SlidableRow {
                                 required property var modelData
                                 text: modelData.text
                                 textFormat: Text.PlainText
-                                font.pixelSize: 11 * cell.s
+                                size: 11
                                 font.bold: modelData.bold
                                 color: modelData.bold ? modelData.color : cell.textColor
                             }
@@ -281,7 +284,7 @@ SlidableRow {
                     Layout.alignment: Qt.AlignRight
                     text: cell.dateText
                     textFormat: Text.PlainText
-                    font.pixelSize: 11 * cell.s
+                    size: 11
                     color: AppTheme.hintColor
                 }
             }
