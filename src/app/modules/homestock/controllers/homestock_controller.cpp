@@ -284,7 +284,7 @@ HomestockLoad HomestockController::loadQuery(AppDatabase &db) const
 HomestockLoad HomestockController::loadQuery(AppDatabase &db, int mode, int conditionIndex)
 {
     HomestockLoad load;
-    load.rows = modeQuery(db, mode, conditionIndex, true);
+    load.rows = modeQuery(db, mode, conditionIndex);
     load.tags = db.getStockItemTags();
     load.unread = db.getUnreadMessageCount();
     return load;
@@ -295,19 +295,19 @@ int HomestockController::storedMode()
     return std::clamp(YdCache::get<int>(CacheKeys::homestockSelectedOrderIndexKey).value_or(0), 0, modeCount - 1);
 }
 
-QFuture<QList<StockItem>> HomestockController::modeQuery(AppDatabase &db, int mode, int conditionIndex, bool withTags)
+QFuture<QList<StockItem>> HomestockController::modeQuery(AppDatabase &db, int mode, int conditionIndex)
 {
     const bool byMeet = conditionIndex == 0;
     const bool byNear = conditionIndex == 1;
     switch (mode) {
     case 1:
-        return db.getStockItemsOnHomeWithBuy(byMeet, byNear, withTags);
+        return db.getStockItemsOnHomeWithBuy(byMeet, byNear, true);
     case 2:
-        return db.getStockItemsOnHomeWithCollect(byMeet, byNear, withTags);
+        return db.getStockItemsOnHomeWithCollect(byMeet, byNear, true);
     case 3:
-        return db.getStockItemsOnHomeWithDelete(byMeet, byNear, withTags);
+        return db.getStockItemsOnHomeWithDelete(byMeet, byNear, true);
     default:
-        return db.getStockItemsOnHome(byMeet, byNear, withTags);
+        return db.getStockItemsOnHome(byMeet, byNear, true);
     }
 }
 

@@ -251,8 +251,8 @@ private:
     HomestockLoad loadQuery(AppDatabase &db) const;
 public:
     // The rows of a list mode (0 all, 1 held, 2 collected, 3 recycle bin) with a condition (-1 none,
-    // 0 met, 1 near); withTags: with their tags, in the same read.
-    static QFuture<QList<StockItem>> modeQuery(AppDatabase &db, int mode, int conditionIndex, bool withTags = false);
+    // 0 met, 1 near), with their tags, in one read.
+    static QFuture<QList<StockItem>> modeQuery(AppDatabase &db, int mode, int conditionIndex);
     // A whole load of the list in that mode and condition.
     static HomestockLoad loadQuery(AppDatabase &db, int mode, int conditionIndex);
     // The stored list mode, within range.

@@ -35,8 +35,6 @@ public:
     // The load issued for `db` in `mode`, once; nothing when it was issued for another file or mode.
     std::optional<HomestockLoad> take(const AppDatabase *db, int mode);
 
-    int mode() const { return m_mode; }
-
 private:
     std::weak_ptr<AppDatabase> m_db;
     int m_mode = 0;
