@@ -8,6 +8,9 @@
 #include <QFuture>
 #include <QPromise>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace query {
 
@@ -62,65 +65,66 @@ std::pair<qint64, qint64> today();
 // statement. Returns whether it was written; a message refused by the checks throws InvalidDataError.
 bool insertMessageIfNone(DatabaseConnection &c, const MessageItemsCompanion &message, std::pair<qint64, qint64> day);
 
-// The tags of owners (stocks or notes) through their link table, each owner's tags in tag order, then id:
-// SELECT tag columns, link columns FROM tags INNER JOIN links ON links.tag_id = tags.id WHERE condition.
-template<typename TagRow, typename LinkRow>
-QList<std::pair<LinkRow, TagRow>> joinTags(DatabaseConnection &c, int ownerColumn, const SqlValues &owners)
-{
-    const TableInfo &tags = TagRow::table();
-    const TableInfo &links = LinkRow::table();
-    const SqlCondition condition = owners.size() == 1
-                                       ? SqlCondition::equals(links, ownerColumn, owners.first())
-                                       : SqlCondition::in(links, ownerColumn, owners);
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 INNER JOIN %4 ON %4.\"tag_id\" = %3.\"id\" WHERE %5 "
-                                       "ORDER BY %3.\"sort_order\", %3.\"id\"")
-                            .arg(tags.selectList(tags.sqlName(), tags.sqlName()),
-                                 links.selectList(links.sqlName(), links.sqlName()), quoted(tags.name),
-                                 quoted(links.name), condition.sql);
-    SqliteStatement &s = c.bound(sql, condition.args);
-    StatementReset reset(s);
-    QList<std::pair<LinkRow, TagRow>> out;
-    std::vector<int> tagIndex;
-    std::vector<int> linkIndex;
-    while (s.step()) {
-        if (tagIndex.empty()) {
-            tagIndex = resolveColumns(tags, s, tags.sqlName());
-            linkIndex = resolveColumns(links, s, links.sqlName());
-        }
-        out.append({LinkRow::read(s, linkIndex.data()), TagRow::read(s, tagIndex.data())});
-    }
-    return out;
-}
-
-// Each owner's tags, for owners given by id, in chunks. Owners with the same tags share one list and every
-// tag is kept once: thousands of stocks usually carry a handful of tag combinations.
+// The tags of owners (stocks or notes) through their link table, each owner's tags in tag order, then id,
+// as SELECT tag columns FROM tags INNER JOIN links ON links.tag_id = tags.id would give them. The tags (a
+// handful) are read once and the links (thousands) as pairs of ids, so that no tag row is read once per link;
+// for more owners than an IN list takes, the whole link table is read once instead of one IN list a chunk.
+// Owners with the same tags share one list: thousands of stocks usually carry a handful of tag combinations.
 template<typename TagRow, typename LinkRow, qint64 LinkRow::*Owner>
 QHash<qint64, QList<TagRow>> tagsByOwner(DatabaseConnection &c, int ownerColumn, const QList<qint64> &ownerIds)
 {
     QHash<qint64, QList<TagRow>> groups;
-    groups.reserve(ownerIds.size());
-    QHash<qint64, TagRow> tagsById;
-    for (const SqlValues &chunk : chunked(ownerIds)) {
-        for (auto &[link, tag] : joinTags<TagRow, LinkRow>(c, ownerColumn, chunk)) {
-            auto known = tagsById.constFind(tag.id);
-            if (known == tagsById.cend())
-                known = tagsById.insert(tag.id, std::move(tag));
-            groups[link.*Owner].append(*known);
+    if (ownerIds.isEmpty())
+        return groups;
+    const QList<TagRow> tags = c.selectWhere<TagRow>({}, QStringLiteral("ORDER BY \"sort_order\", \"id\""));
+    if (tags.isEmpty())
+        return groups;
+    QHash<qint64, int> rankOf;
+    rankOf.reserve(tags.size());
+    for (int i = 0; i < tags.size(); ++i)
+        rankOf.insert(tags.at(i).id, i);
+
+    const TableInfo &links = LinkRow::table();
+    const QString pairs = QStringLiteral("SELECT %1, \"tag_id\" FROM %2")
+                              .arg(quoted(links.column(ownerColumn).name), quoted(links.name));
+    QHash<qint64, QList<int>> ranks;
+    ranks.reserve(ownerIds.size());
+    const auto readPairs = [&](const QString &sql, const SqlValues &args, const QSet<qint64> *wanted) {
+        SqliteStatement &s = c.bound(sql, args);
+        StatementReset reset(s);
+        while (s.step()) {
+            if (s.isNull(0) || s.isNull(1))
+                continue;
+            const qint64 owner = s.columnInteger(0);
+            const auto rank = rankOf.constFind(s.columnInteger(1));
+            if (rank == rankOf.cend() || (wanted && !wanted->contains(owner)))
+                continue;
+            ranks[owner].append(*rank);
         }
+    };
+    if (ownerIds.size() > kChunk) {
+        const QSet<qint64> wanted(ownerIds.cbegin(), ownerIds.cend());
+        readPairs(pairs, {}, &wanted);
+    } else {
+        const SqlCondition condition = ownerIds.size() == 1
+                                           ? SqlCondition::equals(links, ownerColumn, SqlValue(ownerIds.first()))
+                                           : SqlCondition::in(links, ownerColumn, chunked(ownerIds).constFirst());
+        readPairs(pairs + QStringLiteral(" WHERE ") + condition.sql, condition.args, nullptr);
     }
-    QHash<QList<qint64>, QList<TagRow>> lists;
-    for (auto it = groups.begin(); it != groups.end(); ++it) {
-        QList<qint64> ids;
-        ids.reserve(it->size());
-        for (const TagRow &tag : std::as_const(*it))
-            ids.append(tag.id);
-        const auto same = lists.constFind(ids);
-        if (same != lists.cend()) {
-            *it = *same;
-        } else {
-            it->squeeze();
-            lists.insert(ids, *it);
+
+    groups.reserve(ranks.size());
+    QHash<QList<int>, QList<TagRow>> lists;
+    for (auto it = ranks.begin(); it != ranks.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        auto same = lists.constFind(*it);
+        if (same == lists.cend()) {
+            QList<TagRow> list;
+            list.reserve(it->size());
+            for (int rank : std::as_const(*it))
+                list.append(tags.at(rank));
+            same = lists.insert(*it, list);
         }
+        groups.insert(it.key(), *same);
     }
     return groups;
 }

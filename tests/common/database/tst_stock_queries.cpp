@@ -25,6 +25,7 @@ private slots:
     void lookups();
     void attachTags();
     void attachTagsOfManyStocks();
+    void attachTagsOfAListLongerThanAnInList();
     void attachTagsToNothingRunsNoQuery();
     void flagWriteKeepsNewerValues();
     void softDeleteAndRestore();
@@ -195,6 +196,44 @@ void TestStockQueries::attachTagsOfManyStocks()
     m_db->getStockItemsWithTagsByStockItems(rows).waitForFinished();
     QCOMPARE(namesOf(ItemExtras::stock(4).tagList), QStringList({"长期", "X", "卖"}));
     QCOMPARE(namesOf(ItemExtras::stock(5).tagList), QStringList({"长期", "X"}));
+}
+
+void TestStockQueries::attachTagsOfAListLongerThanAnInList()
+{
+    // 700 more stocks: a home list of them reads the whole link table at once, a single stock reads its own
+    // links; both give each stock its tags in tag order, then id, without the links to a tag that is gone.
+    QCOMPARE(m_db->addStockItemTag(StockItemTagsCompanion::insert(QStringLiteral("X"))).result(), 6);
+    exec(QStringLiteral("INSERT INTO stock_items (id, market_type, name, code) WITH RECURSIVE n(i) AS "
+                        "(SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 799) "
+                        "SELECT i, '1', 'S' || i, 'sh7' || printf('%05d', i) FROM n"));
+    exec(QStringLiteral("INSERT OR IGNORE INTO stock_tags (stock_id, tag_id) WITH RECURSIVE n(i) AS "
+                        "(SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 799) "
+                        "SELECT i, i % 5 + 1 FROM n UNION ALL SELECT i, i * 7 % 6 + 1 FROM n WHERE i % 3 > 0 "
+                        "UNION ALL SELECT i, 99 FROM n WHERE i % 50 = 0"));
+    exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (4, 2)"));
+
+    const QList<StockItem> home = m_db->getStockItemsOnHome(false, false, true).result();
+    QCOMPARE(home.size(), 704);
+    QHash<qint64, QStringList> inTheList;
+    for (const StockItem &s : home)
+        inTheList.insert(s.id, namesOf(ItemExtras::stock(s.id).tagList));
+    // Tag 1 (sort order 0), tag 5 (sort order 4) and a link to tag 99, which is gone.
+    QCOMPARE(inTheList.value(100), QStringList({"短期", "卖"}));
+    // Tag 6 has the sort order of tag 1 and a greater id: before tag 2, after tag 1.
+    QCOMPARE(inTheList.value(101), QStringList({"X", "中期"}));
+    QCOMPARE(inTheList.value(105), QStringList({"短期"}));
+    QVERIFY(inTheList.value(2).isEmpty());
+    // The recycle bin's stock is not in the list and gets no tags from it.
+    QVERIFY(!inTheList.contains(4));
+    QVERIFY(ItemExtras::stock(4).tagList.isEmpty());
+
+    for (const qint64 id : {100, 101, 150, 333, 799}) {
+        ItemExtras::clear();
+        const QString code = QStringLiteral("sh7%1").arg(id, 5, 10, QLatin1Char('0'));
+        const std::optional<StockItem> one = m_db->getStockItemWithTagsByCode(code).result();
+        QVERIFY(one.has_value());
+        QCOMPARE(namesOf(ItemExtras::stock(id).tagList), inTheList.value(id));
+    }
 }
 
 void TestStockQueries::attachTagsToNothingRunsNoQuery()
