@@ -44,7 +44,7 @@ std::optional<NoteItem> noteById(DatabaseConnection &c, qint64 id)
 
 QHash<qint64, QList<NoteItemTag>> noteTagGroups(DatabaseConnection &c, const QList<qint64> &ids)
 {
-    return query::tagsByOwner<NoteItemTag, NoteTag, &NoteTag::noteId>(c, NoteTagsColumn::noteId, ids);
+    return query::tagsByOwner<NoteItemTag, NoteTag>(c, NoteTagsColumn::noteId, ids);
 }
 
 const TableInfo &assetsTable()

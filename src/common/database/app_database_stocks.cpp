@@ -57,7 +57,7 @@ std::optional<StockItem> firstWithCode(DatabaseConnection &c, const QString &cod
 
 QHash<qint64, QList<StockItemTag>> stockTagGroups(DatabaseConnection &c, const QList<qint64> &ids)
 {
-    return query::tagsByOwner<StockItemTag, StockTag, &StockTag::stockId>(c, StockTagsColumn::stockId, ids);
+    return query::tagsByOwner<StockItemTag, StockTag>(c, StockTagsColumn::stockId, ids);
 }
 
 // Sets each stock's tag list in its side record.

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace query {
 
@@ -66,52 +67,67 @@ std::pair<qint64, qint64> today();
 bool insertMessageIfNone(DatabaseConnection &c, const MessageItemsCompanion &message, std::pair<qint64, qint64> day);
 
 // The tags of owners (stocks or notes) through their link table, each owner's tags in tag order, then id,
-// as SELECT tag columns FROM tags INNER JOIN links ON links.tag_id = tags.id would give them. The tags (a
-// handful) are read once and the links (thousands) as pairs of ids, so that no tag row is read once per link;
-// for more owners than an IN list takes, the whole link table is read once instead of one IN list a chunk.
-// Owners with the same tags share one list: thousands of stocks usually carry a handful of tag combinations.
-template<typename TagRow, typename LinkRow, qint64 LinkRow::*Owner>
+// as SELECT tag columns FROM tags INNER JOIN links ON links.tag_id = tags.id would give them. The links
+// (thousands) are read as pairs of ids and the tags they name (a handful) once each, so that no tag row is
+// read once per link; for more owners than an IN list takes, the whole link table is read in one pass
+// instead of one IN list a chunk. Owners with the same tags share one list: thousands of stocks usually
+// carry a handful of tag combinations. An owner asked for twice gets its tags once.
+template<typename TagRow, typename LinkRow>
 QHash<qint64, QList<TagRow>> tagsByOwner(DatabaseConnection &c, int ownerColumn, const QList<qint64> &ownerIds)
 {
     QHash<qint64, QList<TagRow>> groups;
     if (ownerIds.isEmpty())
         return groups;
-    const QList<TagRow> tags = c.selectWhere<TagRow>({}, QStringLiteral("ORDER BY \"sort_order\", \"id\""));
-    if (tags.isEmpty())
+    const TableInfo &links = LinkRow::table();
+    const bool wholeTable = ownerIds.size() > kChunk;
+    const SqlCondition condition = wholeTable ? SqlCondition{}
+                                   : ownerIds.size() == 1
+                                       ? SqlCondition::equals(links, ownerColumn, SqlValue(ownerIds.first()))
+                                       : SqlCondition::in(links, ownerColumn, chunked(ownerIds).constFirst());
+    const QSet<qint64> wanted = wholeTable ? QSet<qint64>(ownerIds.cbegin(), ownerIds.cend()) : QSet<qint64>();
+    std::vector<std::pair<qint64, qint64>> pairs; // (owner, tag)
+    QSet<qint64> tagIds;
+    {
+        QString sql = QStringLiteral("SELECT %1, \"tag_id\" FROM %2")
+                          .arg(quoted(links.column(ownerColumn).name), quoted(links.name));
+        if (!condition.sql.isEmpty())
+            sql += QStringLiteral(" WHERE ") + condition.sql;
+        SqliteStatement &s = c.bound(sql, condition.args);
+        StatementReset reset(s);
+        while (s.step()) {
+            // Ids compare as the join compares them: a value that is not an integer matches no tag or owner.
+            if (s.columnType(0) != SqlType::Integer || s.columnType(1) != SqlType::Integer)
+                continue;
+            const qint64 owner = s.columnInteger(0);
+            if (wholeTable && !wanted.contains(owner))
+                continue;
+            pairs.emplace_back(owner, s.columnInteger(1));
+            tagIds.insert(pairs.back().second);
+        }
+    }
+    if (pairs.empty())
         return groups;
+
+    // Only the tags linked are read, as the join would: a tag row that nothing links to is never looked at.
+    const TableInfo &tagTable = TagRow::table();
+    QList<TagRow> tags;
+    for (const SqlValues &chunk : chunked(QList<qint64>(tagIds.cbegin(), tagIds.cend())))
+        tags += c.selectWhere<TagRow>(SqlCondition::in(tagTable, tagTable.indexOf(u"id"), chunk));
+    std::sort(tags.begin(), tags.end(), [](const TagRow &a, const TagRow &b) {
+        return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.id < b.id;
+    });
     QHash<qint64, int> rankOf;
     rankOf.reserve(tags.size());
     for (int i = 0; i < tags.size(); ++i)
         rankOf.insert(tags.at(i).id, i);
 
-    const TableInfo &links = LinkRow::table();
-    const QString pairs = QStringLiteral("SELECT %1, \"tag_id\" FROM %2")
-                              .arg(quoted(links.column(ownerColumn).name), quoted(links.name));
     QHash<qint64, QList<int>> ranks;
     ranks.reserve(ownerIds.size());
-    const auto readPairs = [&](const QString &sql, const SqlValues &args, const QSet<qint64> *wanted) {
-        SqliteStatement &s = c.bound(sql, args);
-        StatementReset reset(s);
-        while (s.step()) {
-            if (s.isNull(0) || s.isNull(1))
-                continue;
-            const qint64 owner = s.columnInteger(0);
-            const auto rank = rankOf.constFind(s.columnInteger(1));
-            if (rank == rankOf.cend() || (wanted && !wanted->contains(owner)))
-                continue;
+    for (const auto &[owner, tag] : pairs) {
+        const auto rank = rankOf.constFind(tag);
+        if (rank != rankOf.cend())
             ranks[owner].append(*rank);
-        }
-    };
-    if (ownerIds.size() > kChunk) {
-        const QSet<qint64> wanted(ownerIds.cbegin(), ownerIds.cend());
-        readPairs(pairs, {}, &wanted);
-    } else {
-        const SqlCondition condition = ownerIds.size() == 1
-                                           ? SqlCondition::equals(links, ownerColumn, SqlValue(ownerIds.first()))
-                                           : SqlCondition::in(links, ownerColumn, chunked(ownerIds).constFirst());
-        readPairs(pairs + QStringLiteral(" WHERE ") + condition.sql, condition.args, nullptr);
     }
-
     groups.reserve(ranks.size());
     QHash<QList<int>, QList<TagRow>> lists;
     for (auto it = ranks.begin(); it != ranks.end(); ++it) {

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 } // namespace
@@ -201,7 +203,8 @@ void TestStockQueries::attachTagsOfManyStocks()
 void TestStockQueries::attachTagsOfAListLongerThanAnInList()
 {
     // 700 more stocks: a home list of them reads the whole link table at once, a single stock reads its own
-    // links; both give each stock its tags in tag order, then id, without the links to a tag that is gone.
+    // links; both give each stock its tags in tag order, then id, without the links to a tag that is gone
+    // and without reading tags that nothing links to.
     QCOMPARE(m_db->addStockItemTag(StockItemTagsCompanion::insert(QStringLiteral("X"))).result(), 6);
     exec(QStringLiteral("INSERT INTO stock_items (id, market_type, name, code) WITH RECURSIVE n(i) AS "
                         "(SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 799) "
@@ -211,6 +214,10 @@ void TestStockQueries::attachTagsOfAListLongerThanAnInList()
                         "SELECT i, i % 5 + 1 FROM n UNION ALL SELECT i, i * 7 % 6 + 1 FROM n WHERE i % 3 > 0 "
                         "UNION ALL SELECT i, 99 FROM n WHERE i % 50 = 0"));
     exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (4, 2)"));
+    // From a file written by other software: a link whose tag id is text, which the join never matched,
+    // and a tag that nothing links to and that cannot be read.
+    exec(QStringLiteral("INSERT INTO stock_tags (stock_id, tag_id) VALUES (102, '2abc')"));
+    exec(QStringLiteral("INSERT INTO stock_item_tags (id, name, sort_order) VALUES (7, 'unread', 'x')"));
 
     const QList<StockItem> home = m_db->getStockItemsOnHome(false, false, true).result();
     QCOMPARE(home.size(), 704);
@@ -222,12 +229,20 @@ void TestStockQueries::attachTagsOfAListLongerThanAnInList()
     // Tag 6 has the sort order of tag 1 and a greater id: before tag 2, after tag 1.
     QCOMPARE(inTheList.value(101), QStringList({"X", "中期"}));
     QCOMPARE(inTheList.value(105), QStringList({"短期"}));
+    QCOMPARE(inTheList.value(102).size(), 1);
     QVERIFY(inTheList.value(2).isEmpty());
     // The recycle bin's stock is not in the list and gets no tags from it.
     QVERIFY(!inTheList.contains(4));
     QVERIFY(ItemExtras::stock(4).tagList.isEmpty());
 
-    for (const qint64 id : {100, 101, 150, 333, 799}) {
+    // A list that holds a stock twice gives it its tags once.
+    ItemExtras::clear();
+    QList<StockItem> twice = home;
+    twice << *std::find_if(home.cbegin(), home.cend(), [](const StockItem &s) { return s.id == 100; });
+    m_db->getStockItemsWithTagsByStockItems(twice).waitForFinished();
+    QCOMPARE(namesOf(ItemExtras::stock(100).tagList), QStringList({"短期", "卖"}));
+
+    for (const qint64 id : {100, 101, 102, 150, 333, 799}) {
         ItemExtras::clear();
         const QString code = QStringLiteral("sh7%1").arg(id, 5, 10, QLatin1Char('0'));
         const std::optional<StockItem> one = m_db->getStockItemWithTagsByCode(code).result();
