@@ -9,6 +9,7 @@
 //   window TITLE       prints {"id", "x", "y", "width", "height"} of the shown X11 window of that title
 //   close TITLE        asks that window to close, as a window manager's close button does
 //   shot OUT.png [TITLE]  saves a PNG of that window (the whole screen without a title)
+//   share PNG #RRGGBB  prints the share (0 to 1) of the picture's pixels that have exactly that colour
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
 #include "support/stock_fill.h"
@@ -21,6 +22,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QColor>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -309,6 +311,25 @@ int shot(const QStringList &args)
     return saved ? 0 : fail(QStringLiteral("cannot write ") + args.first());
 }
 
+int colourShare(const QStringList &args)
+{
+    if (args.size() != 2)
+        return fail(QStringLiteral("share needs a picture and a colour"));
+    const QImage picture = QImage(args[0]).convertToFormat(QImage::Format_RGB32);
+    const QColor colour = QColor::fromString(args[1]);
+    if (picture.isNull() || !colour.isValid())
+        return fail(QStringLiteral("cannot read ") + args[0] + QStringLiteral(" or the colour ") + args[1]);
+    const QRgb wanted = colour.rgb();
+    qint64 same = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            same += (line[x] | 0xff000000u) == wanted;
+    }
+    std::printf("%.4f\n", double(same) / double(qint64(picture.width()) * picture.height()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -316,7 +337,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail(QStringLiteral("usage: seed | stores | window | close | shot"));
+        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share"));
     const QString command = args.takeFirst();
     if (command == QLatin1String("seed"))
         return seed(args);
@@ -328,5 +349,7 @@ int main(int argc, char **argv)
         return closeWindow(args);
     if (command == QLatin1String("shot"))
         return shot(args);
+    if (command == QLatin1String("share"))
+        return colourShare(args);
     return fail(QStringLiteral("unknown command ") + command);
 }

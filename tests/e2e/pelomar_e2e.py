@@ -443,6 +443,24 @@ class Session:
             self.tool("shot", out)  # no window: the whole screen
         return out
 
+    def colour_share(self, png, colour):
+        """The share (0 to 1) of the picture's pixels that have exactly `colour` ("#rrggbb")."""
+        return float(self.tool("share", png, colour, capture=True))
+
+    def wait_colour(self, colour, share, step, timeout=15):
+        """Takes pictures of the window until at least `share` of it is `colour`; returns the last one."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.screenshot(step)
+            seen = self.colour_share(shot, colour)
+            if seen >= share:
+                return shot
+            if time.monotonic() >= deadline:
+                raise JourneyFailed("%s covers %.1f %% of %s, wanted %.0f %%" % (colour, seen * 100, shot, share * 100))
+            os.remove(shot)
+            self._shots -= 1
+            time.sleep(0.3)
+
     def program_env(self, lang="zh_CN.UTF-8", extra=None):
         env = self.base_env()
         env.update({
