@@ -71,7 +71,12 @@ RoutePage {
         objectName: "homestockAppBar"
         Material.background: AppTheme.colors.surface
         Material.foreground: page.textColor
+        // The bar's shadow is drawn by BarShadow, without the style's offscreen layer.
+        Material.elevation: 0
         height: 56 * page.s
+        z: 1
+
+        BarShadow {}
 
         ToolButton {
             objectName: "drawerButton"

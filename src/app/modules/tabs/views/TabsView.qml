@@ -113,6 +113,12 @@ RoutePage {
         radius: width / 2
         color: bar.color
     }
+    SoftShadow {
+        anchors.fill: createButton
+        radius: createButton.radius
+        drop: createButton.down ? 5 : 3
+        spread: createButton.down ? 14 : 11
+    }
     RoundButton {
         id: createButton
         objectName: "createButton"
@@ -130,6 +136,23 @@ RoutePage {
         rightInset: 0
         Material.background: page.accent
         Material.foreground: "white"
+        // The style's background with its shadow drawn by SoftShadow, without an offscreen layer.
+        background: Rectangle {
+            radius: createButton.radius
+            color: page.accent
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                visible: createButton.hovered || createButton.visualFocus
+                color: createButton.Material.rippleColor
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                visible: createButton.down
+                color: createButton.Material.rippleColor
+            }
+        }
         Accessible.name: page.tabs && page.tabs.isOpMode ? qsTrId("delete") : qsTrId("xinzen")
         onClicked: page.tabs.pushCreatePage()
         Accessible.onPressAction: page.tabs.pushCreatePage()
