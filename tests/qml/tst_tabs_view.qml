@@ -46,7 +46,9 @@ TestCase {
         const t = tabs()
         const create = findChild(host, "createButton")
         verify(findChild(host, "tabButtonStock").visible)
-        verify(!findChild(host, "opButtonAllCheck").visible)
+        // Out of multi-select mode its buttons are not shown (not even built).
+        const allCheck = findChild(host, "opButtonAllCheck")
+        verify(!allCheck || !allCheck.visible)
         const addGlyph = create.text
 
         t.isOpMode = true
@@ -58,6 +60,7 @@ TestCase {
         mouseClick(findChild(host, "opButtonBack"))
         verify(!t.isOpMode)
         verify(findChild(host, "tabButtonNote").visible)
+        tryVerify(() => !findChild(host, "opButtonAllCheck"))
         compare(create.text, addGlyph)
     }
 

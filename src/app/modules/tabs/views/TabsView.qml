@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -81,26 +82,29 @@ RoutePage {
             }
         }
 
-        RowLayout {
-            anchors.fill: parent
-            visible: page.tabs !== null && page.tabs.isOpMode
+        // Built only in multi-select mode: a start that never enters it does not pay for its buttons.
+        Repeater {
+            model: page.tabs !== null && page.tabs.isOpMode ? 1 : 0
+            RowLayout {
+                anchors.fill: parent
 
-            Button {
-                objectName: "opButtonAllCheck"
-                Layout.fillWidth: true
-                flat: true
-                text: qsTrId("allcheck")
-                onClicked: page.tabs.clickOpTab(0)
-                Accessible.onPressAction: page.tabs.clickOpTab(0)
-            }
-            Item { Layout.preferredWidth: 76 }
-            Button {
-                objectName: "opButtonBack"
-                Layout.fillWidth: true
-                flat: true
-                text: qsTrId("back")
-                onClicked: page.tabs.clickOpTab(1)
-                Accessible.onPressAction: page.tabs.clickOpTab(1)
+                Button {
+                    objectName: "opButtonAllCheck"
+                    Layout.fillWidth: true
+                    flat: true
+                    text: qsTrId("allcheck")
+                    onClicked: page.tabs.clickOpTab(0)
+                    Accessible.onPressAction: page.tabs.clickOpTab(0)
+                }
+                Item { Layout.preferredWidth: 76 }
+                Button {
+                    objectName: "opButtonBack"
+                    Layout.fillWidth: true
+                    flat: true
+                    text: qsTrId("back")
+                    onClicked: page.tabs.clickOpTab(1)
+                    Accessible.onPressAction: page.tabs.clickOpTab(1)
+                }
             }
         }
     }
