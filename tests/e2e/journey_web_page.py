@@ -18,8 +18,9 @@ def journey(s):
         settled(app, "label", "关于")
         app.click(settled(app, "list item", "意见反馈"))
         settled(app, "label", "意见反馈")
-        # Drawn by the engine: the page's green fills most of the window below the app bar.
-        s.wait_colour("#00c853", 0.5, "web-page")
+        # Drawn by the engine: the page's green fills the window below the app bar (92 % of it), with no dim
+        # of the loading indicator over it. The first load of the engine gets the longer wait.
+        s.wait_colour("#00c853", 0.85, "web-page", timeout=20)
         assert "/form" in srv.requests, srv.requests
         app.click(app.find("push button", "返回"))
         settled(app, "label", "关于")

@@ -554,10 +554,12 @@ class FakeHttpServer:
 def settled(app, role=None, name=None, contains=None, timeout=10):
     """The one shown object once a page transition, a sheet's entry or a slide has stopped moving it."""
     node = app.find(role, name, contains=contains, timeout=timeout)
-    last = None
+    # Still for two looks in a row: a page transition (300 ms) can stand still for one look before it
+    # starts, and a click while the page stack moves is dropped.
+    seen = [None, None]
     end = time.monotonic() + 5
-    while node.center() != last and time.monotonic() < end:
-        last = node.center()
+    while not (seen[0] == seen[1] == node.center()) and time.monotonic() < end:
+        seen = [seen[1], node.center()]
         time.sleep(0.15)
     return node
 

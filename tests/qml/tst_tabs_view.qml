@@ -46,9 +46,8 @@ TestCase {
         const t = tabs()
         const create = findChild(host, "createButton")
         verify(findChild(host, "tabButtonStock").visible)
-        // Out of multi-select mode its buttons are not shown (not even built).
-        const allCheck = findChild(host, "opButtonAllCheck")
-        verify(!allCheck || !allCheck.visible)
+        // Out of multi-select mode its buttons are not built.
+        verify(!findChild(host, "opButtonAllCheck"))
         const addGlyph = create.text
 
         t.isOpMode = true

@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 
 // The soft shadow of a raised round or rounded item, placed under it with the same geometry: rings of
-// translucent rounded rectangles that fade outwards, moved down by `drop`. No layer and no shader effect,
-// so it costs a few vertices a frame instead of an offscreen pass per frame.
+// translucent rounded rectangles that fade outwards, moved down by `drop`. No layer and no shader effect:
+// a few vertices instead of an offscreen texture and a blur shader to set up at start.
 Item {
     id: shadow
 

@@ -15,6 +15,7 @@ Rectangle {
     readonly property color red: "#E53935"
     readonly property color textColor: AppTheme.textColor
     property alias searchField: search
+    readonly property bool searching: stock !== null && stock.searchText.length > 0
 
     function faded(c, a) {
         return Qt.rgba(c.r, c.g, c.b, a)
@@ -124,7 +125,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 44 * header.s
                 leftPadding: 34 * header.s
-                rightPadding: clearButton.visible ? 36 * header.s : 12 * header.s
+                rightPadding: header.searching ? 36 * header.s : 12 * header.s
                 topPadding: 0
                 bottomPadding: 0
                 verticalAlignment: TextInput.AlignVCenter
@@ -148,20 +149,22 @@ Rectangle {
                     color: AppTheme.hintColor
                     Accessible.ignored: true
                 }
-                ToolButton {
-                    id: clearButton
-                    objectName: "searchClear"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 34 * header.s
-                    height: 34 * header.s
-                    visible: header.stock !== null && header.stock.searchText.length > 0
-                    text: "\ueb99"
-                    font.family: RemixIcon.family
-                    font.pixelSize: 16 * header.s
-                    Accessible.name: qsTrId("qingkong")
-                    onClicked: header.stock.clickSearchClose()
-                    Accessible.onPressAction: header.stock.clickSearchClose()
+                // Built while there is a search text to clear.
+                Repeater {
+                    model: header.searching ? 1 : 0
+                    ToolButton {
+                        objectName: "searchClear"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 34 * header.s
+                        height: 34 * header.s
+                        text: "\ueb99"
+                        font.family: RemixIcon.family
+                        font.pixelSize: 16 * header.s
+                        Accessible.name: qsTrId("qingkong")
+                        onClicked: header.stock.clickSearchClose()
+                        Accessible.onPressAction: header.stock.clickSearchClose()
+                    }
                 }
             }
 
@@ -274,8 +277,9 @@ Rectangle {
             Row {
                 objectName: "sideSegment"
                 visible: header.stock !== null && header.stock.conditionIndex >= 0
+                // Built while a condition is chosen.
                 Repeater {
-                    model: header.stock ? header.stock.sideOptions : []
+                    model: header.stock && header.stock.conditionIndex >= 0 ? header.stock.sideOptions : []
                     AbstractButton {
                         id: segment
                         required property var modelData
@@ -308,16 +312,19 @@ Rectangle {
                 }
             }
             Item { Layout.fillWidth: true }
-            ToolButton {
-                objectName: "filterClear"
-                visible: header.stock !== null && header.stock.hasFilter
-                text: "\ued29"
-                font.family: RemixIcon.family
-                font.pixelSize: 20 * header.s
-                Material.foreground: "#1E88E5"
-                Accessible.name: qsTrId("qingchushaixuan")
-                onClicked: header.stock.clickFilterClose()
-                Accessible.onPressAction: header.stock.clickFilterClose()
+            // Built while a filter is set.
+            Repeater {
+                model: header.stock !== null && header.stock.hasFilter ? 1 : 0
+                ToolButton {
+                    objectName: "filterClear"
+                    text: "\ued29"
+                    font.family: RemixIcon.family
+                    font.pixelSize: 20 * header.s
+                    Material.foreground: "#1E88E5"
+                    Accessible.name: qsTrId("qingchushaixuan")
+                    onClicked: header.stock.clickFilterClose()
+                    Accessible.onPressAction: header.stock.clickFilterClose()
+                }
             }
             ToolButton {
                 id: filterButton
