@@ -4,7 +4,7 @@ row takes the price and its met status, one buy message is written and the messa
 import time
 
 from pelomar_e2e import run, FakeHttpServer
-from stock_list_support import cell, quote_answer, wait_sql
+from stock_list_support import cell, quote_answer, wait_gone_contains, wait_sql
 
 
 def journey(s):
@@ -37,5 +37,35 @@ def journey(s):
         wait_sql(s, "SELECT count(*) FROM stock_items WHERE current_price = '9.40'", [(1,)])
         assert s.sql("SELECT count(*) FROM message_items") == [(1,)]
 
+        # The met filter keeps the met row; its side segment, shown while the filter is on, narrows by side.
+        # (Qt 6.4 reads the chips and segments out as push buttons; the segment is the one in the chip's row,
+        # the tag bar has entries of the same names.)
+        chip = app.find("push button", "满足买卖")
+        assert not segment(app, chip, "卖"), app.dump()
+        app.click(chip)
+        wait_gone_contains(app, "股票1 ")
+        cell(app, "股票0新")
+        app.click(segment(app, chip, "卖", wait=True))
+        wait_gone_contains(app, "股票0新")
+        app.wait_text("暂无数据")
+        app.click(segment(app, chip, "买"))
+        cell(app, "股票0新")
+        s.screenshot("met-buy")
+        app.click(chip)
+        cell(app, "股票1")
+        end = time.monotonic() + 10
+        while segment(app, chip, "卖"):
+            assert time.monotonic() < end, "the side segment stayed after the filter was cleared"
+            time.sleep(0.05)
+
+
+def segment(app, chip, name, wait=False):
+    """The side segment's button of that name, in the condition chip's row (None when not shown)."""
+    end = time.monotonic() + (10 if wait else 0)
+    while True:
+        row = [n for n in app.query("push button", name) if abs(n.center()[1] - chip.center()[1]) <= 4]
+        if row or time.monotonic() >= end:
+            return row[0] if row else None
+        time.sleep(0.05)
 
 run(journey)
