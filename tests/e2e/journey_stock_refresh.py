@@ -1,5 +1,6 @@
 """The refresh button: the quote service (a local fake) answers with a price at a stock's buy point; the
-row takes the price and its met status, one buy message is written and the message button's dot lights."""
+row takes the price and its met status, one buy message is written and the message button's dot lights.
+Then the met filter: its chip keeps the met rows, and its side segment narrows them to buy or sell."""
 
 import time
 
@@ -37,18 +38,27 @@ def journey(s):
         wait_sql(s, "SELECT count(*) FROM stock_items WHERE current_price = '9.40'", [(1,)])
         assert s.sql("SELECT count(*) FROM message_items") == [(1,)]
 
-        # The met filter keeps the met row; its side segment, shown while the filter is on, narrows by side.
-        # (Qt 6.4 reads the chips and segments out as push buttons; the segment is the one in the chip's row,
-        # the tag bar has entries of the same names.)
+        # A second stock reaches its sell point (15).
+        srv.answers["/q="] = (200, quote_answer({"sh600000": ("股票0新", "9.40"), "sh600002": ("股票2", "15.50")}),
+                              "text/plain")
+        app.click(app.find("push button", "刷新"))
+        wait_sql(s, "SELECT current_price FROM stock_items WHERE code = 'sh600002'", [("15.50",)])
+
+        # The met filter keeps the met rows; its side segment, shown while the filter is on, narrows them by
+        # side. (Qt 6.4 reads the chips and segments out as push buttons; the segment is the one in the chip's
+        # row, the tag bar has entries of the same names.)
+        # (The segment's lit side is not read out: Qt 6.4 drops the role and the checked state set on it.)
         chip = app.find("push button", "满足买卖")
         assert not segment(app, chip, "卖"), app.dump()
         app.click(chip)
         wait_gone_contains(app, "股票1 ")
         cell(app, "股票0新")
+        cell(app, "股票2")
         app.click(segment(app, chip, "卖", wait=True))
         wait_gone_contains(app, "股票0新")
-        app.wait_text("暂无数据")
+        cell(app, "股票2")
         app.click(segment(app, chip, "买"))
+        wait_gone_contains(app, "股票2 ")
         cell(app, "股票0新")
         s.screenshot("met-buy")
         app.click(chip)
@@ -57,7 +67,11 @@ def journey(s):
         while segment(app, chip, "卖"):
             assert time.monotonic() < end, "the side segment stayed after the filter was cleared"
             time.sleep(0.05)
-
+        # Chosen again, the filter starts over from both sides.
+        app.click(chip)
+        wait_gone_contains(app, "股票1 ")
+        cell(app, "股票0新")
+        cell(app, "股票2")
 
 def segment(app, chip, name, wait=False):
     """The side segment's button of that name, in the condition chip's row (None when not shown)."""
