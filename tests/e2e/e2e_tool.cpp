@@ -19,10 +19,10 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QCoreApplication>
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QColor>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>

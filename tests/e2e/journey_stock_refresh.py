@@ -45,9 +45,9 @@ def journey(s):
         wait_sql(s, "SELECT current_price FROM stock_items WHERE code = 'sh600002'", [("15.50",)])
 
         # The met filter keeps the met rows; its side segment, shown while the filter is on, narrows them by
-        # side. (Qt 6.4 reads the chips and segments out as push buttons; the segment is the one in the chip's
-        # row, the tag bar has entries of the same names.)
-        # (The segment's lit side is not read out: Qt 6.4 drops the role and the checked state set on it.)
+        # side. Qt 6.4 drops the roles and checked states set on the chips and segments: they are read out as
+        # push buttons (the segment is the one in the chip's row; the tag bar has entries of the same names),
+        # and the lit side cannot be read.
         chip = app.find("push button", "满足买卖")
         assert not segment(app, chip, "卖"), app.dump()
         app.click(chip)
@@ -73,6 +73,7 @@ def journey(s):
         cell(app, "股票0新")
         cell(app, "股票2")
 
+
 def segment(app, chip, name, wait=False):
     """The side segment's button of that name, in the condition chip's row (None when not shown)."""
     end = time.monotonic() + (10 if wait else 0)
@@ -81,5 +82,6 @@ def segment(app, chip, name, wait=False):
         if row or time.monotonic() >= end:
             return row[0] if row else None
         time.sleep(0.05)
+
 
 run(journey)
