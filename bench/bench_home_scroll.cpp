@@ -28,7 +28,7 @@
 #include "utils/app_paths.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
-#include "xvfb_display.h"
+#include "support/xvfb_display.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -119,7 +119,7 @@ int main(int argc, char **argv)
             passes = a.toInt();
     }
     pid_t xvfb = 0;
-    const std::string display = offscreen ? std::string() : BenchDisplay::startXvfb(xvfb);
+    const std::string display = offscreen ? std::string() : XvfbDisplay::startXvfb(xvfb);
     if (display.empty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     } else {

@@ -12,7 +12,7 @@
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
 #include "support/stock_fill.h"
-#include "xvfb_display.h"
+#include "support/xvfb_display.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     pid_t xvfb = 0;
     // --offscreen: Qt's offscreen platform (software drawing, no GL) instead of Xvfb.
     const bool offscreen = QCoreApplication::arguments().contains(QStringLiteral("--offscreen"));
-    const std::string display = offscreen ? std::string() : BenchDisplay::startXvfb(xvfb);
+    const std::string display = offscreen ? std::string() : XvfbDisplay::startXvfb(xvfb);
 
     // One environment for both programs: the caller's, with the display, the locale, a private runtime
     // folder, and a home of the case.

@@ -4,6 +4,7 @@
 #include "main.h"
 
 #include "app/routes/single_instance.h"
+#include "utils/gl_share_context.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -40,6 +41,7 @@ struct PelomarEngine
     std::unique_ptr<AppLifecycle> app;
     std::map<std::string, std::unique_ptr<PelomarPluginRegistrar>> registrars;
     PelomarView *view = nullptr;
+    GlShareContext glShare;
 };
 
 struct PelomarView
@@ -50,11 +52,8 @@ struct PelomarView
 
 namespace {
 
-// The web view's module is loaded only when a web page first opens; it needs the shared OpenGL context,
-// which is set up with the application object.
 void processInit()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #ifdef __GLIBC__
     // Before the first thread: glibc gives each thread that allocates a heap of its own (up to eight per
     // core), each keeping its freed memory; the database worker, the scene graph's and Mesa's threads share two.
@@ -78,6 +77,9 @@ PelomarEngine *engineCreate(const PelomarEngineSettings *settings)
     // Once per process: the style cannot change after the first engine loaded the controls.
     if (QQuickStyle::name() != QLatin1String("Material"))
         QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The web view's module is loaded only when a web page first opens; it needs the shared OpenGL context,
+    // made while the root view is built.
+    engine->glShare.start();
     engine->app = std::make_unique<AppLifecycle>(engine->options);
     return engine;
 }
@@ -87,6 +89,8 @@ PelomarView *viewCreate(PelomarEngine *engine, int width, int height)
     if (!engine || engine->view)
         return nullptr;
     QQuickWindow *window = engine->app->start();
+    // Before the view is shown: its scene's context shares with the global one only if that exists then.
+    engine->glShare.install();
     if (!window) {
         std::fputs("pelomar: the root view could not be loaded\n", stderr);
         return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-// A private Xvfb display for the benchmarks that draw (shared, header only).
+// A private Xvfb display for the benchmarks and tests that draw with OpenGL (header only).
 
 #include <QStandardPaths>
 #include <QString>
@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace BenchDisplay {
+namespace XvfbDisplay {
 
 // Starts Xvfb on a free display; its display name (":N"), or empty when Xvfb is not installed or did not
 // start. `pid` is the server's process, to end with SIGTERM.
@@ -41,4 +41,4 @@ inline std::string startXvfb(pid_t &pid)
     return number.empty() ? std::string() : ":" + number;
 }
 
-} // namespace BenchDisplay
+} // namespace XvfbDisplay
