@@ -6,7 +6,7 @@ import re
 import time
 
 from pelomar_e2e import run, FakeHttpServer
-from stock_list_support import cell, drag, long_press, wait_sql
+from stock_list_support import cell, drag, long_press, row_boxes, wait_no_row_boxes, wait_sql
 
 COUNT = 30
 
@@ -27,7 +27,7 @@ def shown_rows(app):
         assert "%d" % (600000 + number) in m.group(2), "row %r shows another stock's code" % node.name
         rows[number] = (y, h)
     checks = {}
-    for box in app.query("check box"):
+    for box in row_boxes(app):
         m = re.match(r"^股票(\d+)$", box.name)
         assert m, box
         checks[box.center()[1]] = (int(m.group(1)), "checked" in box.states())
@@ -83,7 +83,7 @@ def journey(s):
         rows = scroll_until(app, top, down=False)
         assert {n for n, c in rows.items() if c} == chosen & set(rows), rows
         app.click(app.find("push button", "返回"))
-        app.wait_gone("check box")
+        wait_no_row_boxes(app)
 
         rows = scroll_until(app, 2, down=True)
         assert all(c is None for c in rows.values()), rows

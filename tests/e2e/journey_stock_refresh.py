@@ -45,42 +45,49 @@ def journey(s):
         wait_sql(s, "SELECT current_price FROM stock_items WHERE code = 'sh600002'", [("15.50",)])
 
         # The met filter keeps the met rows; its side segment, shown while the filter is on, narrows them by
-        # side. Qt 6.4 drops the roles and checked states set on the chips and segments: they are read out as
-        # push buttons (the segment is the one in the chip's row; the tag bar has entries of the same names),
-        # and the lit side cannot be read.
-        chip = app.find("push button", "满足买卖")
-        assert not segment(app, chip, "卖"), app.dump()
+        # side. Screen readers read the chip as a check box and the segment as radio buttons, each with its
+        # checked state.
+        chip = app.find("check box", "满足买卖")
+        assert "checked" not in chip.states(), chip.states()
+        assert not app.query("radio button"), app.dump()
         app.click(chip)
         wait_gone_contains(app, "股票1 ")
         cell(app, "股票0新")
         cell(app, "股票2")
-        app.click(segment(app, chip, "卖", wait=True))
+        app.wait_states(app.find("check box", "满足买卖"), present=("checked",))
+        app.wait_states(app.find("radio button", "全部"), present=("checked",))
+        app.click(app.find("radio button", "卖"))
         wait_gone_contains(app, "股票0新")
         cell(app, "股票2")
-        app.click(segment(app, chip, "买"))
+        lit_side(app, "卖")
+        app.click(app.find("radio button", "买"))
         wait_gone_contains(app, "股票2 ")
         cell(app, "股票0新")
+        lit_side(app, "买")
+        # A tap on the lit side keeps it lit.
+        app.click(app.find("radio button", "买"))
+        lit_side(app, "买")
         s.screenshot("met-buy")
         app.click(chip)
         cell(app, "股票1")
-        end = time.monotonic() + 10
-        while segment(app, chip, "卖"):
-            assert time.monotonic() < end, "the side segment stayed after the filter was cleared"
-            time.sleep(0.05)
+        app.wait_gone("radio button")
+        app.wait_states(app.find("check box", "满足买卖"), absent=("checked",))
         # Chosen again, the filter starts over from both sides.
         app.click(chip)
         wait_gone_contains(app, "股票1 ")
         cell(app, "股票0新")
         cell(app, "股票2")
+        lit_side(app, "全部")
 
 
-def segment(app, chip, name, wait=False):
-    """The side segment's button of that name, in the condition chip's row (None when not shown)."""
-    end = time.monotonic() + (10 if wait else 0)
+def lit_side(app, name):
+    """Waits until the side segment has `name` checked and its other sides unchecked."""
+    end = time.monotonic() + 10
     while True:
-        row = [n for n in app.query("push button", name) if abs(n.center()[1] - chip.center()[1]) <= 4]
-        if row or time.monotonic() >= end:
-            return row[0] if row else None
+        checked = sorted(n.name for n in app.query("radio button") if "checked" in n.states())
+        if checked == [name]:
+            return
+        assert time.monotonic() < end, "checked sides %r, not [%r]:\n%s" % (checked, name, app.dump())
         time.sleep(0.05)
 
 

@@ -2,7 +2,7 @@
 then a long press, a second selection and the centre button deleting both."""
 
 from pelomar_e2e import run, FakeHttpServer
-from stock_list_support import selector, cell, drag, long_press, wait_gone_contains, wait_sql
+from stock_list_support import selector, cell, drag, long_press, wait_gone_contains, wait_no_row_boxes, wait_sql
 
 
 def journey(s):
@@ -38,7 +38,7 @@ def journey(s):
         s.screenshot("multi-select")
         app.click(app.find("push button", "删除"))
         wait_sql(s, "SELECT name FROM stock_items WHERE op_delete = 1 ORDER BY name", [("股票1",), ("股票3",)])
-        app.wait_gone("check box")
+        wait_no_row_boxes(app)
         app.find("push button", "新增")
         cell(app, "股票2")
 

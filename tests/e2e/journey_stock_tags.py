@@ -94,7 +94,7 @@ def steps(s):
     app.wait_gone(name=t["grip"] + "Watch")
 
     # The tag bar follows at once; give the tag to 股票0 from its sheet.
-    app.find("push button", "Watch")
+    app.find("page tab", "Watch")
     open_sheet(app, "股票0", t["tag"])
     chip = settled(app, "check box", "Watch")
     assert "checked" not in chip.states()
@@ -116,7 +116,7 @@ def steps(s):
     assert s.sql(LINKS) == [("股票0", "Watch")]
 
     # Filter the list by it.
-    app.click(app.find("push button", "Watch"))
+    app.click(app.find("page tab", "Watch"))
     wait_gone_contains(app, "股票1 ")
     app.find(contains="股票0 ")
     assert app.close() == 0

@@ -78,20 +78,31 @@ def wait_gone_contains(app, text, timeout=10):
 
 
 def selector(app, name, timeout=10):
-    """A drop-down button of the header by its shown text; the topmost when the tag bar has one too."""
+    """A drop-down button of the header by its shown text."""
+    return app.find("push button", name, timeout=timeout)
+
+
+# The header's condition chips, which screen readers read as check boxes like the rows' own in multi-select.
+CONDITION_CHIPS = ("满足买卖", "临近买卖", "Meet BS", "Near BS")
+
+
+def row_boxes(app):
+    """The multi-select check boxes of the rows shown (the condition chips left out)."""
+    return [n for n in app.query("check box") if n.name not in CONDITION_CHIPS]
+
+
+def wait_no_row_boxes(app, timeout=10):
+    """Waits until no row shows its multi-select check box."""
     end = time.monotonic() + timeout
-    while True:
-        found = app.query("push button", name)
-        if found:
-            return min(found, key=lambda n: n.center()[1])
-        assert time.monotonic() < end, "no selector %r:\n%s" % (name, app.dump())
+    while row_boxes(app):
+        assert time.monotonic() < end, "the rows' check boxes are still shown:\n" + app.dump()
         time.sleep(0.05)
 
 
 def wait_rows_below_header(app, tag="短期", timeout=10):
     """Waits until the list's top row stands wholly below the header (its tag bar holds `tag`)."""
     def clear():
-        x, y, w, h = app.find("push button", tag).extents()
+        x, y, w, h = app.find("page tab", tag).extents()
         tops = [n.extents()[1] for n in app.query("push button") if " sh" in n.name or " sz" in n.name]
         return tops and min(tops) >= y + h
     end = time.monotonic() + timeout

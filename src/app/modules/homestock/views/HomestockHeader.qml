@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Pelomar
 
 // The floating header of the stock list: list mode, search and sort; condition chips, side segment and
@@ -257,11 +258,16 @@ Rectangle {
                     text: chip.modelData
                     implicitHeight: 32 * header.s
                     implicitWidth: implicitContentWidth
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.checkable: true
-                    Accessible.checked: lit
+                    // A checkable button is a check box to screen readers, with its checked state (a role set
+                    // here would be replaced by the control's own).
+                    checkable: true
+                    checked: lit
                     Accessible.name: chip.modelData
-                    onClicked: header.stock.onTapSelCondition(chip.modelData)
+                    // The controller decides: a click's own toggle is replaced by the lit state.
+                    onClicked: {
+                        header.stock.onTapSelCondition(chip.modelData)
+                        chip.checked = Qt.binding(() => chip.lit)
+                    }
                     Accessible.onPressAction: header.stock.onTapSelCondition(chip.modelData)
                     Accessible.onToggleAction: header.stock.onTapSelCondition(chip.modelData)
                     contentItem: Label {
@@ -280,7 +286,7 @@ Rectangle {
                 // Built while a condition is chosen.
                 Repeater {
                     model: header.stock && header.stock.conditionIndex >= 0 ? header.stock.sideOptions : []
-                    AbstractButton {
+                    T.RadioButton {
                         id: segment
                         required property var modelData
                         readonly property bool lit: header.stock !== null
@@ -288,11 +294,14 @@ Rectangle {
                         text: segment.modelData.text
                         implicitHeight: 28 * header.s
                         implicitWidth: implicitContentWidth + 16 * header.s
-                        Accessible.role: Accessible.RadioButton
-                        Accessible.checkable: true
-                        Accessible.checked: lit
+                        // A radio button to screen readers, checked while lit.
+                        autoExclusive: false
+                        checked: lit
                         Accessible.name: segment.modelData.text
-                        onClicked: header.stock.onTapSelConditionSegment(segment.modelData.key)
+                        onClicked: {
+                            header.stock.onTapSelConditionSegment(segment.modelData.key)
+                            segment.checked = Qt.binding(() => segment.lit)
+                        }
                         Accessible.onPressAction: header.stock.onTapSelConditionSegment(segment.modelData.key)
                         Accessible.onToggleAction: header.stock.onTapSelConditionSegment(segment.modelData.key)
                         background: Rectangle {
@@ -353,14 +362,15 @@ Rectangle {
                 spacing: 14 * header.s
                 boundsBehavior: Flickable.StopAtBounds
                 model: header.stock ? header.stock.tagBarEntries : []
-                delegate: AbstractButton {
+                delegate: T.TabButton {
                     id: tagEntry
                     required property var modelData
                     readonly property bool lit: modelData.lit
                     height: tagBar.height
                     text: modelData.name
                     implicitWidth: implicitContentWidth
-                    Accessible.role: Accessible.PageTab
+                    // A page tab to screen readers; the controller lights the entry.
+                    checkable: false
                     Accessible.name: tagEntry.modelData.name
                     Accessible.selected: tagEntry.lit
                     onClicked: header.stock.onTapTagTab(tagEntry.modelData.id)
@@ -439,11 +449,13 @@ Rectangle {
                             text: popChip.modelData.name
                             implicitHeight: 30 * header.s
                             implicitWidth: implicitContentWidth + 20 * header.s
-                            Accessible.role: Accessible.CheckBox
-                            Accessible.checkable: true
-                            Accessible.checked: popChip.modelData.selected
+                            checkable: true
+                            checked: popChip.modelData.selected
                             Accessible.name: popChip.modelData.name
-                            onClicked: header.stock.onTapSelTag(popChip.modelData.id)
+                            onClicked: {
+                                header.stock.onTapSelTag(popChip.modelData.id)
+                                popChip.checked = Qt.binding(() => popChip.modelData.selected)
+                            }
                             Accessible.onPressAction: header.stock.onTapSelTag(popChip.modelData.id)
                             Accessible.onToggleAction: header.stock.onTapSelTag(popChip.modelData.id)
                             background: Rectangle {
