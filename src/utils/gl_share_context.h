@@ -18,13 +18,14 @@ public:
     GlShareContext(const GlShareContext &) = delete;
     GlShareContext &operator=(const GlShareContext &) = delete;
 
-    // On the GUI thread, once the application object exists; nothing when the platform has no threaded
-    // OpenGL or a global share context is already set.
+    // On the GUI thread, once the application object exists; nothing when a global share context is
+    // already set.
     void start();
 
-    // Waits for the context and makes it the global share context; before the first window is shown, as
-    // the scene's context shares with the global one only when that exists as the scene starts. Answers
-    // whether a global share context is set. The context is deleted with the application object.
+    // Waits for the context and makes it the global share context (made again on the GUI thread where
+    // the platform keeps contexts to it); before the first window is shown, as the scene's context
+    // shares with the global one only when that exists as the scene starts. Answers whether a global
+    // share context is set. The context is a child of the application object.
     bool install();
 
 private:

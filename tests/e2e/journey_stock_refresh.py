@@ -64,9 +64,9 @@ def journey(s):
         wait_gone_contains(app, "股票2 ")
         cell(app, "股票0新")
         lit_side(app, "买")
-        # A tap on the lit side keeps it lit.
+        # A tap on the lit side keeps it lit (checked all along the second after the tap).
         app.click(app.find("radio button", "买"))
-        lit_side(app, "买")
+        lit_side(app, "买", hold=1.0)
         s.screenshot("met-buy")
         app.click(chip)
         cell(app, "股票1")
@@ -80,14 +80,18 @@ def journey(s):
         lit_side(app, "全部")
 
 
-def lit_side(app, name):
-    """Waits until the side segment has `name` checked and its other sides unchecked."""
+def lit_side(app, name, hold=0.0):
+    """Waits until the side segment has `name` checked and its other sides unchecked; with `hold`, then
+    requires that for `hold` seconds more."""
+    def checked():
+        return sorted(n.name for n in app.query("radio button") if "checked" in n.states())
     end = time.monotonic() + 10
-    while True:
-        checked = sorted(n.name for n in app.query("radio button") if "checked" in n.states())
-        if checked == [name]:
-            return
-        assert time.monotonic() < end, "checked sides %r, not [%r]:\n%s" % (checked, name, app.dump())
+    while checked() != [name]:
+        assert time.monotonic() < end, "checked sides %r, not [%r]:\n%s" % (checked(), name, app.dump())
+        time.sleep(0.05)
+    end = time.monotonic() + hold
+    while time.monotonic() < end:
+        assert checked() == [name], "checked sides became %r, not [%r]" % (checked(), name)
         time.sleep(0.05)
 
 

@@ -6,7 +6,7 @@ import sqlite3
 import time
 
 from pelomar_e2e import run, FakeHttpServer, settled
-from stock_list_support import drag, wait_gone_contains, wait_sql
+from stock_list_support import cell, drag, wait_gone_contains, wait_sql
 
 
 def keep_tags(session, names):
@@ -117,8 +117,18 @@ def steps(s):
 
     # Filter the list by it.
     app.click(app.find("page tab", "Watch"))
+    app.wait_states(app.find("page tab", "Watch"), present=("selected",))
     wait_gone_contains(app, "股票1 ")
     app.find(contains="股票0 ")
+    # The tag pop-up shows the chosen tag as a checked check box; a tap there takes it off again.
+    app.click(app.find("push button", t["tag"]))
+    app.wait_states(settled(app, "check box", "Watch"), present=("checked",))
+    app.click(app.find("check box", "Watch"))
+    cell(app, "股票1")
+    if not app.query("check box", "Watch"):
+        app.click(app.find("push button", t["tag"]))
+    app.wait_states(settled(app, "check box", "Watch"), absent=("checked",))
+    app.wait_states(app.find("page tab", "Watch"), absent=("selected",))
     assert app.close() == 0
     assert s.sql(LINKS) == [("股票0", "Watch")]
 

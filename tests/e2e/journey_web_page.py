@@ -22,6 +22,10 @@ def journey(s):
         # of the loading indicator over it. The first load of the engine gets the longer wait.
         s.wait_colour("#00c853", 0.85, "web-page", timeout=20)
         assert "/form" in srv.requests, srv.requests
+        # The engine found the views' shared OpenGL context (without it, it warns and draws without OpenGL).
+        log = app.log()
+        for warning in ("WebEngineContext used before", "OpenGL resource sharing is not set up"):
+            assert warning not in log, log[-2000:]
         app.click(app.find("push button", "返回"))
         settled(app, "label", "关于")
         assert app.close() == 0

@@ -82,13 +82,15 @@ def selector(app, name, timeout=10):
     return app.find("push button", name, timeout=timeout)
 
 
-# The header's condition chips, which screen readers read as check boxes like the rows' own in multi-select.
-CONDITION_CHIPS = ("满足买卖", "临近买卖", "Meet BS", "Near BS")
-
-
 def row_boxes(app):
-    """The multi-select check boxes of the rows shown (the condition chips left out)."""
-    return [n for n in app.query("check box") if n.name not in CONDITION_CHIPS]
+    """The check boxes inside the list's cells (the rows' own in multi-select), whatever their names: the
+    header's condition chips are check boxes too."""
+    cells = [n.extents() for n in app.query("push button") if " sh" in n.name or " sz" in n.name]
+
+    def inside(box):
+        cx, cy = box.center()
+        return any(x <= cx <= x + w and y <= cy <= y + h for x, y, w, h in cells)
+    return [b for b in app.query("check box") if inside(b)]
 
 
 def wait_no_row_boxes(app, timeout=10):

@@ -34,9 +34,11 @@ private Q_SLOTS:
             QSKIP("Xvfb is not installed");
     }
 
-    // Runs first: the process has no global share context yet.
-    void aContextMadeUnusedIsDropped()
+    // Runs first, while the process has no global share context: a context made but never installed
+    // leaves none behind.
+    void aContextMadeUnusedIsNotInstalled()
     {
+        QVERIFY(!QOpenGLContext::globalShareContext());
         {
             GlShareContext share;
             share.start();
@@ -52,7 +54,11 @@ private Q_SLOTS:
         QPointer<QOpenGLContext> global = QOpenGLContext::globalShareContext();
         QVERIFY(global);
         QVERIFY(global->isValid());
+        // Owned by the application object, on its thread with its share group (the groups of the views'
+        // contexts are deleted later through that thread's event loop).
         QCOMPARE(global->thread(), QCoreApplication::instance()->thread());
+        QCOMPARE(global->shareGroup()->thread(), QCoreApplication::instance()->thread());
+        QCOMPARE(global->parent(), QCoreApplication::instance());
 
         // A second context made later does not replace the one the views already share with.
         GlShareContext later;
@@ -74,6 +80,15 @@ private Q_SLOTS:
         window.show();
         QVERIFY(swapped.wait(10000));
         QVERIFY(sharing);
+    }
+
+    // Runs last: a context deleted (as with the application object) is no longer the global one.
+    void theDeletedContextIsUnset()
+    {
+        QOpenGLContext *global = QOpenGLContext::globalShareContext();
+        QVERIFY(global);
+        delete global;
+        QVERIFY(!QOpenGLContext::globalShareContext());
     }
 };
 
