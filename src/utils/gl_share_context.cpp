@@ -70,13 +70,14 @@ bool GlShareContext::install()
         return QOpenGLContext::globalShareContext() != nullptr;
     QOpenGLContext *context = std::exchange(m_made, nullptr);
     // Asking whether contexts may live on other threads probes the driver, which the first window has done
-    // by now; where they may not, the context is made again here, on the GUI thread.
-    if (context && !QOpenGLContext::supportsThreadedOpenGL()) {
+    // by now; where they may not (or the thread could not make one), it is made here, on the GUI thread.
+    if (!context || !QOpenGLContext::supportsThreadedOpenGL()) {
         delete context;
         context = newShareContext();
     }
     if (!context) {
-        qCDebug(lcGlShare) << "no shared OpenGL context: the platform has no OpenGL";
+        // As on a platform without OpenGL; the web engine says so itself when a page opens.
+        qCDebug(lcGlShare) << "the shared OpenGL context could not be made";
         return false;
     }
     qt_gl_set_global_share_context(context);

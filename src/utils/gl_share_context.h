@@ -4,7 +4,7 @@
 
 #include <thread>
 
-class QOpenGLContext;
+QT_FORWARD_DECLARE_CLASS(QOpenGLContext)
 
 // The process's shared OpenGL context, through which the web view's pages reach the views' scene. The
 // first context of a process loads the OpenGL driver (about 100 ms with a software renderer), so it is
@@ -30,6 +30,7 @@ public:
 
 private:
     std::thread m_thread;
-    QOpenGLContext *m_made = nullptr;
-    bool m_started = false;
+    // Unused in a build of Qt without OpenGL.
+    [[maybe_unused]] QOpenGLContext *m_made = nullptr;
+    [[maybe_unused]] bool m_started = false;
 };

@@ -27,7 +27,7 @@ def shown_rows(app):
         assert "%d" % (600000 + number) in m.group(2), "row %r shows another stock's code" % node.name
         rows[number] = (y, h)
     checks = {}
-    for box in row_boxes(app):
+    for box in row_boxes(app) or []:
         m = re.match(r"^股票(\d+)$", box.name)
         assert m, box
         checks[box.center()[1]] = (int(m.group(1)), "checked" in box.states())

@@ -86,12 +86,13 @@ def lit_side(app, name, hold=0.0):
     def checked():
         return sorted(n.name for n in app.query("radio button") if "checked" in n.states())
     end = time.monotonic() + 10
-    while checked() != [name]:
-        assert time.monotonic() < end, "checked sides %r, not [%r]:\n%s" % (checked(), name, app.dump())
+    while (seen := checked()) != [name]:
+        assert time.monotonic() < end, "checked sides %r, not [%r]:\n%s" % (seen, name, app.dump())
         time.sleep(0.05)
     end = time.monotonic() + hold
     while time.monotonic() < end:
-        assert checked() == [name], "checked sides became %r, not [%r]" % (checked(), name)
+        seen = checked()
+        assert seen == [name], "checked sides became %r, not [%r]" % (seen, name)
         time.sleep(0.05)
 
 

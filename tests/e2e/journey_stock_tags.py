@@ -125,8 +125,8 @@ def steps(s):
     app.wait_states(settled(app, "check box", "Watch"), present=("checked",))
     app.click(app.find("check box", "Watch"))
     cell(app, "股票1")
-    if not app.query("check box", "Watch"):
-        app.click(app.find("push button", t["tag"]))
+    app.wait_gone("check box", "Watch")  # the pop-up closes after a chip's tap
+    app.click(app.find("push button", t["tag"]))
     app.wait_states(settled(app, "check box", "Watch"), absent=("checked",))
     app.wait_states(app.find("page tab", "Watch"), absent=("selected",))
     assert app.close() == 0

@@ -24,6 +24,7 @@ def journey(s):
         assert "/form" in srv.requests, srv.requests
         # The engine found the views' shared OpenGL context (without it, it warns and draws without OpenGL).
         log = app.log()
+        assert "qt.webenginecontext" in log, log[-2000:]  # the engine's report of its OpenGL set-up
         for warning in ("WebEngineContext used before", "OpenGL resource sharing is not set up"):
             assert warning not in log, log[-2000:]
         app.click(app.find("push button", "返回"))

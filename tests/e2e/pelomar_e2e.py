@@ -468,6 +468,8 @@ class Session:
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
+            # Qt's messages go to the program's log, never to the journal.
+            "QT_FORCE_STDERR_LOGGING": "1",
         })
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"

@@ -83,21 +83,29 @@ def selector(app, name, timeout=10):
 
 
 def row_boxes(app):
-    """The check boxes inside the list's cells (the rows' own in multi-select), whatever their names: the
-    header's condition chips are check boxes too."""
+    """The check boxes of the rows shown (their own in multi-select), whatever their names: those inside a
+    cell and below the header, which floats over the list with its condition chips (check boxes too).
+    None when no cell is shown."""
+    bars = [n.extents() for n in app.query("page tab list")]
+    header_bottom = max((y + h for x, y, w, h in bars), default=0)
     cells = [n.extents() for n in app.query("push button") if " sh" in n.name or " sz" in n.name]
 
     def inside(box):
         cx, cy = box.center()
-        return any(x <= cx <= x + w and y <= cy <= y + h for x, y, w, h in cells)
+        return cy > header_bottom and any(x <= cx <= x + w and y <= cy <= y + h for x, y, w, h in cells)
+    if not cells:
+        return None
     return [b for b in app.query("check box") if inside(b)]
 
 
 def wait_no_row_boxes(app, timeout=10):
-    """Waits until no row shows its multi-select check box."""
+    """Waits until rows are shown and none shows its multi-select check box."""
     end = time.monotonic() + timeout
-    while row_boxes(app):
-        assert time.monotonic() < end, "the rows' check boxes are still shown:\n" + app.dump()
+    while True:
+        boxes = row_boxes(app)
+        if boxes == []:
+            return
+        assert time.monotonic() < end, "no rows, or rows still with check boxes %r:\n%s" % (boxes, app.dump())
         time.sleep(0.05)
 
 

@@ -82,12 +82,15 @@ private Q_SLOTS:
         QVERIFY(sharing);
     }
 
-    // Runs last: a context deleted (as with the application object) is no longer the global one.
+    // A context deleted (as with the application object) is no longer the global one.
     void theDeletedContextIsUnset()
     {
-        QOpenGLContext *global = QOpenGLContext::globalShareContext();
-        QVERIFY(global);
-        delete global;
+        if (!QOpenGLContext::globalShareContext()) {
+            GlShareContext share;
+            share.start();
+            QVERIFY(share.install());
+        }
+        delete QOpenGLContext::globalShareContext();
         QVERIFY(!QOpenGLContext::globalShareContext());
     }
 };

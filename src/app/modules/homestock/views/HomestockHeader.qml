@@ -356,7 +356,6 @@ Rectangle {
                 id: tagBar
                 objectName: "tagBar"
                 Accessible.role: Accessible.PageTabList
-                Accessible.name: qsTrId("biaoqian")
                 Layout.fillWidth: true
                 Layout.preferredHeight: 38 * header.s
                 orientation: ListView.Horizontal
