@@ -82,13 +82,18 @@ def selector(app, name, timeout=10):
     return app.find("push button", name, timeout=timeout)
 
 
+def cell_extents(app):
+    """The extents of the list's cells shown (each named with its stock's code)."""
+    return [n.extents() for n in app.query("push button") if " sh" in n.name or " sz" in n.name]
+
+
 def row_boxes(app):
     """The check boxes of the rows shown (their own in multi-select), whatever their names: those inside a
     cell and below the header, which floats over the list with its condition chips (check boxes too).
     None when no cell is shown."""
     bars = [n.extents() for n in app.query("page tab list")]
     header_bottom = max((y + h for x, y, w, h in bars), default=0)
-    cells = [n.extents() for n in app.query("push button") if " sh" in n.name or " sz" in n.name]
+    cells = cell_extents(app)
 
     def inside(box):
         cx, cy = box.center()
@@ -113,7 +118,7 @@ def wait_rows_below_header(app, tag="短期", timeout=10):
     """Waits until the list's top row stands wholly below the header (its tag bar holds `tag`)."""
     def clear():
         x, y, w, h = app.find("page tab", tag).extents()
-        tops = [n.extents()[1] for n in app.query("push button") if " sh" in n.name or " sz" in n.name]
+        tops = [y for x, y, w, h in cell_extents(app)]
         return tops and min(tops) >= y + h
     end = time.monotonic() + timeout
     while not clear():
