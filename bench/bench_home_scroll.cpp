@@ -22,6 +22,7 @@
 #include "common/database/app_database.h"
 #include "common/database/database_manager.h"
 #include "common/langs/langs.h"
+#include "main.h"
 #include "support/app_database_internals.h"
 #include "support/stock_fill.h"
 #include "support/wait_for_future.h"
@@ -37,7 +38,6 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         QGuiApplication app(argc, argv);
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        AppLifecycle::setViewDefaults();
         QTemporaryDir home;
         AppPaths::setCurrent(AppPaths::forHome(home.path()));
         QDir().mkpath(AppPaths::current().documents());

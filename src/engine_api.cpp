@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlExtensionPlugin>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -74,13 +73,7 @@ PelomarEngine *engineCreate(const PelomarEngineSettings *settings)
         for (int i = 0; i < settings->argc; ++i)
             engine->options.arguments << QString::fromUtf8(settings->argv[i] ? settings->argv[i] : "");
     }
-    // Once per process: the style cannot change after the first engine loaded the controls.
-    if (QQuickStyle::name() != QLatin1String("Material"))
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    // Text as the desktop draws it: glyphs rasterized at their size by the font engine, hinted and sharp at
-    // the lists' small sizes. Distance-field glyphs would be made one by one for every new CJK character,
-    // the first frame's largest cost after the driver.
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    AppLifecycle::setViewDefaults();
     // The web view's module is loaded only when a web page first opens; it needs the shared OpenGL context,
     // made while the root view is built.
     engine->glShare.start();

@@ -20,6 +20,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QPointer>
 #include <QTimer>
@@ -160,6 +161,17 @@ private:
 };
 
 } // namespace
+
+void AppLifecycle::setViewDefaults()
+{
+    // The style cannot change after the first engine loaded the controls.
+    if (QQuickStyle::name() != QLatin1String("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Text as the desktop draws it: glyphs rasterized at their size by the font engine, hinted and sharp at
+    // the lists' small sizes. Distance-field glyphs would be made one by one for every new CJK character,
+    // the first frame's largest cost after the driver.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+}
 
 AppLifecycle::AppLifecycle(AppStartOptions options, QObject *parent)
     : QObject(parent)

@@ -36,6 +36,9 @@ public:
 
     QQmlApplicationEngine *qmlEngine() const { return m_qml.get(); }
 
+    // Once per process, before the first QML engine: the controls' style and the way text is drawn.
+    static void setViewDefaults();
+
     // Runs start-up: the cache and settings, the data source, then the root view on "/tabs". Returns the
     // root window, or nullptr when the root view could not be loaded. The services open synchronously on
     // this desktop, so the root view runs when this returns.
