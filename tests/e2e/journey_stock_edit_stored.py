@@ -34,13 +34,22 @@ def journey(s):
         wait_title(app, "股票0", "10.00")  # the name, and the price below it
         app.find(name="代码：sh600000")
         # Not held yet: no hold status bar.
-        assert not app.query("check box", "锁仓"), app.dump()
+        assert not app.query("radio button", "锁仓"), app.dump()
 
         app.click(settled(app, "push button", "持有"))
         wait_sql(s, "SELECT op_buy, r_hold_status FROM stock_items", [(1, 0)])
-        app.click(scroll_to(app, "check box", "锁仓"))
+        app.click(scroll_to(app, "radio button", "锁仓"))
         wait_sql(s, "SELECT op_buy, r_hold_status FROM stock_items", [(1, 1)])
-        wait_until("the chosen segment", lambda: "checked" in app.find("check box", "锁仓").states())
+        segments = ("锁仓", "停买", "停卖")
+        checked = lambda: [n for n in segments if "checked" in app.find("radio button", n).states()]
+        wait_until("the chosen segment", lambda: checked() == ["锁仓"])
+        # Another segment takes the choice over: one is checked at a time.
+        app.click(app.find("radio button", "停卖"))
+        wait_sql(s, "SELECT op_buy, r_hold_status FROM stock_items", [(1, 3)])
+        wait_until("the segment chosen next", lambda: checked() == ["停卖"])
+        app.click(app.find("radio button", "锁仓"))
+        wait_sql(s, "SELECT op_buy, r_hold_status FROM stock_items", [(1, 1)])
+        wait_until("the first segment again", lambda: checked() == ["锁仓"])
         s.screenshot("held")
 
         # A trade through the trade dialog.

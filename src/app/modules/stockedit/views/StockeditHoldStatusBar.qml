@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Pelomar
 
 // The hold status of a held stock: three segments in a thin box; the chosen one blue and semi-bold.
@@ -34,11 +35,13 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     color: Qt.rgba(0.62, 0.62, 0.62, 0.3)
                 }
-                AbstractButton {
+                // A radio button to screen readers (a role set on a control gives way to the control's
+                // own), checked while chosen; the page decides, not the button's own toggle.
+                T.RadioButton {
                     id: button
                     objectName: "holdStatus" + segment.modelData.value
                     text: segment.modelData.text
-                    checkable: true
+                    autoExclusive: false
                     checked: segment.modelData.selected
                     padding: 0
                     implicitWidth: implicitContentWidth + 20
@@ -52,10 +55,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
-                    Accessible.role: Accessible.RadioButton
                     Accessible.name: text
-                    Accessible.checkable: true
-                    Accessible.checked: segment.modelData.selected
                     function choose() {
                         bar.chosen(segment.modelData.value)
                         checked = Qt.binding(() => segment.modelData.selected)
