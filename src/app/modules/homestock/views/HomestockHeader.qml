@@ -264,12 +264,13 @@ Rectangle {
                     checked: lit
                     Accessible.name: chip.modelData
                     // The controller decides: a click's own toggle is replaced by the lit state.
-                    onClicked: {
+                    function choose() {
                         header.stock.onTapSelCondition(chip.modelData)
                         chip.checked = Qt.binding(() => chip.lit)
                     }
-                    Accessible.onPressAction: header.stock.onTapSelCondition(chip.modelData)
-                    Accessible.onToggleAction: header.stock.onTapSelCondition(chip.modelData)
+                    onClicked: choose()
+                    Accessible.onPressAction: choose()
+                    Accessible.onToggleAction: choose()
                     contentItem: Label {
                         text: chip.text
                         textFormat: Text.PlainText
@@ -298,12 +299,13 @@ Rectangle {
                         autoExclusive: false
                         checked: lit
                         Accessible.name: segment.modelData.text
-                        onClicked: {
+                        function choose() {
                             header.stock.onTapSelConditionSegment(segment.modelData.key)
                             segment.checked = Qt.binding(() => segment.lit)
                         }
-                        Accessible.onPressAction: header.stock.onTapSelConditionSegment(segment.modelData.key)
-                        Accessible.onToggleAction: header.stock.onTapSelConditionSegment(segment.modelData.key)
+                        onClicked: choose()
+                        Accessible.onPressAction: choose()
+                        Accessible.onToggleAction: choose()
                         background: Rectangle {
                             color: "transparent"
                             border.width: 1
@@ -453,12 +455,13 @@ Rectangle {
                             checkable: true
                             checked: popChip.modelData.selected
                             Accessible.name: popChip.modelData.name
-                            onClicked: {
+                            function choose() {
                                 header.stock.onTapSelTag(popChip.modelData.id)
                                 popChip.checked = Qt.binding(() => popChip.modelData.selected)
                             }
-                            Accessible.onPressAction: header.stock.onTapSelTag(popChip.modelData.id)
-                            Accessible.onToggleAction: header.stock.onTapSelTag(popChip.modelData.id)
+                            onClicked: choose()
+                            Accessible.onPressAction: choose()
+                            Accessible.onToggleAction: choose()
                             background: Rectangle {
                                 radius: height / 2
                                 color: "transparent"
