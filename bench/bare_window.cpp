@@ -1,5 +1,5 @@
 // The baseline of bench_startup: a bare Qt Quick program (a Window with one Text), built with the
-// program's flags. It prints "shown" on its first frame swapped and ends.
+// program's flags. It prints "shown" as its first frame is swapped and ends.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -27,13 +27,14 @@ int main(int argc, char **argv)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
+    // Printed on the render thread as the frame is swapped, as the program reports its rows.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
-        [] {
+        [&app] {
             std::printf("bare: shown\n");
             std::fflush(stdout);
-            QCoreApplication::quit();
+            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
         },
-        Qt::SingleShotConnection);
+        Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     return app.exec();
 }

@@ -78,8 +78,15 @@ void RowsShownReport::attachWindow()
     m_frameConnections << connect(
         window, &QQuickWindow::frameSwapped, this,
         [this] {
-            if (m_synced && !m_swapped.exchange(true))
-                QMetaObject::invokeMethod(this, &RowsShownReport::report, Qt::QueuedConnection);
+            if (!m_synced || m_swapped.exchange(true))
+                return;
+            // Printed here, on the render thread, as the frame is swapped: the GUI thread may be held up
+            // by the next frame before it gets to the report.
+            if (std::getenv("PELOMAR_CLOSE_AFTER_ROWS_SHOWN")) {
+                std::printf("pelomar: rows shown %d\n", m_rows.load());
+                std::fflush(stdout);
+            }
+            QMetaObject::invokeMethod(this, &RowsShownReport::report, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
     // A list already laid out asks for no new frame by itself.
@@ -94,11 +101,9 @@ void RowsShownReport::report()
     for (const auto &c : std::as_const(m_frameConnections))
         disconnect(c);
     m_frameConnections.clear();
-    qCDebug(lcStartup) << "first frame with rows swapped:" << m_rows << "rows";
-    Q_EMIT shown(m_rows);
+    qCDebug(lcStartup) << "first frame with rows swapped:" << m_rows.load() << "rows";
+    Q_EMIT shown(m_rows.load());
     if (std::getenv("PELOMAR_CLOSE_AFTER_ROWS_SHOWN")) {
-        std::printf("pelomar: rows shown %d\n", m_rows);
-        std::fflush(stdout);
         if (QQuickWindow *window = m_window)
             QTimer::singleShot(0, window, [window] { window->close(); });
     }

@@ -13,7 +13,7 @@ class QQuickWindow;
 // delegates of them are laid out in that frame. Declare it beside the list:
 //   RowsShownReport { list: list }
 // It logs the event under "pelomar.startup"; with PELOMAR_CLOSE_AFTER_ROWS_SHOWN set, it also prints
-// "pelomar: rows shown <count>" on standard output and closes the window, as the first-frame report does.
+// "pelomar: rows shown <count>" on standard output as that frame is swapped, and closes the window.
 class RowsShownReport : public QObject
 {
     Q_OBJECT
@@ -49,6 +49,7 @@ private:
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_synced{false};
     std::atomic<bool> m_swapped{false};
-    int m_rows = 0;
+    // Written before m_armed is set, read on the render thread once the frame is swapped.
+    std::atomic<int> m_rows{0};
     bool m_done = false;
 };
