@@ -10,6 +10,8 @@
 //   close TITLE        asks that window to close, as a window manager's close button does
 //   shot OUT.png [TITLE]  saves a PNG of that window (the whole screen without a title)
 //   share PNG #RRGGBB  prints the share (0 to 1) of the picture's pixels that have exactly that colour
+//   ink PNG X Y W H    prints {"x", "y", "width", "height"} of the pixels of that rectangle that stand out
+//                      from its most frequent colour (its ground), or null when none does
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
 #include "support/stock_fill.h"
@@ -23,6 +25,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +33,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -330,6 +334,55 @@ int colourShare(const QStringList &args)
     return 0;
 }
 
+// How far (in any of red, green and blue) a pixel is from the ground to count as ink: text drawn on a chip
+// or a button, not the faint edge of a tinted ground.
+constexpr int kInkContrast = 64;
+
+int inkBox(const QStringList &args)
+{
+    if (args.size() != 5)
+        return fail(QStringLiteral("ink needs a picture and a rectangle"));
+    const QImage picture = QImage(args[0]).convertToFormat(QImage::Format_RGB32);
+    int v[4] = {};
+    bool ok = !picture.isNull();
+    for (int i = 0; i < 4 && ok; ++i)
+        v[i] = args[i + 1].toInt(&ok);
+    const QRect area = QRect(v[0], v[1], v[2], v[3]).intersected(picture.rect());
+    if (!ok || area.isEmpty())
+        return fail(QStringLiteral("cannot read ") + args[0] + QStringLiteral(" or the rectangle"));
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[line[x] | 0xff000000u];
+    }
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    }
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = line[x];
+            const int d = std::max({std::abs(qRed(p) - qRed(ground)), std::abs(qGreen(p) - qGreen(ground)),
+                                    std::abs(qBlue(p) - qBlue(ground))});
+            if (d > kInkContrast)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    if (ink.isEmpty())
+        std::printf("null\n");
+    else
+        std::printf("{\"x\": %d, \"y\": %d, \"width\": %d, \"height\": %d}\n", ink.x(), ink.y(), ink.width(),
+                    ink.height());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -337,7 +390,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share"));
+        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink"));
     const QString command = args.takeFirst();
     if (command == QLatin1String("seed"))
         return seed(args);
@@ -351,5 +404,7 @@ int main(int argc, char **argv)
         return shot(args);
     if (command == QLatin1String("share"))
         return colourShare(args);
+    if (command == QLatin1String("ink"))
+        return inkBox(args);
     return fail(QStringLiteral("unknown command ") + command);
 }

@@ -447,6 +447,12 @@ class Session:
         """The share (0 to 1) of the picture's pixels that have exactly `colour` ("#rrggbb")."""
         return float(self.tool("share", png, colour, capture=True))
 
+    def ink(self, png, rect):
+        """(x, y, width, height) in the picture of what stands out from the ground of `rect` (x, y, width,
+        height in the picture): the text drawn there; None when nothing does."""
+        box = json.loads(self.tool("ink", png, *rect, capture=True))
+        return None if box is None else (box["x"], box["y"], box["width"], box["height"])
+
     def wait_colour(self, colour, share, step, timeout=15):
         """Takes pictures of the window until at least `share` of it is `colour`; returns the last one."""
         deadline = time.monotonic() + timeout
