@@ -2,7 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.impl
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Pelomar
 
 // The trade list: every open trade as a card, with search, the met filter and its side, the stock filter,
@@ -158,26 +160,41 @@ RoutePage {
             Layout.fillWidth: true
             spacing: 6 * page.f
 
-            Button {
+            // A check box to screen readers, checked while the met filter is on (a role set on a button would
+            // give way to the button's own); it looks like a flat button.
+            T.CheckBox {
                 id: meetChip
                 objectName: "tradelistMeet"
-                flat: true
-                checked: page.trades !== null && page.trades.meetOnly
+                readonly property bool on: page.trades !== null && page.trades.meetOnly
+                implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                        implicitContentWidth + leftPadding + rightPadding)
+                implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                         implicitContentHeight + topPadding + bottomPadding)
+                topInset: 6
+                bottomInset: 6
+                padding: 12
+                horizontalPadding: padding - 4
+                checked: on
                 text: qsTrId("mangzumaimai")
                 font.pixelSize: 13 * page.f
                 font.bold: true
-                font.capitalization: Font.MixedCase
-                Material.foreground: checked ? page.red : AppTheme.mutedTextColor
-                Accessible.role: Accessible.CheckBox
-                Accessible.checkable: true
-                Accessible.checked: checked
-                function toggle() {
+                Material.foreground: on ? page.red : AppTheme.mutedTextColor
+                Accessible.name: text
+                function choose() {
                     page.trades.toggleMeetCondition()
-                    checked = Qt.binding(() => page.trades !== null && page.trades.meetOnly)
+                    checked = Qt.binding(() => meetChip.on)
                 }
-                onClicked: toggle()
-                Accessible.onPressAction: toggle()
-                Accessible.onToggleAction: toggle()
+                onClicked: choose()
+                Accessible.onPressAction: choose()
+                Accessible.onToggleAction: choose()
+                contentItem: IconLabel {
+                    text: meetChip.text
+                    font: meetChip.font
+                    color: meetChip.Material.foreground
+                }
+                background: FlatButtonBackground {
+                    control: meetChip
+                }
             }
 
             Row {
@@ -185,26 +202,14 @@ RoutePage {
                 visible: page.trades !== null && page.trades.meetOnly
                 Repeater {
                     model: [{ key: "all", value: "all" }, { key: "buy", value: "bug" }, { key: "sale", value: "sale" }]
-                    Button {
+                    FlatRadioButton {
                         required property var modelData
-                        readonly property bool chosen: page.trades !== null && page.trades.meetSide === modelData.value
                         objectName: "tradelistSide-" + modelData.value
-                        flat: true
+                        chosen: page.trades !== null && page.trades.meetSide === modelData.value
                         text: qsTrId(modelData.key)
                         font.pixelSize: 12 * page.f
-                        font.capitalization: Font.MixedCase
-                        checked: chosen
                         Material.foreground: chosen ? page.red : page.grey
-                        Accessible.role: Accessible.RadioButton
-                        Accessible.checkable: true
-                        Accessible.checked: chosen
-                        function choose() {
-                            page.trades.onSegmentChanged(modelData.value)
-                            checked = Qt.binding(() => chosen)
-                        }
-                        onClicked: choose()
-                        Accessible.onPressAction: choose()
-                        Accessible.onToggleAction: choose()
+                        onPicked: page.trades.onSegmentChanged(modelData.value)
                     }
                 }
             }
@@ -354,7 +359,7 @@ RoutePage {
                         objectName: "tradelistSheetAll"
                         text: qsTrId("all")
                         chosen: page.trades !== null && page.trades.sheetAllChosen
-                        onChoose: page.trades.chooseSheetAll()
+                        onPicked: page.trades.chooseSheetAll()
                     }
                     Repeater {
                         model: page.trades ? page.trades.sheetStocks : []
@@ -364,7 +369,7 @@ RoutePage {
                             text: modelData.name
                             chosen: page.trades !== null && !page.trades.sheetAllChosen
                                     && page.trades.sheetChoice === modelData.id
-                            onChoose: page.trades.chooseSheetStock(modelData.id)
+                            onPicked: page.trades.chooseSheetStock(modelData.id)
                         }
                     }
                 }
