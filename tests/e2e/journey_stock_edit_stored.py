@@ -1,8 +1,9 @@
 """A stored stock reopened from the stock list: marked as held, its hold status chosen, a trade added
-through the trade dialog, and two outside pages opened in the web view: the app's own page reads the
-injected code, an outside page served from 127.0.0.1 gets the code in its address and its pop-up link goes
-to the desktop browser, never into the app; leaving the pages leaves no loading indicator. The data file
-holds the flag, the status and the trade."""
+through the trade dialog and looked up in the trade sheet under each filter, and two outside pages opened in
+the web view: the app's own page reads the injected code, an outside page served from 127.0.0.1 gets the code
+in its address and its pop-up link goes to the desktop browser, never into the app; leaving the pages leaves
+no loading indicator. The data file holds the flag, the status and the trade, the key-value box the last
+filter."""
 
 import os
 
@@ -64,6 +65,22 @@ def journey(s):
         scroll_to(app, "label", "开仓: 9.8 股数: 100")  # the new open trade's card
         s.screenshot("trade")
 
+        # The trade sheet's filters are radio buttons, one checked at a time; the open trade is listed under
+        # "交易" and "全部", not under "历史" (completed trades). The choice is kept for the next sheet.
+        app.click(scroll_to(app, "push button", "列表"))
+        filters = ("全部", "交易", "历史")
+        settled(app, "radio button", "历史")
+        chosen_filters = lambda: [n for n in filters if "checked" in app.find("radio button", n).states()]
+        cards = lambda: len(app.query("label", "开仓: 9.8 股数: 100"))  # the page's card, and the sheet's
+        wait_until("the open trades' filter", lambda: chosen_filters() == ["交易"] and cards() == 2)
+        for name, listed in (("历史", False), ("全部", True), ("交易", True), ("历史", False), ("全部", True)):
+            app.click(app.find("radio button", name))
+            wait_until("the filter %s" % name, lambda: chosen_filters() == [name] and cards() == (2 if listed else 1)
+                       and bool(app.query("label", "暂无数据")) != listed)
+        s.screenshot("trade-sheet")
+        app.click(app.find("push button", "关闭"))
+        app.wait_gone("radio button", "历史")
+
         # The app's own page gets the code injected.
         app.click(scroll_to(app, "push button", "简况"))
         settled(app, "label", "简况")
@@ -93,6 +110,7 @@ def journey(s):
 
         assert app.close() == 0
         assert s.sql("SELECT op_buy, r_hold_status, code, current_price FROM stock_items") == [(1, 1, "sh600000", "10.00")]
+        assert s.stores()["box"]["stockedit_trade_list_filter"] == "all", s.stores()["box"]
 
 
 run(journey)

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pelomar
 
@@ -56,34 +57,16 @@ Popup {
             }
             Repeater {
                 model: sheet.edit ? sheet.edit.tradeFilterOptions : []
-                Button {
-                    id: filterButton
+                FlatRadioButton {
                     required property var modelData
                     objectName: "tradeFilter-" + modelData.value
-                    flat: true
-                    checkable: true
-                    checked: modelData.selected
+                    chosen: modelData.selected
                     text: modelData.text
-                    contentItem: Label {
-                        text: filterButton.text
-                        textFormat: Text.PlainText
-                        font.pixelSize: 14 * sheet.f
-                        font.bold: filterButton.modelData.selected
-                        color: filterButton.modelData.selected ? AppTheme.colors.primary : "#9E9E9E"
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: text
-                    Accessible.checkable: true
-                    Accessible.checked: modelData.selected
-                    function choose() {
-                        sheet.edit.setTradeListFilter(modelData.value)
-                        checked = Qt.binding(() => filterButton.modelData.selected)
-                    }
-                    onClicked: choose()
-                    Accessible.onPressAction: choose()
-                    Accessible.onToggleAction: choose()
+                    font.pixelSize: 14 * sheet.f
+                    font.weight: chosen ? Font.Bold : Font.Normal
+                    Material.foreground: chosen ? AppTheme.colors.primary : "#9E9E9E"
+                    underlined: true
+                    onPicked: sheet.edit.setTradeListFilter(modelData.value)
                 }
             }
         }
