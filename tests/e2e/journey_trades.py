@@ -1,7 +1,7 @@
 """The trade list from the stock list's trade button: two seeded open trades and one completed (never listed),
-a trade edited through the trade dialog (opening price, a partial close, a new date from the date picker),
-then closed in full so that it leaves the list, and the other deleted through its confirmation; the list,
-the dialog and the picker pictured in both themes and languages."""
+a trade edited through the trade dialog (its type radio buttons, opening price, a partial close, a new date
+from the date picker), then closed in full as a short trade so that it leaves the list, and the other deleted
+through its confirmation; the list, the dialog and the picker pictured in both themes and languages."""
 
 import datetime
 import sqlite3
@@ -9,6 +9,7 @@ import time
 
 from pelomar_e2e import run, FakeHttpServer, settled
 from stock_list_support import quote_answer, wait_sql
+from stock_edit_support import wait_until
 
 END = 0xFF57
 BACKSPACE = 0xFF08
@@ -79,6 +80,11 @@ def wait_gone_contains(app, text, timeout=10):
         time.sleep(0.05)
 
 
+def chosen_type(app, kinds=("买", "卖")):
+    """The trade dialog's type radio buttons that are checked."""
+    return [k for k in kinds if "checked" in app.find("radio button", k).states()]
+
+
 def open_trades(app, title):
     app.click(settled(app, "push button", title))
     app.find("label", title)
@@ -109,6 +115,11 @@ def steps(s, srv):
     # Edit the first: a new opening price, a partial close and a date a month later from the picker.
     app.click(card_button(app, first, "编辑"))
     settled(app, "label", "修改")
+    # The type: two radio buttons, the trade's own checked; each takes the choice over.
+    wait_until("the trade's type checked", lambda: chosen_type(app) == ["买"])
+    for kind in ("卖", "买"):
+        app.click(app.find("radio button", kind))
+        wait_until("%s checked alone" % kind, lambda: chosen_type(app) == [kind])
     retype(app, app.find("text", "开仓 价格"), "9.2")
     retype(app, app.find("text", "平仓 价格"), "11")
     retype(app, app.find("text", "平仓 股数"), "50")
@@ -130,12 +141,14 @@ def steps(s, srv):
     first = card(app, "买 股票0 (sh600000) 2026-04-15")
     app.find(contains="平仓: 11")
 
-    # Closing the rest completes the trade: it stays stored and leaves the list.
+    # Closing the rest, as a short trade now, completes the trade: it stays stored and leaves the list.
     app.click(card_button(app, first, "编辑"))
     settled(app, "label", "修改")
+    app.click(app.find("radio button", "卖"))
+    wait_until("卖 checked alone", lambda: chosen_type(app) == ["卖"])
     retype(app, app.find("text", "平仓 股数"), "100")
     app.click(app.find("push button", "确定"))
-    wait_sql(s, "SELECT close_shares FROM stock_trades WHERE id = 1", [("100",)])
+    wait_sql(s, "SELECT trade_type, close_shares FROM stock_trades WHERE id = 1", [(1, "100")])
     wait_gone_contains(app, "股票0 (sh600000)")
 
     # Delete the other through its confirmation: "取消" keeps it, "确认" removes it.

@@ -60,28 +60,16 @@ Rectangle {
 
                 Repeater {
                     model: [{ key: "buy", type: 0 }, { key: "sale", type: 1 }]
-                    delegate: Button {
+                    // Filled red (long) or green (short) when chosen.
+                    delegate: FlatRadioButton {
                         required property var modelData
-                        readonly property bool chosen: content.form !== null
-                                                       && (modelData.type === 0 ? content.form.tradeType === 0
-                                                                                : content.form.tradeType !== 0)
                         objectName: "tradeType-" + modelData.key
+                        chosen: content.form !== null
+                                && (modelData.type === 0 ? content.form.tradeType === 0 : content.form.tradeType !== 0)
                         text: qsTrId(modelData.key)
-                        font.capitalization: Font.MixedCase
-                        checked: chosen
-                        flat: !chosen
-                        Material.background: chosen ? (modelData.type === 0 ? content.red : content.green) : "transparent"
+                        fill: chosen ? (modelData.type === 0 ? content.red : content.green) : "transparent"
                         Material.foreground: chosen ? "white" : AppTheme.textColor
-                        Accessible.role: Accessible.RadioButton
-                        Accessible.checkable: true
-                        Accessible.checked: chosen
-                        function choose() {
-                            content.form.selectType(modelData.type)
-                            checked = Qt.binding(() => chosen)
-                        }
-                        onClicked: choose()
-                        Accessible.onPressAction: choose()
-                        Accessible.onToggleAction: choose()
+                        onPicked: content.form.selectType(modelData.type)
                     }
                 }
 
