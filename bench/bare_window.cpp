@@ -1,16 +1,50 @@
-// The baseline of bench_startup: a bare Qt Quick program (a Window with one Text), built with the
-// program's flags. It prints "shown" as its first frame is swapped and ends.
+// The baselines of bench_startup, built with the program's flags: a bare Qt Quick program (a Window with
+// one Text) and, with --controls, a bare Qt Quick Controls program in the program's style (an application
+// window with a tool bar, a text field and a column of buttons). It prints "bare: shown" as its first frame
+// is swapped and ends.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    const bool controls = argc > 1 && std::strcmp(argv[1], "--controls") == 0;
+    if (controls)
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
-    engine.loadData(R"(
+    engine.loadData(controls ? R"(
+        import QtQuick
+        import QtQuick.Controls
+        ApplicationWindow {
+            width: 1280
+            height: 720
+            x: 10
+            y: 10
+            visible: true
+            title: "bare"
+            header: ToolBar {
+                Row {
+                    ToolButton { text: "a" }
+                    Label { text: "bare"; font.pixelSize: 18 }
+                    ToolButton { text: "b" }
+                    ToolButton { text: "c" }
+                }
+            }
+            Column {
+                TextField { width: 600; placeholderText: "bare" }
+                Repeater {
+                    model: 8
+                    Button { flat: true; text: "bare " + index }
+                }
+            }
+        }
+    )"
+                               : R"(
         import QtQuick
         Window {
             width: 1280

@@ -1,6 +1,7 @@
 // Start-up to the first frame of the real program, with an empty home and with a data source of 10,000
 // stocks with tags, and to the first frame that shows the 10,000-stock list's rows, against a bare Qt
-// Quick window program (bench_bare_window). Each start is a process of its own; the time runs from the
+// Quick window program (bench_bare_window), and also against a bare Qt Quick Controls window in the
+// program's style (bench_bare_window --controls): the share of the start-up that the controls take alone. Each start is a process of its own; the time runs from the
 // start until the program reports its first frame (or the first frame with rows) swapped, and the peak
 // resident memory is the process's own (getrusage of the ended child). Prints min / median / max of each
 // and the ratio of the medians, with the load average before and after.
@@ -182,12 +183,13 @@ int main(int argc, char **argv)
     };
     std::printf("start-up to first frame, %d rounds each, on %s, load average %.2f\n", kRounds,
                 display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), loadAverage());
-    std::vector<double> bareMs, emptyMs, fullMs, rowsMs, bareMb, emptyMb, fullMb, rowsMb;
+    std::vector<double> bareMs, controlsMs, emptyMs, fullMs, rowsMs, bareMb, controlsMb, emptyMb, fullMb, rowsMb;
     bool ok = true;
     {
         // A first start of each, not counted: it fills the shared caches and the 10,000-stock home's stores.
         Sample warm;
         ok = runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", warm)
+             && runOnce({bare, "--controls"}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", warm)
              && runOnce({program}, envWithHome(full), "pelomar: shown", warm)
              && runOnce({program}, envWithHome(full, true), "pelomar: rows shown", warm);
     }
@@ -196,6 +198,9 @@ int main(int argc, char **argv)
         ok = ok && runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", s);
         bareMs.push_back(s.ms);
         bareMb.push_back(s.rssMb);
+        ok = ok && runOnce({bare, "--controls"}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", s);
+        controlsMs.push_back(s.ms);
+        controlsMb.push_back(s.rssMb);
         const QString empty = work.filePath(QStringLiteral("empty%1").arg(round));
         ok = ok && runOnce({program}, envWithHome(empty), "pelomar: shown", s);
         emptyMs.push_back(s.ms);
@@ -218,18 +223,22 @@ int main(int argc, char **argv)
     const auto row = [](const char *name, const std::vector<double> &ms, const std::vector<double> &mb) {
         const Stats t = stats(ms);
         const Stats m = stats(mb);
-        std::printf("  %-28s %7.1f / %7.1f / %7.1f ms   peak RSS %6.1f / %6.1f / %6.1f MB\n", name, t.min, t.median,
+        std::printf("  %-30s %7.1f / %7.1f / %7.1f ms   peak RSS %6.1f / %6.1f / %6.1f MB\n", name, t.min, t.median,
                     t.max, m.min, m.median, m.max);
         return t.median;
     };
-    std::printf("  %-28s %27s   %30s\n", "", "min / median / max", "min / median / max");
+    std::printf("  %-30s %27s   %30s\n", "", "min / median / max", "min / median / max");
     const double b = row("bare Qt Quick window", bareMs, bareMb);
+    const double c = row("bare Qt Quick Controls window", controlsMs, controlsMb);
     const double e = row("pelomar, empty home", emptyMs, emptyMb);
     const double f = row("pelomar, 10,000 stocks", fullMs, fullMb);
     const double r = row("pelomar, 10,000 rows shown", rowsMs, rowsMb);
     std::printf("ratio of medians: empty home %.2fx, 10,000 stocks %.2fx, 10,000 rows shown %.2fx "
                 "(target <= 1.5x; memory <= 150 MB)\n",
                 e / b, f / b, r / b);
+    std::printf("against the bare Qt Quick Controls window: controls alone %.2fx the bare window; empty home %.2fx, "
+                "10,000 stocks %.2fx, 10,000 rows shown %.2fx\n",
+                c / b, e / c, f / c, r / c);
     std::printf("load average at the end %.2f\n", loadAverage());
     return 0;
 }
