@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Templates as T
-import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import Pelomar
 
 // One of a set of choices that looks like a Material flat button (filled with `fill` when one is given, with
 // the bar of a checkable one when `underlined`) and is a radio button to screen readers, checked while
 // `chosen` (a role set on a button would give way to the button's own). A click or an accessibility action
-// emits `picked`; the owner decides `chosen`, never the button's own toggle.
+// emits `picked`; the owner decides `chosen`, never the button's own toggle. The text shows as given: plain,
+// with no "&" taken for a shortcut (a stock's name may hold either).
 T.RadioButton {
     id: button
     property bool chosen: false
@@ -39,10 +39,14 @@ T.RadioButton {
     Accessible.onPressAction: choose()
     Accessible.onToggleAction: choose()
 
-    contentItem: IconLabel {
+    contentItem: Text {
         text: button.text
+        textFormat: Text.PlainText
         font: button.font
         color: button.enabled ? button.Material.foreground : button.Material.hintTextColor
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
     }
     background: FlatButtonBackground {
         control: button
