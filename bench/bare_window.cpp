@@ -1,7 +1,8 @@
 // The baselines of bench_startup, built with the program's flags: a bare Qt Quick program (a Window with
 // one Text) and, with --controls, a bare Qt Quick Controls program in the program's style (an application
-// window with a tool bar, a text field and a column of buttons). It prints "bare: shown" as its first frame
-// is swapped and ends.
+// window with a tool bar, a text field and a column of buttons). It prints "bare: swapped" as its first
+// frame is swapped (on the render thread, as the program reports its rows), then "bare: shown" once that
+// swap reaches the GUI thread (as the program reports its first frame), and ends.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -61,13 +62,19 @@ int main(int argc, char **argv)
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
-    // Printed on the render thread as the frame is swapped, as the program reports its rows.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
         [&app] {
-            std::printf("bare: shown\n");
+            std::printf("bare: swapped\n");
             std::fflush(stdout);
-            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &app,
+                [] {
+                    std::printf("bare: shown\n");
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
         },
         Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     return app.exec();

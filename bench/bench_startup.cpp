@@ -3,8 +3,10 @@
 // Quick window program (bench_bare_window), and also against a bare Qt Quick Controls window in the
 // program's style (bench_bare_window --controls): the share of the start-up that the controls take alone. Each start is a process of its own; the time runs from the
 // start until the program reports its first frame (or the first frame with rows) swapped, and the peak
-// resident memory is the process's own (getrusage of the ended child). Prints min / median / max of each
-// and the ratio of the medians, with the load average before and after.
+// resident memory is the process's own (getrusage of the ended child). The program reports its first frame
+// once the swap reaches the GUI thread and its rows as their frame is swapped (on the render thread); each
+// is set against the baselines' first frame reported the same way. Prints min / median / max of each and
+// the ratio of the medians, with the load average before and after.
 //
 // Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen), in the environment it was started
 // in otherwise; start it as `dbus-run-session build/bench/bench_startup` to keep the desktop's bus out.
@@ -49,9 +51,9 @@ struct Sample
 };
 
 // Runs `argv` with `env` until it prints a line containing `marker`; the time to that line and the
-// child's peak resident memory once it has ended.
+// child's peak resident memory once it has ended. With `early`, also the time to the first line holding it.
 bool runOnce(const std::vector<std::string> &argv, const std::vector<std::string> &env, const char *marker,
-             Sample &out)
+             Sample &out, const char *early = nullptr, double *earlyMs = nullptr)
 {
     int pipeFd[2];
     if (pipe(pipeFd) != 0)
@@ -90,6 +92,8 @@ bool runOnce(const std::vector<std::string> &argv, const std::vector<std::string
         if (n <= 0)
             break;
         text.append(buf, size_t(n));
+        if (early && earlyMs && *earlyMs < 0 && text.find(early) != std::string::npos)
+            *earlyMs = double(timer.nsecsElapsed()) / 1e6;
         seen = text.find(marker) != std::string::npos;
     }
     out.ms = double(timer.nsecsElapsed()) / 1e6;
@@ -183,7 +187,10 @@ int main(int argc, char **argv)
     };
     std::printf("start-up to first frame, %d rounds each, on %s, load average %.2f\n", kRounds,
                 display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), loadAverage());
-    std::vector<double> bareMs, controlsMs, emptyMs, fullMs, rowsMs, bareMb, controlsMb, emptyMb, fullMb, rowsMb;
+    // The baselines' first frame as the program's first frame is reported (once the swap reaches the GUI
+    // thread) and as its rows are (as the frame is swapped, on the render thread).
+    std::vector<double> bareMs, bareSwapMs, controlsMs, controlsSwapMs, emptyMs, fullMs, rowsMs;
+    std::vector<double> bareMb, controlsMb, emptyMb, fullMb, rowsMb;
     bool ok = true;
     {
         // A first start of each, not counted: it fills the shared caches and the 10,000-stock home's stores.
@@ -195,11 +202,17 @@ int main(int argc, char **argv)
     }
     for (int round = 0; round < kRounds && ok; ++round) {
         Sample s;
-        ok = ok && runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", s);
+        double swapMs = -1;
+        ok = ok && runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", s,
+                           "bare: swapped", &swapMs) && swapMs >= 0;
         bareMs.push_back(s.ms);
+        bareSwapMs.push_back(swapMs);
         bareMb.push_back(s.rssMb);
-        ok = ok && runOnce({bare, "--controls"}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", s);
+        swapMs = -1;
+        ok = ok && runOnce({bare, "--controls"}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown",
+                           s, "bare: swapped", &swapMs) && swapMs >= 0;
         controlsMs.push_back(s.ms);
+        controlsSwapMs.push_back(swapMs);
         controlsMb.push_back(s.rssMb);
         const QString empty = work.filePath(QStringLiteral("empty%1").arg(round));
         ok = ok && runOnce({program}, envWithHome(empty), "pelomar: shown", s);
@@ -229,16 +242,18 @@ int main(int argc, char **argv)
     };
     std::printf("  %-30s %27s   %30s\n", "", "min / median / max", "min / median / max");
     const double b = row("bare Qt Quick window", bareMs, bareMb);
+    const double bs = row("bare window, as swapped", bareSwapMs, bareMb);
     const double c = row("bare Qt Quick Controls window", controlsMs, controlsMb);
+    const double cs = row("bare Controls, as swapped", controlsSwapMs, controlsMb);
     const double e = row("pelomar, empty home", emptyMs, emptyMb);
     const double f = row("pelomar, 10,000 stocks", fullMs, fullMb);
     const double r = row("pelomar, 10,000 rows shown", rowsMs, rowsMb);
     std::printf("ratio of medians: empty home %.2fx, 10,000 stocks %.2fx, 10,000 rows shown %.2fx "
                 "(target <= 1.5x; memory <= 150 MB)\n",
-                e / b, f / b, r / b);
+                e / b, f / b, r / bs);
     std::printf("against the bare Qt Quick Controls window: controls alone %.2fx the bare window; empty home %.2fx, "
                 "10,000 stocks %.2fx, 10,000 rows shown %.2fx\n",
-                c / b, e / c, f / c, r / c);
+                c / b, e / c, f / c, r / cs);
     std::printf("load average at the end %.2f\n", loadAverage());
     return 0;
 }
