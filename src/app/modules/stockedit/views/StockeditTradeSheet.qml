@@ -49,7 +49,7 @@ Popup {
                 text: qsTrId("jiaoyijilu")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 17 * sheet.f
+                font.pixelSize: Math.round(17 * sheet.f)
                 font.bold: true
                 color: AppTheme.textColor
                 Accessible.role: Accessible.Heading
@@ -62,7 +62,7 @@ Popup {
                     objectName: "tradeFilter-" + modelData.value
                     chosen: modelData.selected
                     text: modelData.text
-                    font.pixelSize: 14 * sheet.f
+                    font.pixelSize: Math.round(14 * sheet.f)
                     font.weight: chosen ? Font.Bold : Font.Normal
                     Material.foreground: chosen ? AppTheme.colors.primary : "#9E9E9E"
                     underlined: true

@@ -76,7 +76,7 @@ RoutePage {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\uf0d1"
                     font.family: RemixIcon.family
-                    font.pixelSize: 18 * page.f
+                    font.pixelSize: Math.round(18 * page.f)
                     color: page.grey
                     Accessible.ignored: true
                 }
@@ -116,7 +116,7 @@ RoutePage {
                             textFormat: Text.PlainText
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 9
-                            font.pixelSize: 13 * page.f
+                            font.pixelSize: Math.round(13 * page.f)
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             color: AppTheme.textColor
@@ -176,7 +176,7 @@ RoutePage {
                 horizontalPadding: padding - 4
                 checked: on
                 text: qsTrId("mangzumaimai")
-                font.pixelSize: 13 * page.f
+                font.pixelSize: Math.round(13 * page.f)
                 font.bold: true
                 Material.foreground: on ? page.red : AppTheme.mutedTextColor
                 Accessible.name: text
@@ -207,7 +207,7 @@ RoutePage {
                         objectName: "tradelistSide-" + modelData.value
                         chosen: page.trades !== null && page.trades.meetSide === modelData.value
                         text: qsTrId(modelData.key)
-                        font.pixelSize: 12 * page.f
+                        font.pixelSize: Math.round(12 * page.f)
                         Material.foreground: chosen ? page.red : page.grey
                         onPicked: page.trades.onSegmentChanged(modelData.value)
                     }
@@ -230,7 +230,7 @@ RoutePage {
                     Label {
                         text: "\ued27"
                         font.family: RemixIcon.family
-                        font.pixelSize: 18 * page.f
+                        font.pixelSize: Math.round(18 * page.f)
                         color: stockFilter.tint
                         anchors.verticalCenter: parent.verticalCenter
                     }
@@ -240,7 +240,7 @@ RoutePage {
                         text: stockFilter.text
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font.pixelSize: 13 * page.f
+                        font.pixelSize: Math.round(13 * page.f)
                         color: stockFilter.tint
                         anchors.verticalCenter: parent.verticalCenter
                     }
@@ -334,7 +334,7 @@ RoutePage {
                     Layout.fillWidth: true
                     text: qsTrId("gupiao")
                     textFormat: Text.PlainText
-                    font.pixelSize: 17 * page.f
+                    font.pixelSize: Math.round(17 * page.f)
                     font.bold: true
                     color: AppTheme.textColor
                     Accessible.role: Accessible.Heading
