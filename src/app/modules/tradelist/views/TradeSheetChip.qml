@@ -10,10 +10,18 @@ FlatRadioButton {
 
     topInset: 0
     bottomInset: 0
+    // One height for every chip, whatever script its name is written in: a line of the chip's own font (a
+    // fallback font's line, as for a CJK name in an English window, is taller).
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             Math.ceil(lineMetrics.height) + topPadding + bottomPadding)
     // Whole pixels, rounded (a compiled binding would drop the fraction).
     font.pixelSize: Math.round(13 * f)
     font.weight: Font.Normal
     Material.foreground: chip.chosen ? "#E53935" : AppTheme.mutedTextColor
+    FontMetrics {
+        id: lineMetrics
+        font: chip.font
+    }
     background: Rectangle {
         implicitHeight: 32 * chip.f
         radius: 16 * chip.f
