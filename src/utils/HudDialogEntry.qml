@@ -46,7 +46,7 @@ Item {
         x: (parent.width - width) / 2
         y: entry.atBottom ? parent.height - height : (parent.height - height) / 2
         background: null
-        Overlay.modal: Rectangle { color: "#75000000" } // black at 46 %
+        Overlay.modal: DimMask {}
 
         enter: Transition {
             NumberAnimation { property: entry.atBottom ? "opacity" : "scale"; from: entry.atBottom ? 1 : 0.8; to: 1; duration: entry.fadeMs; easing.type: Easing.OutCubic }

@@ -38,7 +38,7 @@ Item {
         x: (parent.width - width) / 2
         y: (parent.height - height) / 2
         padding: 20
-        Overlay.modal: Rectangle { color: "#75000000" } // black at 46 %
+        Overlay.modal: DimMask {}
         enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: overlay.fadeMs } }
         exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: overlay.fadeMs } }
         background: Rectangle {

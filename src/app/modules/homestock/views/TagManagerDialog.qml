@@ -31,6 +31,7 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    Overlay.modal: DimMask {}
     width: parent ? parent.width : 0
     height: parent ? Math.min(parent.height / 2, implicitHeight) : 0
     implicitHeight: 48 * s + Math.max(list.contentHeight, 96 * s) + 16
@@ -192,6 +193,7 @@ Popup {
         parent: Overlay.overlay
         modal: true
         dim: true
+        Overlay.modal: DimMask {}
         closePolicy: Popup.CloseOnEscape
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 3 : 0

@@ -22,6 +22,7 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    Overlay.modal: DimMask {}
     focus: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent

@@ -57,6 +57,7 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    Overlay.modal: DimMask {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent

@@ -17,6 +17,7 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    Overlay.modal: DimMask {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? parent.width : 0

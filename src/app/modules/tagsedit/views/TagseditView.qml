@@ -30,6 +30,7 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    Overlay.modal: DimMask {}
     width: parent ? parent.width : 0
     height: parent ? parent.height * 0.7 : 0
     y: parent ? parent.height - height : 0
@@ -171,6 +172,7 @@ Popup {
         parent: Overlay.overlay
         modal: true
         dim: true
+        Overlay.modal: DimMask {}
         visible: sheet.visible && sheet.controller !== null && sheet.controller.dialogOpen
         closePolicy: Popup.CloseOnEscape
         onClosed: if (sheet.controller) sheet.controller.closeDialog()

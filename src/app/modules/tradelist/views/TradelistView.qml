@@ -302,6 +302,7 @@ RoutePage {
         parent: page
         modal: true
         dim: true
+        Overlay.modal: DimMask {}
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         width: page.width

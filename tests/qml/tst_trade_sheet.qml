@@ -2,11 +2,11 @@ import QtQuick
 import QtTest
 import Pelomar
 
-// The stock's trade sheet sizes its title in whole pixels rounded at the window's factor, as the rest of
-// the page does, not cut down to the pixel below.
+// The stock's trade sheet: its title in whole pixels rounded at the window's factor, as the rest of the page
+// sizes its texts, not cut down to the pixel below; the page behind it masked in black, in either theme.
 TestCase {
     id: tc
-    name: "TradeSheetFonts"
+    name: "TradeSheet"
     when: windowShown
     visible: true
     width: 400
@@ -53,5 +53,22 @@ TestCase {
         const title = findText(sheet.contentItem, qsTrId("jiaoyijilu"))
         verify(title, "the sheet's title")
         compare(title.font.pixelSize, Math.round(17 * ScreenAdapt.factor))
+    }
+
+    function test_mask() {
+        const sheet = createTemporaryObject(sheetComponent, tc)
+        verify(sheet)
+        sheet.open()
+        tryVerify(() => sheet.opened)
+        // The overlay holds the sheet's own item and the mask laid under it.
+        const layer = sheet.parent
+        let mask = null
+        for (let i = 0; i < layer.children.length; ++i) {
+            const child = layer.children[i]
+            if (child !== sheet.background.parent && child.color !== undefined && child.visible)
+                mask = child
+        }
+        verify(mask, "the mask behind the sheet")
+        compare(Qt.colorEqual(mask.color, "#75000000"), true, "mask colour " + mask.color)
     }
 }
