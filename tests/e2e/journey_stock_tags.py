@@ -152,7 +152,10 @@ def pictures(s):
         app.wait_gone(name=t["grip"] + "Watch")
         open_sheet(app, "股票0", t["tag"])
         settled(app, "check box", "Watch")
-        s.screenshot("sheet-%s-%s" % (lang, theme))
+        shot = s.screenshot("sheet-%s-%s" % (lang, theme))
+        # The chips are of one height, a Latin name's as a CJK one's.
+        heights = {name: app.find("check box", name).extents()[3] for name in ("Watch", "短期", "中期", "长期")}
+        assert len(set(heights.values())) == 1, "chip heights %r: %s" % (heights, shot)
         app.click(app.find("push button", t["close"]))
         app.wait_gone("push button", t["close"])
         assert app.close() == 0
