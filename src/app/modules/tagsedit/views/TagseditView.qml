@@ -106,13 +106,14 @@ Popup {
                         checkable: true
                         checked: chosen
                         padding: 8 * sheet.s
+                        font.pixelSize: 15 * sheet.s
                         // One height whatever script the name is in: a line of the label's own font (the
                         // fallback font that draws a CJK name in an English window has a taller line).
                         implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                                                  Math.ceil(lineMetrics.height) + topPadding + bottomPadding)
                         FontMetrics {
                             id: lineMetrics
-                            font: chip.contentItem.font
+                            font: chip.font
                         }
                         Accessible.role: Accessible.CheckBox
                         Accessible.name: chip.modelData.name
@@ -125,7 +126,6 @@ Popup {
                         contentItem: Label {
                             text: chip.text
                             textFormat: Text.PlainText
-                            font.pixelSize: 15 * sheet.s
                             color: chip.chosen ? sheet.red : sheet.faded(AppTheme.textColor, 0.5)
                         }
                         background: Rectangle {
