@@ -3,6 +3,7 @@
 // window with a tool bar, a text field and a column of buttons). It prints "bare: swapped" as its first
 // frame is swapped (on the render thread, as the program reports its rows), then "bare: shown" once that
 // swap reaches the GUI thread (as the program reports its first frame), and ends.
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -18,16 +19,16 @@ int main(int argc, char **argv)
     if (controls)
         QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
-    engine.loadData(controls ? R"(
-        import QtQuick
-        import QtQuick.Controls
-        ApplicationWindow {
+    // The same window either way: only its root type and its content differ.
+    const QByteArray windowProperties = R"(
             width: 1280
             height: 720
             x: 10
             y: 10
             visible: true
             title: "bare"
+    )";
+    const QByteArray qml = controls ? "import QtQuick\nimport QtQuick.Controls\nApplicationWindow {" + windowProperties + R"(
             header: ToolBar {
                 Row {
                     ToolButton { text: "a" }
@@ -45,18 +46,11 @@ int main(int argc, char **argv)
             }
         }
     )"
-                               : R"(
-        import QtQuick
-        Window {
-            width: 1280
-            height: 720
-            x: 10
-            y: 10
-            visible: true
-            title: "bare"
+                                    : "import QtQuick\nWindow {" + windowProperties + R"(
             Text { anchors.centerIn: parent; text: "bare"; font.pixelSize: 18 }
         }
-    )");
+    )";
+    engine.loadData(qml);
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

@@ -1,8 +1,9 @@
 // Start-up to the first frame of the real program, with an empty home and with a data source of 10,000
 // stocks with tags, and to the first frame that shows the 10,000-stock list's rows, against a bare Qt
 // Quick window program (bench_bare_window), and also against a bare Qt Quick Controls window in the
-// program's style (bench_bare_window --controls): the share of the start-up that the controls take alone. Each start is a process of its own; the time runs from the
-// start until the program reports its first frame (or the first frame with rows) swapped, and the peak
+// program's style (bench_bare_window --controls): the share of the start-up that the controls take alone.
+// Each start is a process of its own; the time runs from the start until the program reports its first
+// frame (or the first frame with rows) swapped, and the peak
 // resident memory is the process's own (getrusage of the ended child). The program reports its first frame
 // once the swap reaches the GUI thread and its rows as their frame is swapped (on the render thread); each
 // is set against the baselines' first frame reported the same way. Prints min / median / max of each and
@@ -202,18 +203,17 @@ int main(int argc, char **argv)
     }
     for (int round = 0; round < kRounds && ok; ++round) {
         Sample s;
-        double swapMs = -1;
-        ok = ok && runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", s,
-                           "bare: swapped", &swapMs) && swapMs >= 0;
-        bareMs.push_back(s.ms);
-        bareSwapMs.push_back(swapMs);
-        bareMb.push_back(s.rssMb);
-        swapMs = -1;
-        ok = ok && runOnce({bare, "--controls"}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown",
-                           s, "bare: swapped", &swapMs) && swapMs >= 0;
-        controlsMs.push_back(s.ms);
-        controlsSwapMs.push_back(swapMs);
-        controlsMb.push_back(s.rssMb);
+        const auto baseline = [&](const std::vector<std::string> &argv, std::vector<double> &ms,
+                                  std::vector<double> &swapped, std::vector<double> &mb) {
+            double swapMs = -1;
+            ok = ok && runOnce(argv, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", s,
+                               "bare: swapped", &swapMs) && swapMs >= 0;
+            ms.push_back(s.ms);
+            swapped.push_back(swapMs);
+            mb.push_back(s.rssMb);
+        };
+        baseline({bare}, bareMs, bareSwapMs, bareMb);
+        baseline({bare, "--controls"}, controlsMs, controlsSwapMs, controlsMb);
         const QString empty = work.filePath(QStringLiteral("empty%1").arg(round));
         ok = ok && runOnce({program}, envWithHome(empty), "pelomar: shown", s);
         emptyMs.push_back(s.ms);
