@@ -1,3 +1,0 @@
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(PelomarPlugin)
