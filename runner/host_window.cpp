@@ -93,13 +93,15 @@ bool HostWindow::onCreate()
                                          argv.data()};
     m_engine = m_api.engine_create(&settings);
     if (m_engine)
-        m_view = m_api.view_create(m_engine, client.width, client.height);
+        m_view = m_api.view_create(m_engine, m_window->viewParent(), client.width, client.height);
     if (!m_engine || !m_view) {
         std::fputs("Failed to create view controller.\n", stderr);
         return false;
     }
     registerNativePlugins();
     m_window->attachContent(m_api.view_native_window(m_view));
+    // The frame that reveals the window can be drawn only in a shown one.
+    m_window->showUnseen();
     m_api.view_on_next_frame(m_view, &HostWindow::revealThunk, this);
     m_api.view_force_redraw(m_view);
     return true;
@@ -125,6 +127,7 @@ void HostWindow::registerNativePlugins()
     }
 }
 
+// The view and the engine go while the window they live in is still there.
 void HostWindow::teardown()
 {
     if (m_view) {

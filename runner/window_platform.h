@@ -45,9 +45,16 @@ public:
     virtual ~PlatformWindow() = default;
     // Creates the window hidden; false when it cannot be made.
     virtual bool create(const std::string &title, const WindowRect &rect) = 0;
+    // The client area in the units the engine's view is made in: physical pixels when the view is made in
+    // viewParent(), the view's own units when it is a top-level window.
     virtual WindowSize clientSize() const = 0;
+    // The native window the engine makes its view in; none: the view is a top-level window of its own.
+    virtual void *viewParent() const { return nullptr; }
     // Puts the engine's view window over the whole client area and gives it the focus.
     virtual void attachContent(void *nativeChild) = 0;
+    // Shows the window without it being seen: the view draws only in a shown window, and the window is seen
+    // once its first frame is there (reveal).
+    virtual void showUnseen() {}
     virtual void reveal() = 0;
     virtual void close() = 0;
     // Title, position and size as the platform sees them, for diagnostics.

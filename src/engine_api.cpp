@@ -14,10 +14,12 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -47,9 +49,59 @@ struct PelomarView
 {
     PelomarEngine *engine = nullptr;
     QPointer<QQuickWindow> window;
+    // The host's native window as a foreign window, the view's parent; none for a top-level view.
+    std::unique_ptr<QWindow> host;
 };
 
 namespace {
+
+// The arguments of an application object the engine makes: they must outlive it.
+struct ApplicationArguments
+{
+    ApplicationArguments(int count, const char *const *values)
+    {
+        texts.emplace_back("pelomar");
+        for (int i = 0; i < count; ++i)
+            texts.emplace_back(values && values[i] ? values[i] : "");
+        for (std::string &t : texts)
+            pointers.push_back(t.data());
+        pointers.push_back(nullptr);
+        argc = static_cast<int>(texts.size());
+    }
+    std::vector<std::string> texts;
+    std::vector<char *> pointers;
+    int argc = 0;
+};
+
+// The application object of a host that made none; its type tells that the engine owns it.
+class EngineApplication : private ApplicationArguments, public QGuiApplication
+{
+public:
+    EngineApplication(int count, const char *const *values)
+        : ApplicationArguments(count, values)
+        , QGuiApplication(argc, pointers.data())
+    {
+    }
+};
+
+bool engineMadeApplication()
+{
+    return dynamic_cast<EngineApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+void ensureApplication(int count, const char *const *values)
+{
+    if (!QCoreApplication::instance()) {
+        new EngineApplication(count, values);
+        qCInfo(lcEngine) << "the engine made the application object";
+    }
+}
+
+void deleteEngineApplication()
+{
+    if (engineMadeApplication())
+        delete QCoreApplication::instance();
+}
 
 void processInit()
 {
@@ -62,8 +114,10 @@ void processInit()
 
 PelomarEngine *engineCreate(const PelomarEngineSettings *settings)
 {
-    if (!QGuiApplication::instance()) {
-        std::fputs("pelomar: the engine needs the program's application object\n", stderr);
+    // Made before the engine's first Qt object; a QCoreApplication of the host's would have no windowing.
+    ensureApplication(settings ? settings->argc : 0, settings ? settings->argv : nullptr);
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        std::fputs("pelomar: the program's application object has no windowing\n", stderr);
         return nullptr;
     }
     auto *engine = new PelomarEngine;
@@ -81,10 +135,24 @@ PelomarEngine *engineCreate(const PelomarEngineSettings *settings)
     return engine;
 }
 
-PelomarView *viewCreate(PelomarEngine *engine, int width, int height)
+PelomarView *viewCreate(PelomarEngine *engine, void *parent, int width, int height)
 {
     if (!engine || engine->view)
         return nullptr;
+    if (!parent && engineMadeApplication()) {
+        // Its QWindow* means nothing to a host that is not a Qt program, and a top-level window of ours
+        // re-parented behind Qt's back keeps its caption, its units and its own lifetime.
+        std::fputs("pelomar: the view needs the host's window as its parent\n", stderr);
+        return nullptr;
+    }
+    std::unique_ptr<QWindow> host;
+    if (parent) {
+        host.reset(QWindow::fromWinId(reinterpret_cast<WId>(parent)));
+        if (!host) {
+            std::fputs("pelomar: the host's window cannot be used as the view's parent\n", stderr);
+            return nullptr;
+        }
+    }
     QQuickWindow *window = engine->app->start();
     // Before the view is shown: its scene's context shares with the global one only if that exists then.
     engine->glShare.install();
@@ -92,11 +160,22 @@ PelomarView *viewCreate(PelomarEngine *engine, int width, int height)
         std::fputs("pelomar: the root view could not be loaded\n", stderr);
         return nullptr;
     }
-    window->resize(width, height);
     auto *view = new PelomarView;
     view->engine = engine;
     view->window = window;
     engine->view = view;
+    if (!host) {
+        window->resize(width, height);
+        return view;
+    }
+    // A child at the host's client origin: the host's physical size in the view's units, on the host's screen.
+    window->setParent(host.get());
+    const qreal ratio = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+    window->setGeometry(0, 0, int(std::lround(width / ratio)), int(std::lround(height / ratio)));
+    view->host = std::move(host);
+    window->show();
+    qCInfo(lcEngine) << "view shown in the host's window" << Qt::hex << reinterpret_cast<quintptr>(parent)
+                     << Qt::dec << window->geometry() << "at" << ratio;
     return view;
 }
 
@@ -104,12 +183,9 @@ void *viewNativeWindow(PelomarView *view)
 {
     if (!view || !view->window)
         return nullptr;
-#if defined(_WIN32)
-    // The Win32 program parents the view's own window handle.
-    return reinterpret_cast<void *>(view->window->winId());
-#else
+    if (view->host)
+        return reinterpret_cast<void *>(view->window->winId());
     return static_cast<QWindow *>(view->window.data());
-#endif
 }
 
 void viewOnNextFrame(PelomarView *view, PelomarCallback callback, void *userData)
@@ -124,8 +200,8 @@ void viewOnNextFrame(PelomarView *view, PelomarCallback callback, void *userData
         *pending = false;
         callback(userData);
     };
-    if (!window->isVisible()) {
-        // A hidden view draws nothing: its loaded scene stands for the first frame.
+    if (!window->isVisible() && !view->host) {
+        // A hidden top-level view draws nothing: its loaded scene stands for the first frame.
         QTimer::singleShot(0, window, run);
         return;
     }
@@ -175,6 +251,16 @@ void viewDestroy(PelomarView *view)
         return;
     if (view->engine)
         view->engine->view = nullptr;
+    if (view->host) {
+        // Out of the host's window before it goes: the native window is released here, and the view (owned
+        // by the application) no longer hangs below the foreign window object, whose deletion would take it.
+        if (QQuickWindow *window = view->window) {
+            window->hide();
+            window->destroy();
+            window->setParent(nullptr);
+        }
+        view->host.reset();
+    }
     delete view;
 }
 
@@ -188,15 +274,11 @@ void engineDestroy(PelomarEngine *engine)
     engine->app->shutDown();
     engine->app.reset();
     delete engine;
+    deleteEngineApplication();
 }
 
-int takeLinks(int argc, const char *const *argv)
+int claimInstance(const QStringList &arguments)
 {
-    if (!QCoreApplication::instance())
-        return 0;
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromUtf8(argv[i] ? argv[i] : "");
     switch (SingleInstance::claim(arguments, QDir::currentPath())) {
     case SingleInstance::Start::HandedOver:
         return 1;
@@ -210,6 +292,19 @@ int takeLinks(int argc, const char *const *argv)
         break;
     }
     return 0;
+}
+
+int takeLinks(int argc, const char *const *argv)
+{
+    // The socket's folder comes from the application object: a host that made none gets the engine's.
+    ensureApplication(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromUtf8(argv && argv[i] ? argv[i] : "");
+    const int result = claimInstance(arguments);
+    if (result != 0)
+        deleteEngineApplication(); // this start ends here
+    return result;
 }
 
 // Qt handles its windows' messages and the system's font and DPI changes by itself.

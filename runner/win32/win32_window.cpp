@@ -11,6 +11,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"PELOMAR_HOST_WINDOW";
 constexpr int kIconResource = 101;
+constexpr DWORD kCloakAttribute = 13;
 constexpr DWORD kImmersiveDarkModeAttribute = 20;
 constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
@@ -91,10 +92,22 @@ bool Win32Window::Open(const std::string &title, const WindowRect &rect)
     return true;
 }
 
+void Win32Window::ShowUnseen()
+{
+    if (!m_window)
+        return;
+    const BOOL cloak = TRUE;
+    DwmSetWindowAttribute(m_window, kCloakAttribute, &cloak, sizeof cloak);
+    ShowWindow(m_window, SW_SHOWNOACTIVATE);
+}
+
 void Win32Window::Reveal()
 {
-    if (m_window)
-        ShowWindow(m_window, SW_SHOWNORMAL);
+    if (!m_window)
+        return;
+    ShowWindow(m_window, SW_SHOWNORMAL);
+    const BOOL cloak = FALSE;
+    DwmSetWindowAttribute(m_window, kCloakAttribute, &cloak, sizeof cloak);
 }
 
 void Win32Window::Teardown()
@@ -252,6 +265,7 @@ std::unique_ptr<PlatformWindow> Win32Platform::newWindow()
     return std::make_unique<Win32Window>();
 }
 
+// Qt's own events come through this queue too: Qt on Windows posts them to a window of its own.
 int Win32Platform::runLoop()
 {
     MSG message{};

@@ -18,6 +18,9 @@ public:
 
     // Creates the hidden window at a rectangle in physical pixels; false when no window results.
     bool Open(const std::string &title, const WindowRect &rect);
+    // Shows the window cloaked: drawn and composed, not seen, not activated.
+    void ShowUnseen();
+    // Shows the window as it is (activated) and lifts the cloak.
     void Reveal();
     // Destroys the window when there is one; unregisters the class once no window object is alive.
     void Teardown();
@@ -26,7 +29,9 @@ public:
     // PlatformWindow
     bool create(const std::string &title, const WindowRect &rect) override { return Open(title, rect); }
     WindowSize clientSize() const override;
+    void *viewParent() const override { return m_window; }
     void attachContent(void *nativeChild) override { AttachContent(static_cast<HWND>(nativeChild)); }
+    void showUnseen() override { ShowUnseen(); }
     void reveal() override { Reveal(); }
     void close() override;
     std::string describe() const override;

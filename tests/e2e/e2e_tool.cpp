@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRect>
@@ -38,6 +39,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -383,6 +385,78 @@ int inkBox(const QStringList &args)
     return 0;
 }
 
+// The windows inside a shown top-level window, depth first: id, parent, place in the top-level window, size,
+// whether viewable, title.
+int windowTree(const QStringList &args)
+{
+    X11 x;
+    if (args.size() != 1 || !x.ok())
+        return fail(QStringLiteral("tree needs a title and a display"));
+    const auto top = x.find(args.first().toUtf8());
+    if (!top)
+        return fail(QStringLiteral("no shown window titled ") + args.first());
+    const QRect topRect = x.geometry(*top);
+    QJsonArray out;
+    std::vector<xcb_window_t> pending{*top};
+    while (!pending.empty()) {
+        const xcb_window_t parent = pending.back();
+        pending.pop_back();
+        auto *tree = xcb_query_tree_reply(x.c(), xcb_query_tree(x.c(), parent), nullptr);
+        if (!tree)
+            continue;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto *attrs =
+                xcb_get_window_attributes_reply(x.c(), xcb_get_window_attributes(x.c(), children[i]), nullptr);
+            const QRect r = x.geometry(children[i]);
+            QJsonObject w;
+            w[QStringLiteral("id")] = qint64(children[i]);
+            w[QStringLiteral("parent")] = qint64(parent);
+            w[QStringLiteral("x")] = r.x() - topRect.x();
+            w[QStringLiteral("y")] = r.y() - topRect.y();
+            w[QStringLiteral("width")] = r.width();
+            w[QStringLiteral("height")] = r.height();
+            w[QStringLiteral("viewable")] = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+            w[QStringLiteral("title")] = QString::fromUtf8(x.title(children[i]));
+            std::free(attrs);
+            out.append(w);
+            pending.push_back(children[i]);
+        }
+        std::free(tree);
+    }
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
+// The share (0 to 1) of the pixels of two pictures of one size that differ by at most a tolerance in each of
+// red, green and blue.
+int sameShare(const QStringList &args)
+{
+    if (args.size() != 3)
+        return fail(QStringLiteral("same needs two pictures and a tolerance"));
+    const QImage a = QImage(args[0]).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(args[1]).convertToFormat(QImage::Format_RGB32);
+    bool ok = false;
+    const int tolerance = args[2].toInt(&ok);
+    if (a.isNull() || b.isNull() || !ok)
+        return fail(QStringLiteral("cannot read ") + args[0] + QStringLiteral(" or ") + args[1]);
+    if (a.size() != b.size()) {
+        std::printf("0\n");
+        return 0;
+    }
+    qint64 same = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            same += std::max({std::abs(qRed(la[x]) - qRed(lb[x])), std::abs(qGreen(la[x]) - qGreen(lb[x])),
+                              std::abs(qBlue(la[x]) - qBlue(lb[x]))})
+                    <= tolerance;
+    }
+    std::printf("%.4f\n", double(same) / double(qint64(a.width()) * a.height()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -390,7 +464,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink"));
+        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | tree | same"));
     const QString command = args.takeFirst();
     if (command == QLatin1String("seed"))
         return seed(args);
@@ -406,5 +480,9 @@ int main(int argc, char **argv)
         return colourShare(args);
     if (command == QLatin1String("ink"))
         return inkBox(args);
+    if (command == QLatin1String("tree"))
+        return windowTree(args);
+    if (command == QLatin1String("same"))
+        return sameShare(args);
     return fail(QStringLiteral("unknown command ") + command);
 }

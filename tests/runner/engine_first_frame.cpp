@@ -49,7 +49,7 @@ private Q_SLOTS:
         const PelomarEngineSettings settings{nullptr, nullptr, nullptr, 0, nullptr};
         m_engine = g_api->engine_create(&settings);
         QVERIFY(m_engine);
-        m_view = g_api->view_create(m_engine, 640, 480);
+        m_view = g_api->view_create(m_engine, nullptr, 640, 480);
         QVERIFY(m_view);
         QVERIFY(window());
         QVERIFY(!window()->isVisible());

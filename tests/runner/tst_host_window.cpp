@@ -77,9 +77,10 @@ PelomarEngine *fakeEngineCreate(const PelomarEngineSettings *s)
     ++g.engines;
     return reinterpret_cast<PelomarEngine *>(&g_token);
 }
-PelomarView *fakeViewCreate(PelomarEngine *, int w, int h)
+PelomarView *fakeViewCreate(PelomarEngine *, void *parent, int w, int h)
 {
-    if (g.failView)
+    // The fake window hands no parent: its view is a top-level window, as in a Qt program.
+    if (g.failView || parent)
         return nullptr;
     g.viewWidth = w;
     g.viewHeight = h;

@@ -1,11 +1,21 @@
-// A fake engine for the Windows program under Wine: a plain Win32 child window that paints, reports its first
-// frame, and, with PELOMAR_FAKE_ENGINE_SCENARIO=drive, drives the top-level window through the messages the
+// A stand-in engine for the Windows program under Wine, keeping the rules of the real one (the Qt engine of
+// data/app.so in a host that is not a Qt program):
+// - its work runs from the thread's message queue, through a message-only window of its own made with the
+//   engine (as Qt's event dispatcher on Windows): only a host loop that dispatches every message drives it;
+// - the view is made only as a child of the window the host hands in, never as a window of its own; a host
+//   that hands none is refused;
+// - the view draws a frame only when it is exposed (a paint of its window, which a child gets only while its
+//   parent is shown), and the next-frame callback runs after such a frame, or after 5 s with a warning;
+// - the view's window is the engine's: the host keeps its window until the view is destroyed.
+// With PELOMAR_FAKE_ENGINE_SCENARIO=drive it then drives the top-level window through the messages the
 // program handles, writing what it sees to standard output ("fake-engine: ..." lines).
 // PELOMAR_FAKE_ENGINE_FAIL=engine|view makes that step fail; PELOMAR_FAKE_ENGINE_HOLD_MS holds the shown
-// window before driving it (for a screenshot).
+// window before driving it (for a screenshot); PELOMAR_FAKE_ENGINE_LINKS=1|2 is take_links' answer.
 #include "pelomar/engine.h"
 
 #include <windows.h>
+
+#include <dwmapi.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,6 +32,7 @@ struct PelomarEngine
 {
     std::vector<PelomarPluginRegistrar *> registrars;
     PelomarView *view = nullptr;
+    HWND dispatcher = nullptr; // the engine's message-only window: its work comes through the host's loop
     int fontReloads = 0;
 };
 
@@ -29,20 +40,26 @@ struct PelomarView
 {
     PelomarEngine *engine = nullptr;
     HWND window = nullptr;
+    HWND parent = nullptr;
     PelomarCallback frameCallback = nullptr;
     void *frameUser = nullptr;
     int frames = 0;
     int offered = 0;
+    bool destroying = false;
 };
 
 namespace {
 
-constexpr UINT kRenderMessage = WM_APP + 1;
+constexpr UINT kFrameSwappedMessage = WM_APP + 1;
 constexpr UINT kStepMessage = WM_APP + 2;
 constexpr UINT kConsumedMessage = WM_APP + 7;
 constexpr LRESULT kConsumedResult = 4242;
 constexpr UINT_PTR kHoldTimer = 1;
+constexpr UINT_PTR kNoFrameTimer = 2;
+constexpr UINT kNoFrameMs = 5000;
+constexpr DWORD kCloakedAttribute = 14;
 constexpr wchar_t kViewClass[] = L"PELOMAR_FAKE_ENGINE_VIEW";
+constexpr wchar_t kDispatcherClass[] = L"PELOMAR_FAKE_ENGINE_DISPATCHER";
 constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
 void say(const char *format, ...)
@@ -102,11 +119,21 @@ HWND rootOf(HWND view)
     return GetAncestor(view, GA_ROOT);
 }
 
+bool cloaked(HWND window)
+{
+    DWORD value = 0;
+    return SUCCEEDED(DwmGetWindowAttribute(window, kCloakedAttribute, &value, sizeof value)) && value != 0;
+}
+
+// Seen by the user: the host's window shown and not cloaked.
 bool shown(HWND view)
 {
     HWND root = rootOf(view);
-    return root && root != view && IsWindowVisible(root);
+    return root && root != view && IsWindowVisible(root) && !cloaked(root);
 }
+
+HINSTANCE thisInstance();
+void runFrameCallback(PelomarView *view, bool drawn);
 
 void sayRect(const char *what, HWND window)
 {
@@ -163,21 +190,10 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams));
         break;
-    case kRenderMessage:
-        if (view) {
-            // The frame is drawn whether the window shows or not; a shown window then presents it.
-            ++view->frames;
-            say("frame %d drawn, window shown %d", view->frames, shown(window) ? 1 : 0);
-            InvalidateRect(window, nullptr, FALSE);
-            if (PelomarCallback callback = view->frameCallback) {
-                view->frameCallback = nullptr;
-                callback(view->frameUser);
-                say("after the frame callback, window shown %d", shown(window) ? 1 : 0);
-                if (env("PELOMAR_FAKE_ENGINE_SCENARIO") == "drive")
-                    PostMessageW(window, kStepMessage, 1, 0);
-            }
-        }
-        return 0;
+    case WM_DESTROY:
+        if (view && !view->destroying)
+            say("view window destroyed behind the engine's back");
+        break;
     case kStepMessage:
         step(view, static_cast<int>(wParam));
         return 0;
@@ -188,8 +204,16 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         }
         return 0;
     case WM_PAINT: {
+        // Exposed: a frame is drawn and swapped; its report reaches the GUI thread through the queue.
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
+        if (view) {
+            ++view->frames;
+            say("frame %d drawn, window visible %d, seen %d", view->frames,
+                IsWindowVisible(rootOf(window)) ? 1 : 0, shown(window) ? 1 : 0);
+            if (view->engine)
+                PostMessageW(view->engine->dispatcher, kFrameSwappedMessage, 0, 0);
+        }
         RECT client{};
         GetClientRect(window, &client);
         HBRUSH background = CreateSolidBrush(RGB(0x1e, 0x6a, 0x80));
@@ -212,6 +236,48 @@ LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The engine's own window: what it does between the host's messages.
+LRESULT CALLBACK dispatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto *engine = reinterpret_cast<PelomarEngine *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams));
+        break;
+    case kFrameSwappedMessage:
+        if (engine && engine->view)
+            runFrameCallback(engine->view, true);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kNoFrameTimer) {
+            KillTimer(window, kNoFrameTimer);
+            if (engine && engine->view && engine->view->frameCallback) {
+                say("no frame drawn within %u ms", kNoFrameMs);
+                runFrameCallback(engine->view, false);
+            }
+        }
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void runFrameCallback(PelomarView *view, bool drawn)
+{
+    PelomarCallback callback = view->frameCallback;
+    if (!callback)
+        return;
+    view->frameCallback = nullptr;
+    KillTimer(view->engine->dispatcher, kNoFrameTimer);
+    say("frame callback after %s", drawn ? "a drawn frame" : "no frame");
+    callback(view->frameUser);
+    say("after the frame callback, window seen %d", shown(view->window) ? 1 : 0);
+    if (env("PELOMAR_FAKE_ENGINE_SCENARIO") == "drive")
+        PostMessageW(view->window, kStepMessage, 1, 0);
 }
 
 // The scenario run inside the program once its window shows.
@@ -302,10 +368,36 @@ void processInit()
     say("process init");
 }
 
+HINSTANCE thisInstance()
+{
+    HINSTANCE instance = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&viewProc), &instance);
+    return instance;
+}
+
+void registerClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    WNDCLASSW viewClass{};
+    viewClass.lpfnWndProc = viewProc;
+    viewClass.hInstance = thisInstance();
+    viewClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    viewClass.lpszClassName = kViewClass;
+    WNDCLASSW dispatcherClass{};
+    dispatcherClass.lpfnWndProc = dispatcherProc;
+    dispatcherClass.hInstance = thisInstance();
+    dispatcherClass.lpszClassName = kDispatcherClass;
+    registered = RegisterClassW(&viewClass) != 0 && RegisterClassW(&dispatcherClass) != 0;
+}
+
 PelomarEngine *engineCreate(const PelomarEngineSettings *settings)
 {
     if (env("PELOMAR_FAKE_ENGINE_FAIL") == "engine" || !settings)
         return nullptr;
+    registerClasses();
     say("assets %s exists %d", settings->assets_path, fileExists(settings->assets_path) ? 1 : 0);
     say("icu data %s exists %d", settings->icu_data_path, fileExists(settings->icu_data_path) ? 1 : 0);
     say("app library is this library %d",
@@ -317,36 +409,40 @@ PelomarEngine *engineCreate(const PelomarEngineSettings *settings)
     say("arguments %d", settings->argc);
     for (int i = 0; i < settings->argc; ++i)
         say("argument %d [%s]", i, settings->argv[i]);
-    return new PelomarEngine;
+    auto *engine = new PelomarEngine;
+    engine->dispatcher = CreateWindowExW(0, kDispatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                         thisInstance(), engine);
+    if (!engine->dispatcher) {
+        delete engine;
+        return nullptr;
+    }
+    return engine;
 }
 
-PelomarView *viewCreate(PelomarEngine *engine, int width, int height)
+PelomarView *viewCreate(PelomarEngine *engine, void *parent, int width, int height)
 {
     if (!engine || engine->view || env("PELOMAR_FAKE_ENGINE_FAIL") == "view")
         return nullptr;
-    static bool registered = false;
-    HINSTANCE instance = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&viewProc), &instance);
-    if (!registered) {
-        WNDCLASSW viewClass{};
-        viewClass.lpfnWndProc = viewProc;
-        viewClass.hInstance = instance;
-        viewClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        viewClass.lpszClassName = kViewClass;
-        registered = RegisterClassW(&viewClass) != 0;
+    // As the real engine in a host that made no application object: no window of its own.
+    HWND host = static_cast<HWND>(parent);
+    if (!host || !IsWindow(host)) {
+        std::fputs("pelomar: the view needs the host's window as its parent\n", stderr);
+        return nullptr;
     }
     auto *view = new PelomarView;
     view->engine = engine;
-    // Made without a place on screen; the program parents it.
-    view->window = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, HWND_MESSAGE,
-                                   nullptr, instance, view);
+    view->parent = host;
+    // A child at the host's client origin, shown inside it; it draws once the host shows it.
+    view->window = CreateWindowExW(0, kViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width, height,
+                                   host, nullptr, thisInstance(), view);
     if (!view->window) {
         delete view;
         return nullptr;
     }
     engine->view = view;
     say("view %d x %d", width, height);
+    say("view in the host's window %d, host shown %d", GetParent(view->window) == host ? 1 : 0,
+        IsWindowVisible(host) ? 1 : 0);
     return view;
 }
 
@@ -357,16 +453,18 @@ void *viewNativeWindow(PelomarView *view)
 
 void viewOnNextFrame(PelomarView *view, PelomarCallback callback, void *userData)
 {
-    if (!view)
+    if (!view || !callback)
         return;
     view->frameCallback = callback;
     view->frameUser = userData;
+    SetTimer(view->engine->dispatcher, kNoFrameTimer, kNoFrameMs, nullptr);
 }
 
 void viewForceRedraw(PelomarView *view)
 {
+    // A redraw asked for: drawn when the window is next exposed, as Qt's update().
     if (view)
-        PostMessageW(view->window, kRenderMessage, 0, 0);
+        InvalidateRect(view->window, nullptr, FALSE);
 }
 
 PelomarPluginRegistrar *pluginRegistrar(PelomarEngine *engine, const char *name)
@@ -392,10 +490,13 @@ void viewDestroy(PelomarView *view)
         return;
     if (view->engine)
         view->engine->view = nullptr;
+    // The view's window is still there, in the host's window, which is still there too.
+    say("view destroyed, its window there %d, in the host's window %d", IsWindow(view->window) ? 1 : 0,
+        IsWindow(view->parent) && GetParent(view->window) == view->parent ? 1 : 0);
+    view->destroying = true;
     if (IsWindow(view->window))
         DestroyWindow(view->window);
     delete view;
-    say("view destroyed");
 }
 
 void engineDestroy(PelomarEngine *engine)
@@ -405,13 +506,16 @@ void engineDestroy(PelomarEngine *engine)
     viewDestroy(engine->view);
     for (auto *r : engine->registrars)
         delete r;
+    DestroyWindow(engine->dispatcher);
     delete engine;
     say("engine destroyed");
 }
 
 int takeLinks(int, const char *const *)
 {
-    return 0;
+    const std::string answer = env("PELOMAR_FAKE_ENGINE_LINKS");
+    say("take links");
+    return answer.empty() ? 0 : std::atoi(answer.c_str());
 }
 
 int viewOfferWindowMessage(PelomarView *view, void *, unsigned message, uintptr_t, intptr_t, intptr_t *result)
