@@ -19,7 +19,8 @@ bool EngineLibrary::load(const std::string &path)
     std::wstring wide(n > 0 ? n - 1 : 0, L'\0');
     if (n > 1)
         MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), n);
-    HMODULE module = LoadLibraryW(wide.c_str());
+    // The libraries the engine needs (Qt's) are looked for beside it first, then beside the program.
+    HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) {
         m_error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
         return false;

@@ -46,6 +46,12 @@ def same(s, a, b):
     return float(s.tool("same", a, b, SAME_TOLERANCE, capture=True))
 
 
+def pointer_away(s, window):
+    """The pointer over the empty part of the list, where it lights up nothing (a tab under it would)."""
+    s.atspi.generate_mouse_event(window["x"] + window["width"] // 2, window["y"] + window["height"] * 3 // 4, "abs")
+    time.sleep(0.05)
+
+
 def steady(s, step, timeout=10):
     """A picture of the window once two in a row are the same (a page transition or a list's load done)."""
     deadline = time.monotonic() + timeout
@@ -86,11 +92,13 @@ def journey(s):
     note_tab = program.find("push button", "笔记")
     program.find("page tab", "股票")
     window = program.window()
+    pointer_away(s, window)
     home = steady(s, "program-home")
     tab_x, tab_y = note_tab.center()
     program.click(note_tab)
     program.find("page tab", "笔记")
     program.wait_gone("page tab", "股票")
+    pointer_away(s, window)
     notes = steady(s, "program-notes")
     assert same(s, home, notes) < SAME_SHARE, "the notes page looks like the stock list"
     program.click(stock_tab)
@@ -119,6 +127,7 @@ def journey(s):
             0, 0, host["width"], host["height"]), tree
 
         # The home screen, drawn inside the host's window as in the program's own.
+        pointer_away(s, host)
         shot = wait_picture(s, home, "host-home")
         assert s.colour_share(shot, HOST_GROUND) == 0, "the host's ground shows in %s" % shot
 
@@ -126,6 +135,7 @@ def journey(s):
         s.atspi.generate_mouse_event(host["x"] + tab_x - window["x"], host["y"] + tab_y - window["y"], "abs")
         time.sleep(0.05)
         s.atspi.generate_mouse_event(host["x"] + tab_x - window["x"], host["y"] + tab_y - window["y"], "b1c")
+        pointer_away(s, host)
         wait_picture(s, notes, "host-notes")
 
         # A second start of the host hands its link to the running one and ends; "/tabs" brings the stock list.

@@ -261,6 +261,45 @@ void windowMessages()
     }
 }
 
+bool cloakedOf(HWND window)
+{
+    using GetAttribute = HRESULT(WINAPI *)(HWND, DWORD, PVOID, DWORD);
+    HMODULE dwm = GetModuleHandleW(L"dwmapi.dll");
+    const auto get = dwm ? reinterpret_cast<GetAttribute>(
+                               reinterpret_cast<void (*)()>(GetProcAddress(dwm, "DwmGetWindowAttribute")))
+                         : nullptr;
+    DWORD cloaked = 0;
+    return get && SUCCEEDED(get(window, 14 /* cloaked */, &cloaked, sizeof cloaked)) && cloaked != 0;
+}
+
+void unseenUntilRevealed()
+{
+    // The view draws only in a shown window: the window is shown cloaked, then revealed.
+    g_case = "shown unseen";
+    Win32Window window;
+    CHECK(window.Open("pelomar", {10, 10, 640, 480}));
+    HWND content = makeContent();
+    window.AttachContent(content);
+    CHECK(!IsWindowVisible(window.handle()));
+    CHECK(!cloakedOf(window.handle()));
+    window.ShowUnseen();
+    CHECK(IsWindowVisible(window.handle()));
+    CHECK(IsWindowVisible(content));
+    CHECK(cloakedOf(window.handle()));
+    g_case = "revealed";
+    window.Reveal();
+    CHECK(IsWindowVisible(window.handle()));
+    CHECK(!cloakedOf(window.handle()));
+    CHECK(GetActiveWindow() == window.handle());
+    CHECK(GetFocus() == content);
+    g_case = "revealed without having been shown unseen";
+    Win32Window plain;
+    CHECK(plain.Open("pelomar", {10, 10, 640, 480}));
+    plain.Reveal();
+    CHECK(IsWindowVisible(plain.handle()));
+    CHECK(!cloakedOf(plain.handle()));
+}
+
 void classRegistration()
 {
     g_case = "the class is registered once and goes with the last window object";
@@ -341,6 +380,7 @@ int main()
 {
     for (auto [name, test] : {std::pair{"UTF-16 to UTF-8", &wideToUtf8}, std::pair{"arguments", &arguments},
                               std::pair{"title bar", &titleBarTheme}, std::pair{"window messages", &windowMessages},
+                              std::pair{"unseen until revealed", &unseenUntilRevealed},
                               std::pair{"window class", &classRegistration}, std::pair{"platform", &platform}}) {
         const ULONGLONG started = GetTickCount64();
         test();

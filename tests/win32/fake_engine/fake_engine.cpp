@@ -363,9 +363,11 @@ void step(PelomarView *view, int n)
     PostMessageW(child, kStepMessage, WPARAM(n + 1), 0);
 }
 
+extern "C" __declspec(dllimport) int pelomar_engine_dependency(void);
+
 void processInit()
 {
-    say("process init");
+    say("process init, dependency found %d", pelomar_engine_dependency());
 }
 
 HINSTANCE thisInstance()
