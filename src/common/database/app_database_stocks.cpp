@@ -194,11 +194,29 @@ QFuture<int> AppDatabase::updateStocksByCode(const QList<std::pair<QString, Stoc
                 ++refused;
             }
         }
+        // The rows of each code, read once in this transaction and written by id: code has no index, so an
+        // update by code would scan the table once for every record.
+        QHash<QString, SqlValues> idsByCode;
+        {
+            SqliteStatement &s = c.bound(QStringLiteral("SELECT \"id\", \"code\" FROM \"stock_items\" "
+                                                        "WHERE \"code\" IS NOT NULL ORDER BY \"id\""),
+                                         {});
+            StatementReset reset(s);
+            while (s.step())
+                idsByCode[s.columnText(1)].append(s.columnInteger(0));
+        }
         for (const auto &[code, stock] : updates) {
+            const SqlValues ids = idsByCode.value(code);
             try {
-                c.updateWhere(stock, stockWithCode(code));
+                c.updateByKeys(stock, ids);
             } catch (const InvalidDataError &) {
                 ++refused; // checked before SQLite saw it: nothing of this row was written
+                continue;
+            }
+            // A record that changes the code moves its rows to the new code, where a later record finds them.
+            if (stock.code.present() && stock.code.value() != code && !ids.isEmpty()) {
+                idsByCode.remove(code);
+                idsByCode[stock.code.value()].append(ids);
             }
         }
         return refused;

@@ -6,7 +6,7 @@
 
 namespace {
 
-enum WriteKind { InsertKind, UpsertKind, ReplaceKind };
+enum WriteKind { InsertKind, UpsertKind, ReplaceKind, UpdateKind };
 
 constexpr int kMaxCachedParameters = 64;
 
@@ -277,6 +277,11 @@ SqliteStatement &DatabaseConnection::writeStatement(const TableInfo &table, int 
     for (int c = 0; c < table.columnCount; ++c) {
         const bool present = (mask >> c) & 1u;
         const ColumnInfo &column = table.columns[c];
+        if (kind == UpdateKind) {
+            if (present)
+                sets << columnName(table, c) + QStringLiteral(" = ?");
+            continue;
+        }
         if (kind == ReplaceKind) {
             if (table.isKey(c) || column.hidden)
                 continue;
@@ -295,7 +300,10 @@ SqliteStatement &DatabaseConnection::writeStatement(const TableInfo &table, int 
     }
 
     QString sql;
-    if (kind == ReplaceKind) {
+    if (kind == UpdateKind) {
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                  .arg(quoted(table.name), sets.join(QStringLiteral(", ")), columnName(table, table.keyColumns[0]));
+    } else if (kind == ReplaceKind) {
         if (sets.isEmpty())
             sets << columnName(table, table.keyColumns[0]) + QStringLiteral(" = ") +
                         columnName(table, table.keyColumns[0]);
@@ -406,6 +414,27 @@ int DatabaseConnection::updateChecked(const TableInfo &table, const ColumnValues
         args += condition.args;
     }
     return execute(sql, args);
+}
+
+int DatabaseConnection::updateByKeysChecked(const TableInfo &table, const ColumnValues &values,
+                                            const SqlValues &keys)
+{
+    if (values.isEmpty() || keys.isEmpty())
+        return 0;
+    if (table.keyCount != 1)
+        throw DatabaseError(QStringLiteral("%1 has no single key column").arg(table.name));
+    int changed = 0;
+    for (const SqlValue &key : keys) {
+        SqliteStatement &s = writeStatement(table, UpdateKind, values.mask());
+        StatementReset reset(s);
+        int i = 1;
+        for (const ColumnValues::Entry &e : values.entries())
+            s.bind(i++, e.value);
+        s.bind(i, key);
+        s.run();
+        changed += m_sqlite.changes();
+    }
+    return changed;
 }
 
 int DatabaseConnection::deleteWhere(const TableInfo &table, const SqlCondition &condition)

@@ -106,6 +106,13 @@ public:
     {
         return updateChecked(Companion::table(), checked(row, WriteMode::Update), condition);
     }
+    // The same update of the rows with these keys (a table with one key column), through one cached
+    // statement for each set of columns. Returns the number of rows changed.
+    template<typename Companion>
+    int updateByKeys(const Companion &row, const SqlValues &keys)
+    {
+        return updateByKeysChecked(Companion::table(), checked(row, WriteMode::Update), keys);
+    }
     int deleteWhere(const TableInfo &table, const SqlCondition &condition);
 
     // The same writes on plain column values.
@@ -130,6 +137,7 @@ private:
     qint64 insertChecked(const TableInfo &table, const ColumnValues &values, bool updateOnConflict);
     bool replaceChecked(const TableInfo &table, const ColumnValues &values);
     int updateChecked(const TableInfo &table, const ColumnValues &values, const SqlCondition &condition);
+    int updateByKeysChecked(const TableInfo &table, const ColumnValues &values, const SqlValues &keys);
 
     static QString selectSql(const TableInfo &table, const SqlCondition &condition, const QString &tail,
                              SqlValues &args);

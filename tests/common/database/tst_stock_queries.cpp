@@ -36,6 +36,8 @@ private slots:
     void noteAndAlias();
     void deleteForGood();
     void quoteWritesWithMessages();
+    void quoteWritesEveryRowOfTheCode_data();
+    void quoteWritesEveryRowOfTheCode();
     void tagWrites();
     void replaceLinksIsAllOrNothing();
     void tradeOrder();
@@ -394,6 +396,68 @@ void TestStockQueries::quoteWritesWithMessages()
         written << m.stockCode + QLatin1Char('/') + QString::number(m.msgType);
     written.sort();
     QCOMPARE(written, QStringList({"sh600001/1", "sh600001/2", "sh600003/1"}));
+}
+
+void TestStockQueries::quoteWritesEveryRowOfTheCode_data()
+{
+    // The fixture's rows 1-5, then rows 6, 7, ... of these codes at price 0. A record is "code=price", or
+    // "code=price>code" to change the code too; prices are every row's after the write, by id.
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("prices");
+
+    QTest::newRow("one row each") << QStringList{} << QStringList{"sh600001=1", "hk00005=5"}
+                                  << QStringList{"1", "11", "12", "13", "5"};
+    QTest::newRow("every row of a duplicated code")
+        << QStringList{"sh600002", "sh600003", "sh600002"} << QStringList{"sh600002=2"}
+        << QStringList{"10", "2", "12", "13", "14", "2", "0", "2"};
+    QTest::newRow("deleted rows too") << QStringList{"sz000004"} << QStringList{"sz000004=4"}
+                                      << QStringList{"10", "11", "12", "4", "14", "4"};
+    QTest::newRow("codes by their exact text") << QStringList{"SH600001", "sh6000011", " sh600001"}
+                                               << QStringList{"sh600001=1"}
+                                               << QStringList{"1", "11", "12", "13", "14", "0", "0", "0"};
+    QTest::newRow("an empty code") << QStringList{"", "sh600002"} << QStringList{"=7"}
+                                   << QStringList{"10", "11", "12", "13", "14", "7", "0"};
+    QTest::newRow("a code that no row has") << QStringList{"sh600002"} << QStringList{"sh699999=9"}
+                                            << QStringList{"10", "11", "12", "13", "14", "0"};
+    QTest::newRow("the later record of a code wins") << QStringList{"sh600002"}
+                                                     << QStringList{"sh600002=2", "sh600002=3"}
+                                                     << QStringList{"10", "3", "12", "13", "14", "3"};
+    QTest::newRow("a changed code is found by the new one")
+        << QStringList{"sh600002"} << QStringList{"sh600002=2>sh600001", "sh600002=8", "sh600001=3"}
+        << QStringList{"3", "3", "12", "13", "14", "3"};
+}
+
+void TestStockQueries::quoteWritesEveryRowOfTheCode()
+{
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, prices);
+
+    QList<qint64> ids{1, 2, 3, 4, 5};
+    for (const QString &code : added) {
+        ids << ids.size() + 1;
+        exec(QStringLiteral("INSERT INTO stock_items (id, market_type, name, code, current_price) "
+                            "VALUES (%1, '1', 'X', '%2', '0')")
+                 .arg(ids.last())
+                 .arg(code));
+    }
+    QList<std::pair<QString, StockItemsCompanion>> updates;
+    for (const QString &r : records) {
+        const qsizetype eq = r.indexOf(u'=');
+        const qsizetype to = r.indexOf(u'>');
+        StockItemsCompanion c;
+        c.currentPrice = r.mid(eq + 1, to < 0 ? -1 : to - eq - 1);
+        if (to >= 0)
+            c.code = r.mid(to + 1);
+        updates.append({r.left(eq), c});
+    }
+    QCOMPARE(m_db->updateStocksByCode(updates, {}).result(), 0);
+
+    QStringList after;
+    for (const qint64 id : ids)
+        after << stock(id).currentPrice.value_or(QStringLiteral("null"));
+    QCOMPARE(after, prices);
 }
 
 void TestStockQueries::tagWrites()

@@ -982,7 +982,8 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
     onDone(request, this, [this, db, rows, recycleBin, near, holdFilter](const QFuture<Quotes> &answer) {
         const std::optional<Quotes> quotes = resultOf(answer, lcHomestock(), "the quote request");
         if (quotes && *quotes && !(*quotes)->isEmpty()) {
-            const QDateTime now = QDateTime::currentDateTime();
+            // Stored as seconds: a UTC time converts without a look-up of the local time zone for each row.
+            const QDateTime now = QDateTime::currentDateTimeUtc();
             const QList<StockTxModel> &answerQuotes = **quotes;
             // The records of each code, in answer order.
             QHash<QString, QList<qsizetype>> byCode;
@@ -1046,8 +1047,11 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
                     write.peRatioTtm = quote.peRatioTtm;
                     write.totalMarketCap = quote.totalMarketCap;
                     write.pbRatio = quote.pbRatio;
-                    write.cMeetUpdateAt = newlyMet ? now : row.cMeetUpdateAt;
-                    write.cNearUpdateAt = newlyNear ? now : row.cNearUpdateAt;
+                    // The times change only when a condition is newly met or near; otherwise they are left as stored.
+                    if (newlyMet)
+                        write.cMeetUpdateAt = now;
+                    if (newlyNear)
+                        write.cNearUpdateAt = now;
                     write.cPriceCondition = qint64(status[0]);
                     write.cMarketCapCondition = qint64(status[1]);
                     write.cPeTtmCondition = qint64(status[2]);
