@@ -428,6 +428,25 @@ int windowTree(const QStringList &args)
     return 0;
 }
 
+// Gives a shown top-level window a new size, as a user dragging its border does (no window manager here).
+int resizeWindow(const QStringList &args)
+{
+    X11 x;
+    bool okWidth = false;
+    bool okHeight = false;
+    const int width = args.size() == 3 ? args[1].toInt(&okWidth) : 0;
+    const int height = args.size() == 3 ? args[2].toInt(&okHeight) : 0;
+    if (!okWidth || !okHeight || width <= 0 || height <= 0 || !x.ok())
+        return fail(QStringLiteral("resize needs a title, a width, a height and a display"));
+    const auto w = x.find(args.first().toUtf8());
+    if (!w)
+        return fail(QStringLiteral("no shown window titled ") + args.first());
+    const uint32_t values[] = {uint32_t(width), uint32_t(height)};
+    xcb_configure_window(x.c(), *w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    x.sync();
+    return 0;
+}
+
 // The share (0 to 1) of the pixels of two pictures of one size that differ by at most a tolerance in each of
 // red, green and blue.
 int sameShare(const QStringList &args)
@@ -464,7 +483,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | tree | same"));
+        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | tree | same | resize"));
     const QString command = args.takeFirst();
     if (command == QLatin1String("seed"))
         return seed(args);
@@ -484,5 +503,7 @@ int main(int argc, char **argv)
         return windowTree(args);
     if (command == QLatin1String("same"))
         return sameShare(args);
+    if (command == QLatin1String("resize"))
+        return resizeWindow(args);
     return fail(QStringLiteral("unknown command ") + command);
 }

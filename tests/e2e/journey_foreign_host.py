@@ -147,6 +147,21 @@ def journey(s):
         wait_picture(s, home, "host-link")
         assert proc.poll() is None
 
+        # The host's window made smaller: the host fits the view to it, and the view draws all of it.
+        s.tool("resize", "pelomar", 1000, 600)
+        wait_line(log_path, r"^host: resized to 1000x600$", proc)
+        deadline = time.monotonic() + 10
+        while True:
+            child = [w for w in json.loads(s.tool("tree", "pelomar", capture=True)) if w["id"] == view]
+            if child and (child[0]["width"], child[0]["height"]) == (1000, 600):
+                break
+            if time.monotonic() >= deadline:
+                raise JourneyFailed("the view did not follow the host's window: %s" % child)
+            time.sleep(0.1)
+        pointer_away(s, dict(host, width=1000, height=600))
+        shot = steady(s, "host-resized")
+        assert s.colour_share(shot, HOST_GROUND) == 0, "the host's ground shows in %s" % shot
+
         # Closed as a window manager's close button does: the view goes before the host's window, exit 0.
         s.tool("close", "pelomar")
         code = proc.wait(30)
@@ -162,6 +177,24 @@ def journey(s):
     for bad in ("XCB error", "QXcb", "Failed to create view controller", "no frame drawn"):
         assert bad not in log, "%r in the host's output:\n%s" % (bad, log[-3000:])
     assert s.sql("SELECT count(*) FROM stock_items") == [(3,)]
+
+    # At 125 %: the host's physical pixels are taken into the view's units; the view still covers the window.
+    log_path = os.path.join(s.out_dir, "host-2.log")
+    proc = subprocess.Popen([exe], env=s.program_env(extra={"QT_SCALE_FACTOR": "1.25"}), stdout=open(log_path, "w"),
+                            stderr=subprocess.STDOUT, cwd=s.home)
+    try:
+        view = int(wait_line(log_path, r"^host: view 0x([0-9a-f]+) in window", proc).group(1), 16)
+        ground = float(wait_line(log_path, r"^host: first frame, ground showing ([0-9.\-]+)$", proc).group(1))
+        assert 0 <= ground < 0.01, "at 125 %% the first frame left %.1f %% of the window undrawn" % (ground * 100)
+        child = [w for w in json.loads(s.tool("tree", "pelomar", capture=True)) if w["id"] == view]
+        assert child and (child[0]["x"], child[0]["y"], child[0]["width"], child[0]["height"]) == (0, 0, 1280, 720), child
+        s.screenshot("host-125")
+        s.tool("close", "pelomar")
+        assert proc.wait(30) == 0
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
 
 run(journey)
