@@ -1,7 +1,8 @@
 // Loads the home list of 10,000 stocks with their tags (3 each): through AppDatabase's queries and through
 // the raw SQLite C API doing the same work (the ordered stock rows into plain structs with the times as
-// integers, then their tags, grouped per stock). Prints the best of several rounds and the ratio. Run it with
-// TZ unset, as on a usual desktop: that is where converting times to local date-times costs most.
+// integers, then their tags in one pass, grouped per stock) on a connection kept open, as the app keeps its
+// own. Prints the ratio per round as min / median / max. Run it with TZ unset, as on a usual desktop: that is
+// where converting times to local date-times costs most.
 
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
@@ -11,18 +12,22 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include "bench_report.h"
+
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <optional>
 
 namespace {
 
 constexpr int kStocks = 10000;
-constexpr int kRounds = 9;
+constexpr int kRounds = 21;
 
 void fill(AppDatabase &db)
 {
@@ -75,10 +80,8 @@ struct PlainTag
     qint64 sortOrder;
 };
 
-double viaRawApi(const QString &path)
+double viaRawApi(sqlite3 *db)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     QElapsedTimer timer;
     timer.start();
 
@@ -131,30 +134,43 @@ double viaRawApi(const QString &path)
     }
     sqlite3_finalize(s);
 
-    // The tags of those stocks, with the same IN lists of at most 500 ids.
-    QHash<qint64, QList<PlainTag>> groups;
-    for (qsizetype from = 0; from < rows.size(); from += 500) {
-        const qsizetype to = std::min(rows.size(), from + 500);
-        QString marks;
-        for (qsizetype i = from; i < to; ++i)
-            marks += i == from ? QStringLiteral("?") : QStringLiteral(", ?");
-        const QByteArray join = QStringLiteral("SELECT t.id, t.name, t.sort_order, l.stock_id, l.tag_id FROM "
-                                               "stock_item_tags t INNER JOIN stock_tags l ON l.tag_id = t.id WHERE "
-                                               "l.stock_id IN (%1) ORDER BY t.sort_order, t.id")
-                                    .arg(marks)
-                                    .toUtf8();
-        sqlite3_prepare_v2(db, join.constData(), -1, &s, nullptr);
-        for (qsizetype i = from; i < to; ++i)
-            sqlite3_bind_int64(s, int(i - from + 1), rows[i].id);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            PlainTag t;
-            t.id = sqlite3_column_int64(s, 0);
-            t.name = text(s, 1);
-            t.sortOrder = sqlite3_column_int64(s, 2);
-            groups[sqlite3_column_int64(s, 3)].append(t);
-        }
-        sqlite3_finalize(s);
+    // The tags of those stocks in one pass, as the app reads them for more stocks than an IN list takes: the
+    // whole link table as pairs of ids, then the tags it names once each, each stock's tags in tag order.
+    const QSet<qint64> wanted = [&rows] {
+        QSet<qint64> ids;
+        ids.reserve(rows.size());
+        for (const PlainStock &r : rows)
+            ids.insert(r.id);
+        return ids;
+    }();
+    std::vector<std::pair<qint64, qint64>> pairs;
+    sqlite3_prepare_v2(db, "SELECT stock_id, tag_id FROM stock_tags", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const qint64 owner = sqlite3_column_int64(s, 0);
+        if (wanted.contains(owner))
+            pairs.emplace_back(owner, sqlite3_column_int64(s, 1));
     }
+    sqlite3_finalize(s);
+    QHash<qint64, PlainTag> tags;
+    sqlite3_prepare_v2(db, "SELECT id, name, sort_order FROM stock_item_tags", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        PlainTag t;
+        t.id = sqlite3_column_int64(s, 0);
+        t.name = text(s, 1);
+        t.sortOrder = sqlite3_column_int64(s, 2);
+        tags.insert(t.id, t);
+    }
+    sqlite3_finalize(s);
+    QHash<qint64, QList<PlainTag>> groups;
+    for (const auto &[owner, tag] : pairs) {
+        const auto found = tags.constFind(tag);
+        if (found != tags.cend())
+            groups[owner].append(*found);
+    }
+    for (QList<PlainTag> &list : groups)
+        std::sort(list.begin(), list.end(), [](const PlainTag &x, const PlainTag &y) {
+            return x.sortOrder != y.sortOrder ? x.sortOrder < y.sortOrder : x.id < y.id;
+        });
     // Each stock's list, kept per stock id as the side records keep them.
     QHash<qint64, QList<PlainTag>> lists;
     lists.reserve(rows.size());
@@ -164,7 +180,6 @@ double viaRawApi(const QString &path)
         qFatal("unexpected result");
 
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    sqlite3_close(db);
     if (rows.size() != kStocks)
         qFatal("unexpected result");
     return ms;
@@ -182,15 +197,22 @@ int main(int argc, char **argv)
         fill(db);
     }
     AppDatabase db(path);
-    double ours = 1e18;
-    double raw = 1e18;
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    bench::Comparison cmp(QStringLiteral("home list of %1 stocks with 3 tags each through AppDatabase's queries, TZ %2")
+                              .arg(kStocks)
+                              .arg(qEnvironmentVariableIsSet("TZ") ? qEnvironmentVariable("TZ") : QStringLiteral("unset"))
+                              .toStdString(),
+                          "raw SQLite C API on a connection kept open: the same ordered rows into plain structs "
+                          "(times as integers), then the whole link table and the tags in one pass, grouped per "
+                          "stock in tag order");
+    viaQueries(db); // both warm
+    viaRawApi(raw);
     for (int round = 0; round < kRounds; ++round) {
-        ours = std::min(ours, viaQueries(db));
-        raw = std::min(raw, viaRawApi(path));
+        const double ours = viaQueries(db);
+        cmp.add(ours, viaRawApi(raw));
     }
-    std::printf("home list of %d stocks with 3 tags each, best of %d rounds, TZ %s\n", kStocks, kRounds,
-                qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ").constData() : "unset");
-    std::printf("AppDatabase queries %8.2f ms   raw C API %8.2f ms   ratio %.2f (target: within 1.30)\n", ours, raw,
-                ours / raw);
+    sqlite3_close(raw);
+    cmp.print(1.3);
     return 0;
 }

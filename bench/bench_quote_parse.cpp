@@ -2,6 +2,8 @@
 // builds the same seven-field models from the same bytes and skips every check.
 #include "common/https/yd_api.h"
 
+#include "bench_report.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringDecoder>
@@ -86,12 +88,6 @@ QList<StockTxModel> plainLoop(const QByteArray &bytes)
     return out;
 }
 
-double medianMs(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,26 +100,25 @@ int main(int argc, char **argv)
     const QByteArray bytes = enc.encode(answer);
 
     const int rounds = 60;
-    std::vector<double> ours, plain;
+    bench::Comparison cmp("checked parse of an 800-record GBK answer to quote models (YdApi::modelsFromAnswer)",
+                          "a plain loop over the same bytes: GBK decode, split, the same seven-field models, no "
+                          "checks");
     std::optional<QList<StockTxModel>> got;
     QList<StockTxModel> plainModels;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
         got = YdApi::modelsFromAnswer(bytes);
-        ours.push_back(t.nsecsElapsed() / 1e6);
-
+        const double ours = t.nsecsElapsed() / 1e6;
         t.restart();
         plainModels = plainLoop(bytes);
-        plain.push_back(t.nsecsElapsed() / 1e6);
+        cmp.add(ours, t.nsecsElapsed() / 1e6);
     }
-    const double a = medianMs(ours), b = medianMs(plain);
     const qsizetype models = got ? got->size() : -1;
     // Both sides must build the same models, or the comparison says nothing.
     const bool same = got && *got == plainModels;
-    std::printf("answer: %lld bytes, %lld records\n", qlonglong(bytes.size()), qlonglong(plainModels.size()));
-    std::printf("checked parse to models: %8.3f ms (%lld models)\n", a, qlonglong(models));
-    std::printf("plain loop to models:    %8.3f ms (%s)\n", b, same ? "the same models" : "OTHER MODELS");
-    std::printf("ratio: %.2f (median of %d rounds; target <= 1.5)\n", a / b, rounds);
+    std::printf("answer: %lld bytes, %lld records; %s\n", qlonglong(bytes.size()), qlonglong(plainModels.size()),
+                same ? "both built the same models" : "OTHER MODELS");
+    cmp.print(1.5);
     return models == 800 && same ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // A 1 MB rich-text document (text with 500 pictures and 2,000 links, some bold and coloured runs): read from
 // its stored JSON into a QTextDocument with our embed handler, laid out at a fixed width, and written back,
-// against QTextDocument's own HTML import and export of the same content.
+// against QTextDocument's own HTML import of the same content without its pictures (Qt looks each missing
+// picture up from the disk as it lays out, seconds for 500) and its HTML export of the same content.
 #include "common/richtext/rich_text_document.h"
 #include "common/richtext/rich_text_embed_handler.h"
 
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTextDocument>
+
+#include "bench_report.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,17 +84,12 @@ Content makeContent()
 }
 
 template<class F>
-double medianMs(int runs, F f)
+double timedMs(F f)
 {
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -105,54 +103,46 @@ int main(int argc, char **argv)
     std::printf("document: %lld bytes of JSON, %lld of HTML, %d pictures, %d links\n",
                 qlonglong(content.json.toUtf8().size()), qlonglong(content.html.toUtf8().size()), kPictures, kLinks);
 
-    constexpr int runs = 5;
+    constexpr int rounds = 7;
     qsizetype sink = 0;
-    double oursLoad = 0, oursSave = 0, qtLoad = 0, qtSave = 0;
-    // Ours: parse, decode, lay out; then encode.
-    oursLoad = medianMs(runs, [&] {
-        QTextDocument doc;
-        RichTextEmbedHandler handler(&doc, QStringLiteral("/nonexistent-assets"));
-        doc.setTextWidth(kWidth);
-        RichText::decodeJson(content.json, &doc);
-        sink += qsizetype(doc.documentLayout()->documentSize().height());
-    });
-    {
-        QTextDocument doc;
-        RichTextEmbedHandler handler(&doc, QStringLiteral("/nonexistent-assets"));
-        doc.setTextWidth(kWidth);
-        RichText::decodeJson(content.json, &doc);
-        sink += qsizetype(doc.documentLayout()->documentSize().height());
-        oursSave = medianMs(runs, [&] { sink += RichText::encodeJson(&doc).size(); });
-        if (RichText::encodeJson(&doc) != RichText::normalizedJson(*RichText::parse(content.json)))
-            std::printf("warning: the document did not come back unchanged\n");
-    }
-    // Qt's HTML import, layout and export of the same content.
-    qtLoad = medianMs(runs, [&] {
-        QTextDocument doc;
-        doc.setTextWidth(kWidth);
-        doc.setHtml(content.html);
-        sink += qsizetype(doc.documentLayout()->documentSize().height());
-    });
-    {
-        QTextDocument doc;
-        doc.setTextWidth(kWidth);
-        doc.setHtml(content.html);
-        sink += qsizetype(doc.documentLayout()->documentSize().height());
-        qtSave = medianMs(runs, [&] { sink += doc.toHtml().size(); });
-    }
-    // For reference: the HTML without its pictures (Qt looks each missing picture up as it lays out).
     QString noPictures = content.html;
     noPictures.remove(QRegularExpression(QStringLiteral("<img [^>]*>")));
-    const double qtTextOnly = medianMs(runs, [&] {
-        QTextDocument doc;
-        doc.setTextWidth(kWidth);
-        doc.setHtml(noPictures);
-        sink += qsizetype(doc.documentLayout()->documentSize().height());
-    });
-    std::printf("reference: Qt HTML load + layout without the pictures %.1f ms\n", qtTextOnly);
-    std::printf("load + layout: ours %.1f ms, Qt HTML %.1f ms, ratio %.2f\n", oursLoad, qtLoad, oursLoad / qtLoad);
-    std::printf("save:          ours %.1f ms, Qt HTML %.1f ms, ratio %.2f\n", oursSave, qtSave, oursSave / qtSave);
-    std::printf("total:         ours %.1f ms, Qt HTML %.1f ms, ratio %.2f (target <= 1.5)\n", oursLoad + oursSave,
-                qtLoad + qtSave, (oursLoad + oursSave) / (qtLoad + qtSave));
+    bench::Comparison load("load + layout: our JSON decode with the embed handler, laid out at 800 px",
+                           "QTextDocument::setHtml of the same text, runs and links without the pictures, laid out "
+                           "at 800 px");
+    bench::Comparison save("save: our JSON encode of the loaded document",
+                           "QTextDocument::toHtml of the same content, pictures included");
+    QTextDocument ours;
+    RichTextEmbedHandler handler(&ours, QStringLiteral("/nonexistent-assets"));
+    ours.setTextWidth(kWidth);
+    RichText::decodeJson(content.json, &ours);
+    sink += qsizetype(ours.documentLayout()->documentSize().height());
+    if (RichText::encodeJson(&ours) != RichText::normalizedJson(*RichText::parse(content.json)))
+        std::printf("warning: the document did not come back unchanged\n");
+    QTextDocument qt;
+    qt.setTextWidth(kWidth);
+    qt.setHtml(content.html);
+    sink += qsizetype(qt.documentLayout()->documentSize().height());
+    for (int round = 0; round < rounds; ++round) {
+        const double a = timedMs([&] {
+            QTextDocument doc;
+            RichTextEmbedHandler h(&doc, QStringLiteral("/nonexistent-assets"));
+            doc.setTextWidth(kWidth);
+            RichText::decodeJson(content.json, &doc);
+            sink += qsizetype(doc.documentLayout()->documentSize().height());
+        });
+        const double b = timedMs([&] {
+            QTextDocument doc;
+            doc.setTextWidth(kWidth);
+            doc.setHtml(noPictures);
+            sink += qsizetype(doc.documentLayout()->documentSize().height());
+        });
+        load.add(a, b);
+        const double c = timedMs([&] { sink += RichText::encodeJson(&ours).size(); });
+        const double d = timedMs([&] { sink += qt.toHtml().size(); });
+        save.add(c, d);
+    }
+    load.print(1.2);
+    save.print(1.5);
     return sink == 42 ? 1 : 0;
 }

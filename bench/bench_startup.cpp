@@ -254,6 +254,9 @@ int main(int argc, char **argv)
     std::printf("against the bare Qt Quick Controls window: controls alone %.2fx the bare window; empty home %.2fx, "
                 "10,000 stocks %.2fx, 10,000 rows shown %.2fx\n",
                 c / b, e / c, f / c, r / cs);
+    std::printf("baselines: bench_bare_window, a Qt Quick Window with one Text and none of the app's code; with "
+                "--controls, an ApplicationWindow in the app's style with a tool bar, a text field and a column of "
+                "buttons; the same window size; each start a process of its own, interleaved with the app's\n");
     std::printf("load average at the end %.2f\n", loadAverage());
     return 0;
 }

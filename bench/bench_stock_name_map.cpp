@@ -45,7 +45,7 @@ double medianMs(const std::function<void()> &run, int rounds)
 
 void line(const char *what, double ours, double plain)
 {
-    std::printf("%-28s ours %8.3f ms   plain %8.3f ms   ratio %.2f\n", what, ours, plain, ours / plain);
+    std::printf("%-28s ours %8.3f ms   plain %8.3f ms   ratio %.2f (medians)\n", what, ours, plain, ours / plain);
 }
 
 } // namespace
@@ -55,6 +55,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const StockNameMap map = realSized();
     std::printf("entries: %lld\n", qlonglong(map.size()));
+    std::printf("baseline (\"plain\"): plain loops over the same entries: a CBOR map inserted entry by entry, its "
+                "entries read into a list, a contains() over every code and name for the search, a contains() of "
+                "every name over the whole text for the detection\n");
 
     qsizetype sink = 0;
     QCborMap stored;

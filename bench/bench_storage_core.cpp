@@ -1,6 +1,6 @@
 // Inserts 10,000 stock rows in one batch and reads them all back as rows: through AppDatabase and through
 // the raw SQLite C API doing the same work, reading the same columns into plain structs with the times as
-// integers. Prints the best of several rounds and the ratio. Run it with TZ unset, as on a usual desktop:
+// integers. Prints the ratio per round as min / median / max. Run it with TZ unset, as on a usual desktop:
 // that is where converting times to local date-times costs most.
 
 #include "common/database/app_database.h"
@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include "bench_report.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,8 +59,8 @@ StockItemsCompanion companionOf(const Input &in)
 
 struct Times
 {
-    double insertMs = 1e18;
-    double readMs = 1e18;
+    double insertMs = 0;
+    double readMs = 0;
 };
 
 Times viaAppDatabase(const QString &path, const QList<Input> &input)
@@ -214,22 +216,23 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QList<Input> input = makeInput();
-    Times ours, raw;
+    bench::Comparison insert(QStringLiteral("insert %1 stock rows in one batch through AppDatabase, TZ %2")
+                                 .arg(kRows)
+                                 .arg(qEnvironmentVariableIsSet("TZ") ? qEnvironmentVariable("TZ") : QStringLiteral("unset"))
+                                 .toStdString(),
+                             "raw SQLite C API: one prepared INSERT of the same columns in one transaction");
+    bench::Comparison read("read them back as rows through AppDatabase",
+                           "raw SQLite C API: the same columns into plain structs, the times as integers");
+    bench::Comparison together("insert and read together", "the two raw sides above");
     for (int round = 0; round < kRounds; ++round) {
         const Times a = viaAppDatabase(dir.filePath(QStringLiteral("ours.sqlite")), input);
         const Times b = viaRawApi(dir.filePath(QStringLiteral("raw.sqlite")), input);
-        ours.insertMs = std::min(ours.insertMs, a.insertMs);
-        ours.readMs = std::min(ours.readMs, a.readMs);
-        raw.insertMs = std::min(raw.insertMs, b.insertMs);
-        raw.readMs = std::min(raw.readMs, b.readMs);
+        insert.add(a.insertMs, b.insertMs);
+        read.add(a.readMs, b.readMs);
+        together.add(a.insertMs + a.readMs, b.insertMs + b.readMs);
     }
-    std::printf("%d stock rows, best of %d rounds, TZ %s\n", kRows, kRounds,
-                qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ").constData() : "unset");
-    std::printf("insert in one batch: AppDatabase %8.2f ms   raw C API %8.2f ms   ratio %.2f\n", ours.insertMs,
-                raw.insertMs, ours.insertMs / raw.insertMs);
-    std::printf("read back as rows:   AppDatabase %8.2f ms   raw C API %8.2f ms   ratio %.2f\n", ours.readMs,
-                raw.readMs, ours.readMs / raw.readMs);
-    const double total = (ours.insertMs + ours.readMs) / (raw.insertMs + raw.readMs);
-    std::printf("together:            ratio %.2f (target: within 1.30)\n", total);
+    insert.print();
+    read.print();
+    together.print(1.3);
     return 0;
 }
