@@ -1,6 +1,7 @@
 #include "app/routes/app_pages.h"
 
 #include "app/modules/about/bindings/about_binding.h"
+#include "app/modules/datesource/bindings/datesource_binding.h"
 #include "app/modules/homenote/bindings/homenote_binding.h"
 #include "app/modules/homestock/bindings/homestock_binding.h"
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
@@ -43,7 +44,8 @@ QList<AppRoute> makeRoutes()
         {QStringLiteral("/stocknote"), viewUrl("stocknote", "StocknoteView"), T::DownToUp, nullptr},
         {QStringLiteral("/noteedit"), viewUrl("noteedit", "NoteeditView"), T::Zoom, nullptr},
         {QStringLiteral("/use"), viewUrl("use", "UseView"), T::RightToLeft, &UseBinding::dependencies},
-        {QStringLiteral("/datesource"), viewUrl("datesource", "DatesourceView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/datesource"), viewUrl("datesource", "DatesourceView"), T::RightToLeft,
+         &DatesourceBinding::dependencies},
         {QStringLiteral("/famous"), viewUrl("famous", "FamousView"), T::RightToLeft, nullptr},
         {QStringLiteral("/tradelist"), viewUrl("tradelist", "TradelistView"), T::RightToLeft,
          &TradelistBinding::dependencies},

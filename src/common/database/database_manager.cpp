@@ -2,6 +2,7 @@
 #include "utils/future_utils.h"
 
 #include "common/database/app_database.h"
+#include "common/database/data_source_files.h"
 #include "common/database/extra_state.h"
 #include "common/database/sqlite_db.h"
 #include "utils/app_paths.h"
@@ -10,40 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
 
-namespace {
-
-// The absolute path with its folder resolved through links, for a file that may not exist yet.
-QString resolvedPath(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    return QDir::cleanPath((canonicalFolder.isEmpty() ? folder : canonicalFolder) + QLatin1Char('/')
-                           + info.fileName());
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists()) {
-        std::error_code error;
-        const bool same = std::filesystem::equivalent(fa.filesystemAbsoluteFilePath(),
-                                                      fb.filesystemAbsoluteFilePath(), error);
-        if (!error)
-            return same;
-    }
-#ifdef Q_OS_WIN
-    return resolvedPath(a).compare(resolvedPath(b), Qt::CaseInsensitive) == 0;
-#else
-    return resolvedPath(a) == resolvedPath(b);
-#endif
-}
-
-} // namespace
 
 DatabaseManager::DatabaseManager(QObject *parent) : QObject(parent) {}
 
@@ -164,19 +132,23 @@ bool DatabaseManager::isOpenFile(const QString &path) const
 {
     if (m_path.isEmpty() || path.isEmpty())
         return false;
-    return sameFile(m_path, path);
+    return DataSourceFiles::sameFile(m_path, path);
+}
+
+bool DatabaseManager::isInUse(const QString &path) const
+{
+    if (isOpenFile(path))
+        return true;
+    for (const PendingSwitch &pending : m_switches) {
+        if (DataSourceFiles::sameFile(pending.path, path))
+            return true;
+    }
+    return false;
 }
 
 QString DatabaseManager::dataSourceFileName(const QString &name)
 {
-    QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name) {
-        const bool forbidden = c.unicode() < 0x20 || c.unicode() == 0x7f
-                               || QStringView(u"/\\:*?\"<>|").contains(c);
-        safe.append(forbidden ? QLatin1Char('_') : c);
-    }
-    return QStringLiteral("pelomar_") + safe + QStringLiteral(".db");
+    return DataSourceFiles::fileNameFor(name);
 }
 
 QString DatabaseManager::dataSourcePath(const QString &name)

@@ -51,9 +51,11 @@ public:
 
     // Whether `path` names the open database file, however it is spelled (relative, "..", links).
     bool isOpenFile(const QString &path) const;
+    // Whether `path` is the open file or the file of a switch asked for and not yet done.
+    bool isInUse(const QString &path) const;
 
-    // The file name of a data source: "pelomar_" + name + ".db", with every character that could leave the
-    // folder or is not allowed in a file name replaced by "_".
+    // The file name of a data source: "pelomar_" + name + ".db", the name made safe by
+    // DataSourceFiles::safeName.
     static QString dataSourceFileName(const QString &name);
     // That file in the documents folder.
     static QString dataSourcePath(const QString &name);

@@ -294,6 +294,7 @@ const Entry kEntries[] = {
     {"qingkong", "清空", "Clear"},
     {"yiqingkong", "已清空", "Cleared"},
     {"querenshanchu", "确认删除", "Confirm Delete"},
+    {"yifuzhidaojianqieban", "已复制到剪贴板", "Copied to the clipboard"},
     {"querenshanchusuoyouxiaoxi", "确定要删除所有消息吗？此操作不可恢复。", "Delete all messages? This cannot be undone."},
     {"xiaoxishuomingtitle", "消息说明", "About Messages"},
     {"xiaoxishuoming",

@@ -1,5 +1,198 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Pelomar
 
-// Placeholder until this screen is built.
-PlaceholderPage {
+// The data-source page: the selected name, the export with its name field, the import with its two modes,
+// and the list of data sources with their swipe actions (edit, delete; also on a right click).
+RoutePage {
+    id: page
+    objectName: "datesourcePage"
+
+    readonly property DatesourceController sources: controller as DatesourceController
+    readonly property real f: ScreenAdapt.factor
+
+    header: YdAppBar { title: qsTrId("shujuyuan") }
+    background: Rectangle { color: AppTheme.colors.surface }
+
+    component Heading: Label {
+        Layout.fillWidth: true
+        Layout.topMargin: 8 * page.f
+        textFormat: Text.PlainText
+        font.pixelSize: Math.round(16 * page.f)
+        font.bold: true
+        color: AppTheme.textColor
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    Connections {
+        target: page.sources
+        // Once made, the dialog answers the later requests itself.
+        function onPickFileRequested() {
+            if (fileDialog.status === Loader.Null)
+                fileDialog.setSource("DatesourceFileDialog.qml", { sources: page.sources })
+        }
+        function onHideKeyboardRequested() { page.forceActiveFocus() }
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 24 * page.f
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 16 * page.f
+            y: 12 * page.f
+            width: flick.width - 32 * page.f
+            spacing: 8 * page.f
+
+            Label {
+                objectName: "datesourceHead"
+                Layout.fillWidth: true
+                text: qsTrId("shujuyuan") + "：" + (page.sources ? page.sources.selectedName : "")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Math.round(18 * page.f)
+                color: AppTheme.textColor
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Heading { text: qsTrId("daochu") }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8 * page.f
+                TextField {
+                    id: nameField
+                    objectName: "datesourceExportName"
+                    Layout.fillWidth: true
+                    maximumLength: 10
+                    selectByMouse: true
+                    placeholderText: qsTrId("shurumingzisouziszm")
+                    text: page.sources ? page.sources.nameField : ""
+                    onTextEdited: if (page.sources) page.sources.nameField = text
+                    onAccepted: if (page.sources) page.sources.clickExport()
+                    Accessible.name: qsTrId("daochu") + " " + qsTrId("shurumingzisouziszm")
+                }
+                Button {
+                    objectName: "datesourceExport"
+                    text: qsTrId("daochu")
+                    highlighted: true
+                    enabled: page.sources !== null && !page.sources.busy
+                    Accessible.name: text
+                    onClicked: page.sources.clickExport()
+                    Accessible.onPressAction: page.sources.clickExport()
+                }
+            }
+
+            Heading { text: qsTrId("daoru") }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8 * page.f
+                Repeater {
+                    model: [{ mode: "doInputSel", key: "daorubingxuanzhe" }, { mode: "doInput", key: "jindaoru" }]
+                    delegate: RadioButton {
+                        required property var modelData
+                        objectName: "datesourceMode-" + modelData.mode
+                        checkable: false
+                        checked: page.sources !== null && page.sources.importMode === modelData.mode
+                        text: qsTrId(modelData.key)
+                        Accessible.name: text
+                        onClicked: page.sources.clickImportMode(modelData.mode)
+                        Accessible.onPressAction: page.sources.clickImportMode(modelData.mode)
+                    }
+                }
+                Button {
+                    objectName: "datesourceImport"
+                    text: qsTrId("daoru")
+                    highlighted: true
+                    enabled: page.sources !== null && !page.sources.busy
+                    Accessible.name: text
+                    onClicked: page.sources.inputBackup()
+                    Accessible.onPressAction: page.sources.inputBackup()
+                }
+            }
+
+            Heading { text: qsTrId("shujuyuan") }
+            SlidableGroup { id: rows }
+            Repeater {
+                model: page.sources ? page.sources.entries : null
+                delegate: SlidableRow {
+                    id: row
+                    required property int index
+                    required property string name
+                    required property bool selected
+
+                    function edit() { page.sources.showEditDialog(row.index) }
+                    function remove() { page.sources.clickCellDelete(row.index) }
+
+                    Layout.fillWidth: true
+                    group: rows
+                    paneFraction: 0.4
+                    actions: [
+                        { color: "#43A047", icon: "\uec86", name: qsTrId("gengaimingzi"), action: () => row.edit() },
+                        { color: "#E53935", icon: "\uec2a", name: qsTrId("delete"), action: () => row.remove() }
+                    ]
+
+                    RadioButton {
+                        objectName: "datesourceRow"
+                        width: row.width
+                        checkable: false
+                        checked: row.selected
+                        text: row.name
+                        font.bold: true
+                        Accessible.name: row.name
+                        onClicked: page.sources.clickSelectedDateSource(row.name)
+                        Accessible.onPressAction: page.sources.clickSelectedDateSource(row.name)
+                        Keys.onDeletePressed: row.remove()
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_F2) {
+                                row.edit()
+                                event.accepted = true
+                            }
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: rowMenu.popup()
+                        }
+                        Menu {
+                            id: rowMenu
+                            objectName: "datesourceRowMenu"
+                            MenuItem {
+                                text: qsTrId("gengaimingzi")
+                                Accessible.name: text
+                                onTriggered: row.edit()
+                            }
+                            MenuItem {
+                                text: qsTrId("delete")
+                                Accessible.name: text
+                                onTriggered: row.remove()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: page.sources !== null && page.sources.busy
+        visible: running
+    }
+
+    // Made when first wanted, by address: the dialogs module loads only then.
+    Loader { id: fileDialog }
+
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: if (page.sources) page.sources.onReady()
+    }
 }

@@ -1,4 +1,5 @@
 #include "app/modules/homestock/controllers/homestock_controller.h"
+#include "app/modules/homedrawer/controllers/homedrawer_vc.h"
 
 #include "app/modules/homestock/controllers/homestock_first_load.h"
 
@@ -835,6 +836,11 @@ void HomestockController::cancelUIoP()
         m_openPaneId = -1;
     }
     Q_EMIT searchFocusCleared();
+}
+
+HomedrawerVC *HomestockController::homedrawerController()
+{
+    return HomedrawerVC::ensure(m_scope);
 }
 
 void HomestockController::openDrawer()

@@ -22,6 +22,7 @@
 class AppDatabase;
 class GlobalService;
 class RouteScope;
+class HomedrawerVC;
 
 Q_DECLARE_LOGGING_CATEGORY(lcHomestock)
 
@@ -169,6 +170,8 @@ public:
     void clickTabOpBatchDelete() override;
     void clickScrollToTop() override;
     Q_INVOKABLE virtual void cancelUIoP();
+    // The side drawer's controller, registered when the drawer is first built.
+    Q_INVOKABLE HomedrawerVC *homedrawerController();
     Q_INVOKABLE virtual void openDrawer();
     Q_INVOKABLE virtual void closeDrawer();
     virtual void deeplinkMeetBS();

@@ -247,38 +247,11 @@ RoutePage {
             edge: Qt.LeftEdge
             width: Math.min(page.width * 0.8, 320)
             height: page.height
-            ColumnLayout {
+            HomedrawerPage {
                 anchors.fill: parent
-                anchors.margins: 16
-                Label {
-                    Layout.fillWidth: true
-                    text: page.stock ? page.stock.famousText : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    visible: text.length > 0
-                }
-                // Settings, the user guide and about open over the drawer, which stays open behind them.
-                Repeater {
-                    model: [{ key: "shezhi", route: "/setting" }, { key: "shiyong", route: "/use" },
-                            { key: "guanyu", route: "/about" }]
-                    delegate: SimpleCell {
-                        required property var modelData
-                        objectName: "drawerRow-" + modelData.key
-                        Layout.fillWidth: true
-                        title: qsTrId(modelData.key)
-                        arrow: true
-                        onTapped: page.openOverDrawer(modelData.route)
-                    }
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: qsTrId("shujuyuan") + (page.stock && page.stock.dateSourceName.length > 0
-                                                   ? ": " + page.stock.dateSourceName : "")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: AppTheme.mutedTextColor
-                }
-                Item { Layout.fillHeight: true }
+                stock: page.stock
+                onOpenRequested: route => page.openOverDrawer(route)
+                onCloseRequested: drawer.close()
             }
         }
     }

@@ -101,9 +101,7 @@ StockeditController::StockeditController(std::shared_ptr<AppDatabase> database, 
     , m_navigator(navigator)
     , m_argument(std::move(argument))
     , m_quoteRequest([](const QStringList &codes) { return YdApi::instance().requestStockData(codes); })
-    , m_share([](const QString &title, const QString &fileStem) {
-        qCInfo(lcStockedit) << "share" << title << fileStem << "(picture sharing not available)";
-    })
+    , m_share([this](const QString &title, const QString &fileStem) { Q_EMIT shareImageRequested(title, fileStem); })
     , m_suggestions(new StockSuggestionModel(this))
     , m_incompleteModel(new TradeCardModel(this))
     , m_filteredModel(new TradeCardModel(this))

@@ -413,6 +413,8 @@ public:
     StockTradeForm *tradeForm() const { return m_tradeForm; }
 
 Q_SIGNALS:
+    // The view captures its share block and shares it as a picture (ShareImageUtil).
+    void shareImageRequested(const QString &title, const QString &fileStem);
     void stockNumChanged();
     void stockNumFocusedChanged();
     void suggestionsOpenChanged();

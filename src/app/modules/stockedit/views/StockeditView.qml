@@ -36,6 +36,7 @@ RoutePage {
         target: page.edit
         function onStockNumFocusRequested() { if (codeField.visible) codeField.forceActiveFocus() }
         function onFocusClearRequested() { page.clearFocus() }
+        function onShareImageRequested(title, fileStem) { ShareImageUtil.share(fileStem, shareBlock, title) }
         function onTagSheetRequested() { tagSheet.show(page.edit.openTagSheet()) }
         function onAliasDialogRequested() { aliasDialog.show(page.edit.alias) }
         function onExtLinkPickerRequested() { linkPicker.open() }

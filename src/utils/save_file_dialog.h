@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class QJSEngine;
+class QQmlEngine;
+
+// The desktop's save-file dialog (a title and a proposed file name; the chosen file receives the bytes,
+// replaced whole). The overlay host shows the dialog when asked and answers with picked(). A picker set by
+// a test takes the dialog's place.
+class SaveFileDialog : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    enum class Outcome { Saved, Canceled, Failed };
+    using Done = std::function<void(Outcome)>;
+    // Answers with the chosen path, or empty on cancel.
+    using Picker = std::function<void(const QString &title, const QString &fileName,
+                                      std::function<void(const QString &)>)>;
+
+    explicit SaveFileDialog(QObject *parent = nullptr);
+
+    // The instance of the run, kept in the application's registry.
+    static SaveFileDialog *instance();
+    static SaveFileDialog *create(QQmlEngine *, QJSEngine *);
+
+    // Asks where to keep `bytes` and writes them there; `done` hears the outcome.
+    static void save(const QString &title, const QString &fileName, const QByteArray &bytes, Done done = {});
+    // Writes `bytes` to `path` through a temporary file, renamed over it once whole.
+    static bool writeFile(const QString &path, const QByteArray &bytes);
+
+    void setPicker(Picker picker) { m_picker = std::move(picker); }
+
+    // Where the dialog starts: the downloads folder, else the documents folder.
+    Q_INVOKABLE QUrl startFolder() const;
+    // The overlay host's answer.
+    Q_INVOKABLE void picked(const QUrl &file);
+
+Q_SIGNALS:
+    void requested(const QString &title, const QString &fileName);
+
+private:
+    Picker m_picker;
+    std::function<void(const QString &)> m_pending;
+};
