@@ -8,6 +8,7 @@
 #include "common/database/database_manager.h"
 #include "common/global_service.h"
 #include "common/langs/langs.h"
+#include "common/richtext/rich_text_link_router.h"
 #include "common/services/lof_service.h"
 #include "common/services/stock_name_service.h"
 #include "common/styles/app_theme.h"
@@ -115,6 +116,10 @@ public:
     // source.
     void runRootView() override
     {
+        // Stock links of rich texts open their stock in the stock editor.
+        Registry::global().put(new RichTextStockPage{[](const StockItem &stock) {
+            AppNavigator::instance()->toNamed(QStringLiteral("/stockedit"), QVariant::fromValue(stock));
+        }});
         m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pelomar/Main.qml")));
         const auto roots = m_engine.rootObjects();
         m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());

@@ -20,7 +20,12 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
@@ -40,6 +45,8 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 #include <optional>
 
 namespace {
@@ -478,12 +485,53 @@ int sameShare(const QStringList &args)
 
 } // namespace
 
+// clipboard FILE: owns the display's clipboard with the picture of FILE (its PNG bytes, and the decoded
+// picture) until another program takes the clipboard, stdin closes or a minute has passed; prints "ready"
+// once it holds the clipboard.
+int clipboard(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(2);
+    if (args.isEmpty())
+        return fail(QStringLiteral("clipboard needs a picture file"));
+    QFile file(args.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read ") + args.first());
+    const QByteArray bytes = file.readAll();
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("image/png"), bytes);
+    mime->setImageData(QImage::fromData(bytes));
+    QClipboard *board = QGuiApplication::clipboard();
+    board->setMimeData(mime, QClipboard::Clipboard);
+    bool held = true;
+    QObject::connect(board, &QClipboard::dataChanged, &app, [&] {
+        if (held && !board->ownsClipboard())
+            app.quit();
+    });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char c;
+        if (::read(0, &c, 1) <= 0)
+            app.quit();
+    });
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    QTimer::singleShot(0, &app, [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    const int rc = app.exec();
+    held = false;
+    return rc;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "clipboard") == 0)
+        return clipboard(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | tree | same | resize"));
+        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | tree | same | resize | clipboard"));
     const QString command = args.takeFirst();
     if (command == QLatin1String("seed"))
         return seed(args);

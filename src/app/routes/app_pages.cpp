@@ -6,6 +6,7 @@
 #include "app/modules/homestock/bindings/homestock_binding.h"
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
 #include "app/modules/messagesetting/bindings/messagesetting_binding.h"
+#include "app/modules/richtexttrial/bindings/richtexttrial_binding.h"
 #include "app/modules/stockdetail/bindings/stockdetail_binding.h"
 #include "app/modules/stockedit/bindings/stockedit_binding.h"
 #include "app/modules/tabs/bindings/tabs_binding.h"
@@ -25,7 +26,7 @@ QList<AppRoute> makeRoutes()
 {
     using T = RouteTransition;
     // Screens whose module is not built yet have no binding: their page is a placeholder.
-    return {
+    QList<AppRoute> routes{
         {QStringLiteral("/tabs"), viewUrl("tabs", "TabsView"), T::RightToLeft, &TabsBinding::dependencies},
         {QStringLiteral("/homestock"), viewUrl("homestock", "HomestockView"), T::RightToLeft,
          &HomestockBinding::dependencies},
@@ -54,6 +55,11 @@ QList<AppRoute> makeRoutes()
         {QStringLiteral("/messagesetting"), viewUrl("messagesetting", "MessagesettingView"), T::RightToLeft,
          &MessagesettingBinding::dependencies},
     };
+    // The rich-text trial page, for the journeys only.
+    if (qEnvironmentVariableIntValue("PELOMAR_TRIAL_ROUTES") == 1)
+        routes.append({QStringLiteral("/richtexttrial"), viewUrl("richtexttrial", "RichtexttrialView"), T::RightToLeft,
+                       &RichtexttrialBinding::dependencies});
+    return routes;
 }
 
 } // namespace

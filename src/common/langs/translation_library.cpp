@@ -329,6 +329,27 @@ const Entry kEntries[] = {
      "The settings and the data-source list cannot be read right now; changes made in this run will not be saved. Please restart the app later"},
     {"guanbi", "关闭", "Close"},
     {"tuodongpaixu", "拖动排序", "Drag to reorder"},
+    // The rich-text editor.
+    {"chexiao", "撤销", "Undo"},
+    {"chongzuo", "重做", "Redo"},
+    {"jiacu", "加粗", "Bold"},
+    {"xieti", "斜体", "Italic"},
+    {"qingchugeshi", "清除格式", "Clear formatting"},
+    {"charutupian", "插入图片", "Insert picture"},
+    {"wenziyanse", "文字颜色", "Text colour"},
+    {"hongse", "红色", "Red"},
+    {"huangse", "黄色", "Yellow"},
+    {"lvse", "绿色", "Green"},
+    {"lanse", "蓝色", "Blue"},
+    {"morenyanse", "默认颜色", "Default colour"},
+    {"jianqie", "剪切", "Cut"},
+    {"fuzhi", "复制", "Copy"},
+    {"zhantie", "粘贴", "Paste"},
+    {"quanxuanwenben", "全选", "Select all"},
+    {"dakailianjie", "打开链接", "Open link"},
+    {"tupianwenjian", "图片", "Pictures"},
+    {"feitupianwenjian", "不是图片文件", "Not a picture file"},
+    {"tupianguoda", "图片不能超过 20 MB", "Pictures cannot exceed 20 MB"},
 };
 
 struct Tables

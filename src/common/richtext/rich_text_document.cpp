@@ -759,10 +759,16 @@ std::optional<QColor> colorFromHex(const QString &text)
 {
     QString s = text;
     s.remove(u'#');
+    // Only six or eight digits are colours: three would read as transparent, nine would overflow.
     if (s.size() == 6)
         s.prepend(QLatin1String("FF"));
-    if (s.isEmpty() || s.size() > 8)
+    if (s.size() != 8)
         return std::nullopt;
+    for (QChar ch : std::as_const(s)) {
+        const char16_t u = ch.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            return std::nullopt;
+    }
     bool ok = false;
     const uint argb = s.toUInt(&ok, 16);
     if (!ok)

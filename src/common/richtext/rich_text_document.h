@@ -81,7 +81,7 @@ std::optional<QString> plainTextOfJson(const QString &json);
 QString exportText(const QJsonArray &ops);
 
 // The colour of a "color" value: "#" removed, six hexadecimal digits are opaque RGB, eight are ARGB;
-// nullopt for anything else.
+// nullopt for anything else (other lengths, signs, blanks).
 std::optional<QColor> colorFromHex(const QString &text);
 // "#RRGGBB", upper case, of an opaque colour.
 QString colorToHex(const QColor &color);

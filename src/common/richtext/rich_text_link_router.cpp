@@ -1,7 +1,6 @@
 #include "common/richtext/rich_text_link_router.h"
 #include "utils/future_utils.h"
 
-#include "app/routes/app_navigator.h"
 #include "common/database/app_database.h"
 #include "common/database/database_manager.h"
 #include "common/richtext/rich_text_document.h"
@@ -28,7 +27,12 @@ QFuture<std::optional<StockItem>> lookUpInOpenDatabase(const QString &code)
 
 void openInStockEditor(const StockItem &stock)
 {
-    AppNavigator::instance()->toNamed(QStringLiteral("/stockedit"), QVariant::fromValue(stock));
+    auto *page = Registry::global().find<RichTextStockPage>();
+    if (!page || !page->open) {
+        qCWarning(lcRichText, "no stock page to open a stock link in");
+        return;
+    }
+    page->open(stock);
 }
 
 } // namespace

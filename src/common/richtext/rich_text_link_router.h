@@ -10,6 +10,13 @@
 #include <functional>
 #include <optional>
 
+// Where a stock link opens its stock (the stock editor): the app layer puts one into the application's
+// registry, so that this layer knows nothing of the routes.
+struct RichTextStockPage
+{
+    std::function<void(const StockItem &stock)> open;
+};
+
 // What a tapped link of a rich text does (the pages' handleLinkTap): an http or https address opens in
 // the web view; a stock link opens the stored stock in the stock editor, looked up by its code in lower
 // case first and then as written, with the toast "未找到该股票记录" when there is none; every other link
@@ -26,7 +33,7 @@ public:
     using StockLookup = std::function<QFuture<std::optional<StockItem>>(const QString &code)>;
     using StockOpener = std::function<void(const StockItem &stock)>;
 
-    // Over the open database and the app's navigator, unless replaced.
+    // Over the open database and the registry's RichTextStockPage, unless replaced.
     explicit RichTextLinkRouter(QObject *parent = nullptr);
 
     void setStockLookup(StockLookup lookup) { m_lookup = std::move(lookup); }

@@ -258,6 +258,12 @@ private Q_SLOTS:
         QTest::newRow("not hexadecimal") << "#GG0000" << false << 0u;
         QTest::newRow("empty") << "#" << false << 0u;
         QTest::newRow("too long") << "#123456789" << false << 0u;
+        QTest::newRow("three digits") << "#F00" << false << 0u;
+        QTest::newRow("seven digits") << "#1234567" << false << 0u;
+        QTest::newRow("a sign inside") << "#+12345" << false << 0u;
+        QTest::newRow("blanks inside") << "# F4433" << false << 0u;
+        QTest::newRow("blanks around eight") << "  FF0000" << false << 0u;
+        QTest::newRow("a 0x prefix") << "0x123456" << false << 0u;
     }
 
     void colours()

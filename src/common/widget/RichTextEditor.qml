@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Controls
+import Pelomar
+
+// The rich-text editor of a page: a stored document (loaded with documentController.load(json), saved with
+// documentController.toJson()), edited with its pictures, videos, timestamps and links. Formats, colours,
+// undo, pastes and pictures go through `editing` (RichTextEditorController); the toolbar (RichTextToolbar)
+// acts on it. Every paste (Ctrl+V, Shift+Insert, the context menu, a middle click) goes through our own
+// paste path. A plain click places the caret; Ctrl+click on a link, or "open link" of the context menu,
+// raises linkRequested with the link as stored, for the page's handleLinkTap.
+TextEdit {
+    id: editor
+
+    readonly property alias documentController: host
+    readonly property alias editing: editing
+    property alias assetRoot: host.assetRoot
+    property alias linkColor: host.linkColor
+    // What screen readers call the editor.
+    property string accessibleName: qsTrId("biji")
+    // A plain click on a web or stock link opens it (a page's viewing state); otherwise it places the caret.
+    property bool linksOnPlainTap: false
+
+    signal linkRequested(string link)
+
+    // The caret goes to the end of the document with the keyboard focus.
+    function focusAtEnd() {
+        editor.forceActiveFocus()
+        editor.cursorPosition = editor.length
+    }
+
+    readOnly: false
+    selectByMouse: true
+    selectByKeyboard: true
+    persistentSelection: true
+    wrapMode: TextEdit.Wrap
+    textFormat: TextEdit.PlainText
+    color: AppTheme.textColor
+    selectionColor: AppTheme.colors.primary
+    selectedTextColor: AppTheme.colors.onPrimary
+    font.pixelSize: 15
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.EditableText
+    Accessible.name: accessibleName
+    Accessible.multiLine: true
+
+    RichTextDocumentController {
+        id: host
+        textDocument: editor.textDocument
+        textColor: editor.color
+        onLoaded: editor.cursorPosition = 0
+    }
+
+    RichTextEditorController {
+        id: editing
+        textDocument: editor.textDocument
+        normalColor: editor.color
+        linkColor: host.linkColor
+        onSelectionRequested: (start, end) => editor.select(start, end)
+        onLinkRequested: link => editor.linkRequested(link)
+    }
+
+    function tellSelection() {
+        editing.setSelection(editor.selectionStart, editor.selectionEnd)
+    }
+    onCursorPositionChanged: tellSelection()
+    onSelectionStartChanged: tellSelection()
+    onSelectionEndChanged: tellSelection()
+
+    Keys.onPressed: event => {
+        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
+        const shift = (event.modifiers & Qt.ShiftModifier) !== 0
+        const alt = (event.modifiers & Qt.AltModifier) !== 0
+        if (alt)
+            return
+        if (event.matches(StandardKey.Paste) || (shift && !ctrl && event.key === Qt.Key_Insert)) {
+            editing.paste()
+        } else if (ctrl && !shift && event.key === Qt.Key_B) {
+            editing.toggleBold()
+        } else if (ctrl && !shift && event.key === Qt.Key_I) {
+            editing.toggleItalic()
+        } else if (ctrl && !shift && event.key === Qt.Key_Z) {
+            editing.undo()
+        } else if ((ctrl && shift && event.key === Qt.Key_Z) || (ctrl && !shift && event.key === Qt.Key_Y)) {
+            editing.redo()
+        } else {
+            return
+        }
+        event.accepted = true
+    }
+
+    // A link under the pointer shows the hand while Ctrl is held (a plain click places the caret).
+    HoverHandler {
+        id: hover
+        cursorShape: editor.hoveredLink !== "" && (hover.point.modifiers & Qt.ControlModifier)
+                     ? Qt.PointingHandCursor : Qt.IBeamCursor
+    }
+
+    TapHandler {
+        enabled: editor.linksOnPlainTap
+        acceptedButtons: Qt.LeftButton
+        acceptedModifiers: Qt.NoModifier
+        gesturePolicy: TapHandler.DragThreshold
+        onTapped: eventPoint => editing.requestLink(editor.linkAt(eventPoint.position.x, eventPoint.position.y))
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        acceptedModifiers: Qt.ControlModifier
+        gesturePolicy: TapHandler.DragThreshold
+        onTapped: eventPoint => editing.requestLink(editor.linkAt(eventPoint.position.x, eventPoint.position.y))
+    }
+
+    // The middle click (the X11 selection) and the context menu; the left button stays the text's.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.MiddleButton | Qt.RightButton
+        cursorShape: Qt.IBeamCursor
+        onPressed: mouse => {
+            editor.forceActiveFocus()
+            const position = editor.positionAt(mouse.x, mouse.y)
+            if (mouse.button === Qt.MiddleButton) {
+                editor.select(position, position)
+                editing.pasteSelection()
+                return
+            }
+            // A right click outside the selection moves the caret there.
+            if (position < editor.selectionStart || position > editor.selectionEnd)
+                editor.select(position, position)
+            editor.openContextMenu(mouse.x, mouse.y, editor.linkAt(mouse.x, mouse.y))
+        }
+    }
+
+    property Menu contextMenu: null
+
+    function openContextMenu(x, y, link) {
+        if (!contextMenu)
+            contextMenu = menuComponent.createObject(editor) as Menu
+        contextMenu.link = RichTextDocumentController.isTappableLink(link) ? link : ""
+        contextMenu.popup(editor, x, y)
+    }
+
+    // Shift+F10 and the menu key open the context menu at the caret.
+    Keys.onMenuPressed: editor.openContextMenu(editor.cursorRectangle.x, editor.cursorRectangle.bottom,
+                                               editor.linkAt(editor.cursorRectangle.x + 1,
+                                                             editor.cursorRectangle.y + editor.cursorRectangle.height / 2))
+
+    Component {
+        id: menuComponent
+        Menu {
+            id: menu
+            property string link: ""
+            onClosed: editor.forceActiveFocus()
+
+            component EditorMenuItem: MenuItem {
+                id: entry
+                signal act()
+                Accessible.name: entry.text
+                onTriggered: entry.act()
+                Accessible.onPressAction: {
+                    entry.act()
+                    menu.close()
+                }
+            }
+
+            EditorMenuItem {
+                text: qsTrId("jianqie")
+                enabled: editor.selectedText !== ""
+                onAct: editor.cut()
+            }
+            EditorMenuItem {
+                text: qsTrId("fuzhi")
+                enabled: editor.selectedText !== ""
+                onAct: editor.copy()
+            }
+            EditorMenuItem {
+                text: qsTrId("zhantie")
+                onAct: editing.paste()
+            }
+            EditorMenuItem {
+                text: qsTrId("quanxuanwenben")
+                onAct: editor.selectAll()
+            }
+            MenuSeparator {
+                visible: menu.link !== ""
+                height: visible ? implicitHeight : 0
+            }
+            EditorMenuItem {
+                text: qsTrId("dakailianjie")
+                visible: menu.link !== ""
+                height: visible ? implicitHeight : 0
+                onAct: editing.requestLink(menu.link)
+            }
+        }
+    }
+}
