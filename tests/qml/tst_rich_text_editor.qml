@@ -103,11 +103,11 @@ TestCase {
         keyClick(Qt.Key_X)
         wait(0)
         compare(p.editor.documentController.toJson(),
-                JSON.stringify([{ insert: "hello" }, { insert: "X", attributes: { bold: true } }, { insert: " " },
+                JSON.stringify([{ insert: "hello" }, { insert: "x", attributes: { bold: true } }, { insert: " " },
                                 { insert: "world", attributes: { bold: true, italic: true } }, { insert: "\n" }]))
         // Select all.
         keyClick(Qt.Key_A, Qt.ControlModifier)
-        compare(p.editor.selectedText, "helloX world")
+        compare(p.editor.selectedText, "hellox world")
     }
 
     function colourRow() {
@@ -184,6 +184,10 @@ TestCase {
         compare(p.editor.documentController.toJson(), JSON.stringify([{ insert: "red plain\n" }]))
     }
 
+    function apart() {
+        wait(Qt.styleHints.mouseDoubleClickInterval + 50)
+    }
+
     function test_linkRequests() {
         const p = make([{ insert: "web", attributes: { link: "https://example.com/x" } }, { insert: " " },
                         { insert: "evil", attributes: { link: "javascript:alert(1)" } }, { insert: " text\n" }])
@@ -191,18 +195,21 @@ TestCase {
         linkSpy.clear()
         const web = p.editor.positionToRectangle(1)
         // A plain click places the caret and opens nothing.
-        mouseClick(p.editor, web.x + 2, web.y + web.height / 2)
+        mouseClick(p.editor, web.x + 1, web.y + web.height / 2)
+        tryCompare(p.editor, "cursorPosition", 1)
         compare(linkSpy.count, 0)
-        compare(p.editor.cursorPosition, 1)
-        // Ctrl+click opens it.
+        // Ctrl+click opens it (clicks apart, so that no two make a double click).
+        apart()
         mouseClick(p.editor, web.x + 2, web.y + web.height / 2, Qt.LeftButton, Qt.ControlModifier)
         compare(linkSpy.count, 1)
         compare(linkSpy.signalArguments[0][0], "https://example.com/x")
         // Not a link the app opens: nothing.
         const evil = p.editor.positionToRectangle(5)
+        apart()
         mouseClick(p.editor, evil.x + 2, evil.y + evil.height / 2, Qt.LeftButton, Qt.ControlModifier)
         compare(linkSpy.count, 1)
         // The context menu offers "open link" on a link.
+        apart()
         mouseClick(p.editor, web.x + 2, web.y + web.height / 2, Qt.RightButton)
         const menu = p.editor.contextMenu
         tryVerify(() => menu.opened)
@@ -219,8 +226,10 @@ TestCase {
         tryVerify(() => !menu.opened)
         // In a viewing state a plain click opens a link, and only one the app opens.
         p.editor.linksOnPlainTap = true
+        apart()
         mouseClick(p.editor, web.x + 2, web.y + web.height / 2)
         compare(linkSpy.count, 3)
+        apart()
         mouseClick(p.editor, evil.x + 2, evil.y + evil.height / 2)
         compare(linkSpy.count, 3)
     }

@@ -5,6 +5,7 @@
 #include "common/richtext/rich_text_paste.h"
 #include "utils/yd_hud.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -55,6 +56,8 @@ void RichTextEditorController::setDocument(QTextDocument *document)
     m_pending.reset();
     m_start = m_end = 0;
     if (document) {
+        // A document tells its changes only once it has a layout.
+        document->documentLayout();
         m_contents = connect(document, &QTextDocument::contentsChange, this, &RichTextEditorController::contentsChange);
         m_undo = connect(document, &QTextDocument::undoAvailable, this, &RichTextEditorController::undoStateChanged);
         m_redo = connect(document, &QTextDocument::redoAvailable, this, &RichTextEditorController::undoStateChanged);
@@ -234,6 +237,26 @@ void RichTextEditorController::applyPending()
         m_editing = false;
     }
     formatsMayHaveChanged();
+}
+
+bool RichTextEditorController::typeText(const QString &text)
+{
+    if (!m_document || !m_pending || m_start != m_end || m_pendingAt != m_start || text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (!c.isPrint() && !c.isSurrogate())
+            return false;
+    }
+    const QJsonObject attributes = *m_pending;
+    m_pending.reset();
+    QTextCursor c = selectionCursor();
+    m_editing = true;
+    c.insertText(text, RichText::charFormatFor(attributes, m_style));
+    m_editing = false;
+    m_start = m_end = c.position();
+    Q_EMIT selectionRequested(c.position(), c.position());
+    formatsMayHaveChanged();
+    return true;
 }
 
 void RichTextEditorController::setAttribute(const QString &name, const QJsonValue &value)

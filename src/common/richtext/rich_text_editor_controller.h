@@ -77,6 +77,10 @@ public:
     // The selection of the TextEdit (start == end: the caret), told on every change of it.
     Q_INVOKABLE void setSelection(int start, int end);
 
+    // Typed text (a key's text): with formats chosen at the caret, inserted here with them, in one undo step
+    // with what is typed after it; false (nothing done) otherwise, for the TextEdit to insert it itself.
+    Q_INVOKABLE bool typeText(const QString &text);
+
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
     Q_INVOKABLE void toggleBold();

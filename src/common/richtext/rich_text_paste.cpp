@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -35,9 +36,11 @@ QJsonObject allowedAttributes(const QTextCharFormat &f)
     if (f.fontItalic())
         a.insert(QLatin1String("italic"), true);
     const QString href = f.isAnchor() ? f.anchorHref().trimmed() : QString();
-    if (!href.isEmpty() && RichTextLinks::kindOf(href) != RichTextLinks::LinkKind::None) {
-        // A link is drawn in the link colour: the importer's own link colour is not taken for a colour.
-        a.insert(QLatin1String("link"), href);
+    if (!href.isEmpty()) {
+        // A link is drawn in the link colour: the importer's link colour is not taken for a colour of its own,
+        // also when the link itself is dropped.
+        if (RichTextLinks::kindOf(href) != RichTextLinks::LinkKind::None)
+            a.insert(QLatin1String("link"), href);
     } else if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush) {
         const QColor c = f.foreground().color();
         if (c.isValid() && c.alpha() == 255)
@@ -107,8 +110,14 @@ private:
 
 QJsonArray opsFromHtml(const QString &html, const PictureWriter &writePicture)
 {
+    // Style sheets are not applied: formats come from the elements and their own style attributes only.
+    static const QRegularExpression styleElement(QStringLiteral("<style\\b[^>]*>.*?</style\\s*>"),
+                                                 QRegularExpression::CaseInsensitiveOption
+                                                     | QRegularExpression::DotMatchesEverythingOption);
+    QString kept = html;
+    kept.remove(styleElement);
     ScratchDocument doc;
-    doc.setHtml(html);
+    doc.setHtml(kept);
     OpList out;
     bool firstBlock = true;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Pelomar
@@ -12,7 +13,7 @@ TextEdit {
     id: editor
 
     readonly property alias documentController: host
-    readonly property alias editing: editing
+    readonly property alias editing: editingController
     property alias assetRoot: host.assetRoot
     property alias linkColor: host.linkColor
     // What screen readers call the editor.
@@ -52,7 +53,7 @@ TextEdit {
     }
 
     RichTextEditorController {
-        id: editing
+        id: editingController
         textDocument: editor.textDocument
         normalColor: editor.color
         linkColor: host.linkColor
@@ -61,7 +62,7 @@ TextEdit {
     }
 
     function tellSelection() {
-        editing.setSelection(editor.selectionStart, editor.selectionEnd)
+        editingController.setSelection(editor.selectionStart, editor.selectionEnd)
     }
     onCursorPositionChanged: tellSelection()
     onSelectionStartChanged: tellSelection()
@@ -74,15 +75,17 @@ TextEdit {
         if (alt)
             return
         if (event.matches(StandardKey.Paste) || (shift && !ctrl && event.key === Qt.Key_Insert)) {
-            editing.paste()
+            editingController.paste()
         } else if (ctrl && !shift && event.key === Qt.Key_B) {
-            editing.toggleBold()
+            editingController.toggleBold()
         } else if (ctrl && !shift && event.key === Qt.Key_I) {
-            editing.toggleItalic()
+            editingController.toggleItalic()
         } else if (ctrl && !shift && event.key === Qt.Key_Z) {
-            editing.undo()
+            editingController.undo()
         } else if ((ctrl && shift && event.key === Qt.Key_Z) || (ctrl && !shift && event.key === Qt.Key_Y)) {
-            editing.redo()
+            editingController.redo()
+        } else if (!ctrl && event.text !== "" && editingController.typeText(event.text)) {
+            // Typed with the formats chosen at the caret.
         } else {
             return
         }
@@ -96,19 +99,30 @@ TextEdit {
                      ? Qt.PointingHandCursor : Qt.IBeamCursor
     }
 
+    // A plain click on a link: opened in a viewing state (linksOnPlainTap), else the caret goes where the
+    // click was (the text edit itself would put it after the link).
     TapHandler {
-        enabled: editor.linksOnPlainTap
         acceptedButtons: Qt.LeftButton
         acceptedModifiers: Qt.NoModifier
         gesturePolicy: TapHandler.DragThreshold
-        onTapped: eventPoint => editing.requestLink(editor.linkAt(eventPoint.position.x, eventPoint.position.y))
+        onTapped: eventPoint => {
+            const x = eventPoint.position.x
+            const y = eventPoint.position.y
+            const link = editor.linkAt(x, y)
+            if (link === "")
+                return
+            if (editor.linksOnPlainTap && editingController.requestLink(link))
+                return
+            const position = editor.positionAt(x, y)
+            Qt.callLater(() => editor.select(position, position))
+        }
     }
 
     TapHandler {
         acceptedButtons: Qt.LeftButton
         acceptedModifiers: Qt.ControlModifier
         gesturePolicy: TapHandler.DragThreshold
-        onTapped: eventPoint => editing.requestLink(editor.linkAt(eventPoint.position.x, eventPoint.position.y))
+        onTapped: eventPoint => editingController.requestLink(editor.linkAt(eventPoint.position.x, eventPoint.position.y))
     }
 
     // The middle click (the X11 selection) and the context menu; the left button stays the text's.
@@ -121,7 +135,7 @@ TextEdit {
             const position = editor.positionAt(mouse.x, mouse.y)
             if (mouse.button === Qt.MiddleButton) {
                 editor.select(position, position)
-                editing.pasteSelection()
+                editingController.pasteSelection()
                 return
             }
             // A right click outside the selection moves the caret there.
@@ -136,7 +150,7 @@ TextEdit {
     function openContextMenu(x, y, link) {
         if (!contextMenu)
             contextMenu = menuComponent.createObject(editor) as Menu
-        contextMenu.link = RichTextDocumentController.isTappableLink(link) ? link : ""
+        contextMenu.link = host.isTappableLink(link) ? link : ""
         contextMenu.popup(editor, x, y)
     }
 
@@ -152,44 +166,58 @@ TextEdit {
             property string link: ""
             onClosed: editor.forceActiveFocus()
 
-            component EditorMenuItem: MenuItem {
-                id: entry
-                signal act()
-                Accessible.name: entry.text
-                onTriggered: entry.act()
+            MenuItem {
+                text: qsTrId("jianqie")
+                enabled: editor.selectedText !== ""
+                Accessible.name: text
+                onTriggered: editor.cut()
                 Accessible.onPressAction: {
-                    entry.act()
+                    editor.cut()
                     menu.close()
                 }
             }
-
-            EditorMenuItem {
-                text: qsTrId("jianqie")
-                enabled: editor.selectedText !== ""
-                onAct: editor.cut()
-            }
-            EditorMenuItem {
+            MenuItem {
                 text: qsTrId("fuzhi")
                 enabled: editor.selectedText !== ""
-                onAct: editor.copy()
+                Accessible.name: text
+                onTriggered: editor.copy()
+                Accessible.onPressAction: {
+                    editor.copy()
+                    menu.close()
+                }
             }
-            EditorMenuItem {
+            MenuItem {
                 text: qsTrId("zhantie")
-                onAct: editing.paste()
+                Accessible.name: text
+                onTriggered: editor.editing.paste()
+                Accessible.onPressAction: {
+                    editor.editing.paste()
+                    menu.close()
+                }
             }
-            EditorMenuItem {
+            MenuItem {
                 text: qsTrId("quanxuanwenben")
-                onAct: editor.selectAll()
+                Accessible.name: text
+                onTriggered: editor.selectAll()
+                Accessible.onPressAction: {
+                    editor.selectAll()
+                    menu.close()
+                }
             }
             MenuSeparator {
                 visible: menu.link !== ""
                 height: visible ? implicitHeight : 0
             }
-            EditorMenuItem {
+            MenuItem {
                 text: qsTrId("dakailianjie")
                 visible: menu.link !== ""
                 height: visible ? implicitHeight : 0
-                onAct: editing.requestLink(menu.link)
+                Accessible.name: text
+                onTriggered: editor.editing.requestLink(menu.link)
+                Accessible.onPressAction: {
+                    editor.editing.requestLink(menu.link)
+                    menu.close()
+                }
             }
         }
     }

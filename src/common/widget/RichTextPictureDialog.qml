@@ -9,4 +9,5 @@ FileDialog {
     fileMode: FileDialog.OpenFile
     nameFilters: [qsTrId("tupianwenjian") + " (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"]
     onAccepted: picked(selectedFile)
+    Component.onCompleted: open()
 }

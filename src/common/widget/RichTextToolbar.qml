@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,9 +21,9 @@ Rectangle {
     }
     // The desktop file dialog for a picture.
     function pickPicture() {
+        // A new dialog each time; it opens itself.
+        pictureDialog.active = false
         pictureDialog.active = true
-        if (pictureDialog.item)
-            pictureDialog.item.open()
     }
 
     property Popup colorPopup: null
@@ -36,11 +37,14 @@ Rectangle {
         property string name
         property color iconColor: AppTheme.textColor
         property bool active: false
+        // Takes the keyboard focus back once the button has acted.
+        property Item refocus: null
         signal act()
 
         function run() {
             button.act()
-            bar.editor.forceActiveFocus()
+            if (button.refocus)
+                button.refocus.forceActiveFocus()
         }
 
         Layout.fillWidth: true
@@ -71,40 +75,47 @@ Rectangle {
         spacing: 0
 
         BarButton {
+            refocus: bar.editor
             glyph: RemixIcon.glyph(0xEA58)
             name: qsTrId("chexiao")
             enabled: bar.editing.canUndo
             onAct: bar.editing.undo()
         }
         BarButton {
+            refocus: bar.editor
             glyph: RemixIcon.glyph(0xEA5A)
             name: qsTrId("chongzuo")
             enabled: bar.editing.canRedo
             onAct: bar.editing.redo()
         }
         BarButton {
+            refocus: bar.editor
             glyph: RemixIcon.glyph(0xEAD1)
             name: qsTrId("jiacu")
             active: bar.editing.bold
             onAct: bar.editing.toggleBold()
         }
         BarButton {
+            refocus: bar.editor
             glyph: RemixIcon.glyph(0xEE6B)
             name: qsTrId("xieti")
             active: bar.editing.italic
             onAct: bar.editing.toggleItalic()
         }
         BarButton {
+            refocus: bar.editor
             glyph: RemixIcon.glyph(0xED96)
             name: qsTrId("qingchugeshi")
             onAct: bar.editing.clearFormatting()
         }
         BarButton {
+            // The focus goes back once the dialog or the row closes.
             glyph: RemixIcon.glyph(0xEE47)
             name: qsTrId("charutupian")
             onAct: bar.pickPicture()
         }
         BarButton {
+            // The focus goes back once the dialog or the row closes.
             glyph: RemixIcon.glyph(0xEFC5)
             name: qsTrId("wenziyanse")
             iconColor: bar.editing.textColor
@@ -118,12 +129,14 @@ Rectangle {
         source: "RichTextPictureDialog.qml"
         Connections {
             target: pictureDialog.item
-            function onPicked(file) {
+            function onPicked(file: url) {
                 bar.editing.insertPictureFile(file)
                 bar.editor.forceActiveFocus()
+                pictureDialog.active = false
             }
             function onRejected() {
                 bar.editor.forceActiveFocus()
+                pictureDialog.active = false
             }
         }
     }
@@ -135,10 +148,12 @@ Rectangle {
             parent: Overlay.overlay
             width: parent ? parent.width : 0
             x: 0
-            y: parent ? parent.height - height - Qt.inputMethod.keyboardRectangle.height : 0
+            // Along the bottom edge (a desktop has no on-screen keyboard to lift it above).
+            y: parent ? parent.height - height : 0
             padding: 0
             modal: true
             dim: true
+            focus: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             enter: null
             exit: null
@@ -165,7 +180,6 @@ Rectangle {
                     bar.editing.applyColor(picked)
                 }
             }
-            Component.onCompleted: contentItem.forceActiveFocus()
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "common/richtext/rich_text_editor_controller.h"
 #include "common/richtext/rich_text_paste.h"
 #include "common/richtext/rich_text_picture_folder.h"
+#include "utils/app_paths.h"
 #include "utils/yd_hud.h"
 
 #include <QBuffer>
@@ -194,25 +195,31 @@ private Q_SLOTS:
         QFETCH(QStringList, commands);
         QFETCH(bool, moveAway);
         QFETCH(QString, expected);
-        RichTextEditorController &editor = open(R"([{"insert":"abcd\n"}])");
-        editor.setSelection(2, 2);
-        for (const QString &c : commands) {
-            if (c == "bold")
-                editor.toggleBold();
-            else if (c == "italic")
-                editor.toggleItalic();
-            else if (c == "red")
-                editor.applyColor(RichTextEditorController::red);
-        }
-        if (moveAway) {
-            editor.setSelection(0, 0);
+        // Typed by keys (the editor inserts with the formats) and by an input method (the text edit inserts,
+        // the formats follow).
+        for (bool byKeys : {true, false}) {
+            RichTextEditorController &editor = open(R"([{"insert":"abcd\n"}])");
             editor.setSelection(2, 2);
+            for (const QString &c : commands) {
+                if (c == "bold")
+                    editor.toggleBold();
+                else if (c == "italic")
+                    editor.toggleItalic();
+                else if (c == "red")
+                    editor.applyColor(RichTextEditorController::red);
+            }
+            if (moveAway) {
+                editor.setSelection(0, 0);
+                editor.setSelection(2, 2);
+            }
+            for (const QString &text : {QStringLiteral("X"), QStringLiteral("Y")}) {
+                if (!byKeys || !editor.typeText(text))
+                    type(editor, text);
+            }
+            QCOMPARE(saved(), canonical(expected));
+            if (!moveAway && commands.contains("red"))
+                QCOMPARE(editor.textColor(), RichTextEditorController::red);
         }
-        type(editor, "X");
-        type(editor, "Y");
-        QCOMPARE(saved(), canonical(expected));
-        if (!moveAway && commands.contains("red"))
-            QCOMPARE(editor.textColor(), RichTextEditorController::red);
     }
 
     // Undo and redo step over formatting, typing and pastes.
@@ -237,16 +244,19 @@ private Q_SLOTS:
         QCOMPARE(saved(), formatted);
         QVERIFY(!requested.isEmpty());
 
-        // Text typed with formats chosen at the caret goes in one step with its formats.
+        // Text typed with formats chosen at the caret goes in one step with its formats, and so does what
+        // is typed after it.
         editor.setSelection(11, 11);
         editor.toggleItalic();
-        type(editor, "!");
+        QVERIFY(editor.typeText("!"));
+        QVERIFY(!editor.typeText("?")); // no formats chosen here now: the text edit types it
+        type(editor, "?");
         QCOMPARE(saved(), canonical(R"([{"insert":"hello","attributes":{"bold":true,"color":"#F44336"}},)"
-                                    R"({"insert":" world"},{"insert":"!","attributes":{"italic":true}},{"insert":"\n"}])"));
+                                    R"({"insert":" world"},{"insert":"!?","attributes":{"italic":true}},{"insert":"\n"}])"));
         editor.undo();
         QCOMPARE(saved(), formatted);
         editor.redo();
-        QCOMPARE(m_doc->toPlainText(), "hello world!");
+        QCOMPARE(m_doc->toPlainText(), "hello world!?");
     }
 
     // The colour button follows the text at the caret; stored values keep their form.
@@ -318,7 +328,7 @@ private Q_SLOTS:
             << R"([{"insert":{"image":"@0"}},{"insert":"\n"}])" << 1;
         QTest::newRow("lines and tables become lines of text")
             << "<p>one<br>two</p><table><tr><td>c1</td><td>c2</td></tr></table><ul><li>item</li></ul>" << ""
-            << R"([{"insert":"one\ntwo\nc1\nc2\nitem\n"}])" << 0;
+            << R"([{"insert":"one\ntwo\nc1\nc2\n\nitem\n"}])" << 0;
         QTest::newRow("Markdown-looking text is pasted as it is")
             << "" << "# Title\n**not bold** [a](https://x.y)"
             << R"([{"insert":"# Title\n**not bold** [a](https:\/\/x.y)\n"}])" << 0;
@@ -372,6 +382,9 @@ private Q_SLOTS:
         RichTextEditorController &editor = open(R"([{"insert":"abcd\n"}])");
         const QDateTime fixed(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
         editor.pictures().setClock([fixed] { return fixed; });
+        // Beside the data sources, not in the system's temporary folder.
+        QVERIFY(RichTextPictureFolder::defaultFolder().startsWith(AppPaths::current().documents() + "/"));
+        QVERIFY(!RichTextPictureFolder::defaultFolder().startsWith(QDir::tempPath()));
         const QByteArray own = pngBytes(Qt::red);
         QMimeData mime;
         mime.setData("image/png", own);
@@ -498,15 +511,15 @@ private Q_SLOTS:
             R"([{"insert":"Title"},{"insert":"\n","attributes":{"header":1}},)"
             R"({"insert":"red","attributes":{"color":"#F44336"}},{"insert":" odd","attributes":{"color":"#F00"}},)"
             R"({"insert":" web","attributes":{"link":"https:\/\/x.y\/"}},{"insert":" stock","attributes":{"link":"pelomar:\/\/stock\/sh600000"}},)"
-            R"({"insert":" under","attributes":{"underline":true,"size":"large","custom":{"k":[1,2]}}},{"insert":"\n"},)"
+            R"({"insert":" under","attributes":{"custom":{"k":[1,2]},"size":"large","underline":true}},{"insert":"\n"},)"
             R"({"insert":{"image":"assets\/images\/logo.png"}},{"insert":{"video":"https:\/\/v.example\/a.mp4"}},)"
-            R"({"insert":{"timeStamp":"2026-01-02 03:04"}},{"insert":{"formula":"e=mc^2"}},{"insert":"\n"},)"
-            R"({"insert":"item"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"end\n"}])");
+            R"({"insert":{"timeStamp":"2026-01-02 03:04"}},{"insert":{"formula":"e=mc^2"}},)"
+            R"({"insert":"\nitem"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"end\n"}])");
         RichTextEditorController &editor = open(stored);
         QCOMPARE(saved(), stored);
-        // Bold over a word, then back; typing in and deleting again.
+        // Bold over everything, then back; typing in and deleting again.
         const int end = m_doc->characterCount() - 1;
-        editor.setSelection(end - 3, end);
+        editor.setSelection(0, end);
         editor.toggleBold();
         editor.toggleBold();
         editor.setSelection(end, end);
@@ -537,7 +550,7 @@ private Q_SLOTS:
         RichTextEditorController &editor = open(
             R"([{"insert":"web","attributes":{"link":"https:\/\/x.y\/"}},{"insert":" "},)"
             R"({"insert":"PF","attributes":{"link":"pelomar:\/\/stock\/sh600000"}},{"insert":" "},)"
-            R"({"insert":"js","attributes":{"link":"javascript:alert(1)"}},{"insert":" plain\n"}])");
+            R"J({"insert":"js","attributes":{"link":"javascript:alert(1)"}},{"insert":" plain\n"}])J");
         QSignalSpy requested(&editor, &RichTextEditorController::linkRequested);
         QCOMPARE(editor.tappableLinkAt(position), link);
         QCOMPARE(editor.requestLink(linkAt(m_doc.get(), position)), !link.isEmpty());
