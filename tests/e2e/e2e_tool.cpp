@@ -44,10 +44,10 @@
 #include <cstring>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
-#include <optional>
 
 namespace {
 
