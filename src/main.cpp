@@ -127,6 +127,10 @@ public:
         if (!m_window)
             return;
         AppNavigator::instance()->offAllNamed(QStringLiteral("/tabs"));
+        // A journey's trial page, when the run was started with one (the route exists only then).
+        const QString trial = qEnvironmentVariable("PELOMAR_TRIAL_ROUTE");
+        if (!trial.isEmpty() && AppPages::route(trial))
+            AppNavigator::instance()->toNamed(trial);
         // Once per run: a store that could not be read is left alone, and this run's changes are not kept.
         if (YdCache::hasUnreadableStore())
             YdHud::showToast(Langs::text(u"errorcunchuwufaduqu"));

@@ -18,8 +18,9 @@ TEXTS = {
            "saved": "Savesuccess", "undo": "Undo"},
 }
 
-CONTROL = 0xFFE3
-SHIFT = 0xFFE1
+# Modifier masks, held through the accessibility bus's modifier lock.
+SHIFT = 1 << 0
+CONTROL = 1 << 2
 KEYS = {"b": 0x62, "v": 0x76, "z": 0x7A, "End": 0xFF57, "Home": 0xFF50, "Left": 0xFF51, "Right": 0xFF53,
         "Up": 0xFF52, "Down": 0xFF54}
 
@@ -27,13 +28,18 @@ KEYS = {"b": 0x62, "v": 0x76, "z": 0x7A, "End": 0xFF57, "Home": 0xFF50, "Left": 
 def chord(app, modifiers, key, times=1):
     """Holds the modifiers while `key` is pressed `times` times."""
     Atspi = app.session.atspi
+    mask = 0
     for m in modifiers:
-        Atspi.generate_keyboard_event(m, None, Atspi.KeySynthType.SYM | Atspi.KeySynthType.PRESS)
-    for _ in range(times):
-        Atspi.generate_keyboard_event(KEYS[key], None, Atspi.KeySynthType.SYM)
-        time.sleep(0.03)
-    for m in reversed(modifiers):
-        Atspi.generate_keyboard_event(m, None, Atspi.KeySynthType.SYM | Atspi.KeySynthType.RELEASE)
+        mask |= m
+    if mask:
+        Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    try:
+        for _ in range(times):
+            Atspi.generate_keyboard_event(KEYS[key], None, Atspi.KeySynthType.SYM)
+            time.sleep(0.03)
+    finally:
+        if mask:
+            Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
     time.sleep(0.1)
 
 
@@ -47,8 +53,7 @@ def png(width, height, rgb):
 
 
 def open_trial(s, app, t):
-    code, output = s.run_second("pelomar://open#/richtexttrial")
-    assert code == 0, output
+    """The trial page opens at start (PELOMAR_TRIAL_ROUTE)."""
     return settled(app, "text", t["editor"])
 
 
@@ -68,7 +73,7 @@ def wait_for(what, check, timeout=10):
 
 
 def journey(s):
-    trial = {"PELOMAR_TRIAL_ROUTES": "1"}
+    trial = {"PELOMAR_TRIAL_ROUTE": "/richtexttrial"}
     s.seed(stocks=1, prefs={"languageCodeKey": "zh", "themeCodeKey": "light"})
     t = TEXTS["zh"]
     app = s.start(env=trial)
@@ -136,8 +141,10 @@ def journey(s):
         {"insert": {"image": pasted}},
         {"insert": "\n"},
     ]
-    note = wait_for("the stored note", lambda: stored_note(s) if stored_note(s) == expected else None)
-    assert note == expected, note
+    try:
+        wait_for("the stored note", lambda: stored_note(s) == expected)
+    except JourneyFailed:
+        raise JourneyFailed("stored %r, not %r" % (stored_note(s), expected))
     assert app.close() == 0
 
     # The stored note opens again, in the other language and theme.

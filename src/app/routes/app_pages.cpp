@@ -55,8 +55,8 @@ QList<AppRoute> makeRoutes()
         {QStringLiteral("/messagesetting"), viewUrl("messagesetting", "MessagesettingView"), T::RightToLeft,
          &MessagesettingBinding::dependencies},
     };
-    // The rich-text trial page, for the journeys only.
-    if (qEnvironmentVariableIntValue("PELOMAR_TRIAL_ROUTES") == 1)
+    // The rich-text trial page, for the journeys only (opened at start, see main.cpp).
+    if (qEnvironmentVariable("PELOMAR_TRIAL_ROUTE") == QLatin1String("/richtexttrial"))
         routes.append({QStringLiteral("/richtexttrial"), viewUrl("richtexttrial", "RichtexttrialView"), T::RightToLeft,
                        &RichtexttrialBinding::dependencies});
     return routes;

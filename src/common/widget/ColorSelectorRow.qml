@@ -66,7 +66,7 @@ Item {
                     color: "white"
                     // White stays readable on the light circles too.
                     style: Text.Outline
-                    styleColor: "#59000000"
+                    styleColor: "#99000000"
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

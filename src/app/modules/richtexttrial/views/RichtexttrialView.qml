@@ -17,6 +17,8 @@ RoutePage {
         ToolButton {
             text: qsTrId("baochun")
             font.capitalization: Font.MixedCase
+            // A click leaves the keyboard focus in the editor.
+            focusPolicy: Qt.TabFocus
             Accessible.name: text
             onClicked: page.trial.save(editor.documentController.toJson())
             Accessible.onPressAction: page.trial.save(editor.documentController.toJson())
