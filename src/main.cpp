@@ -6,6 +6,7 @@
 #include "app/routes/single_instance.h"
 #include "app_startup.h"
 #include "common/database/database_manager.h"
+#include "common/famous_data_help.h"
 #include "common/global_service.h"
 #include "common/langs/langs.h"
 #include "common/richtext/rich_text_link_router.h"
@@ -109,8 +110,10 @@ public:
         LofService::registerService(Registry::global(), GlobalService::to());
     }
 
-    // The sayings arrive with their own service; until then there is nothing to load.
-    void startSayingsLoad() override {}
+    void startSayingsLoad() override
+    {
+        FamousDataHelp::to()->loadFamous();
+    }
 
     // The root view is loaded only now, so that its first frame has the stored theme, language and data
     // source.

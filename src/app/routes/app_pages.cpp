@@ -7,6 +7,8 @@
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
 #include "app/modules/messagesetting/bindings/messagesetting_binding.h"
 #include "app/modules/richtexttrial/bindings/richtexttrial_binding.h"
+#include "app/modules/setting/bindings/setting_binding.h"
+#include "app/modules/simplesel/bindings/simplesel_binding.h"
 #include "app/modules/stockdetail/bindings/stockdetail_binding.h"
 #include "app/modules/stockedit/bindings/stockedit_binding.h"
 #include "app/modules/tabs/bindings/tabs_binding.h"
@@ -36,10 +38,12 @@ QList<AppRoute> makeRoutes()
          &StockdetailBinding::dependencies},
         {QStringLiteral("/notedetail"), viewUrl("notedetail", "NotedetailView"), T::RightToLeft, nullptr},
         {QStringLiteral("/splash"), viewUrl("splash", "SplashView"), T::RightToLeft, nullptr},
-        {QStringLiteral("/setting"), viewUrl("setting", "SettingView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/setting"), viewUrl("setting", "SettingView"), T::RightToLeft,
+         &SettingBinding::dependencies},
         {QStringLiteral("/about"), viewUrl("about", "AboutView"), T::RightToLeft,
          &AboutBinding::dependencies},
-        {QStringLiteral("/simplesel"), viewUrl("simplesel", "SimpleselView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/simplesel"), viewUrl("simplesel", "SimpleselView"), T::RightToLeft,
+         &SimpleselBinding::dependencies},
         {QStringLiteral("/stockedit"), viewUrl("stockedit", "StockeditView"), T::RightToLeft,
          &StockeditBinding::dependencies},
         {QStringLiteral("/stocknote"), viewUrl("stocknote", "StocknoteView"), T::DownToUp, nullptr},

@@ -8,6 +8,7 @@
 #include "common/database/database_manager.h"
 #include "common/database/stock_item_ext.h"
 #include "common/event_bus.h"
+#include "common/famous_data_help.h"
 #include "common/global_service.h"
 #include "common/https/yd_api.h"
 #include "common/langs/langs.h"
@@ -595,6 +596,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("loadOnItsWay");
         QTest::newRow("after the showing's load") << false;
         QTest::newRow("while the showing's load is on its way") << true;
+    }
+
+    // The drawer head's saying: the selected one, again after a choice or an edit (the event), the default
+    // one in the current language.
+    void famousTextFollowsTheSelection()
+    {
+        open();
+        FamousDataHelp *help = FamousDataHelp::to(&m_f->registry());
+        help->loadFamous();
+        m_c->onReady();
+        QCOMPARE(m_c->famousText(), QStringLiteral("股票天天涨"));
+        Lang::instance()->setLanguage(QStringLiteral("en"));
+        QCOMPARE(m_c->famousText(), QStringLiteral("stocks to rise every day"));
+        Lang::instance()->setLanguage(QStringLiteral("zh"));
+        help->addFamous(QStringLiteral("slow and steady"));
+        help->setSelected(QStringLiteral("slow and steady"));
+        QCOMPARE(m_c->famousText(), QStringLiteral("股票天天涨"));
+        eventBus().fire(EventNames::eventBusFamous);
+        QCOMPARE(m_c->famousText(), QStringLiteral("slow and steady"));
+        help->updateFamous(QStringLiteral("slow and steady"), QStringLiteral("buy low"));
+        eventBus().fire(EventNames::eventBusFamous);
+        QCOMPARE(m_c->famousText(), QStringLiteral("buy low"));
     }
 
     void firstRefreshAfterReady()

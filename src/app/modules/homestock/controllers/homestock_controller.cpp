@@ -11,6 +11,7 @@
 #include "common/database/database_manager.h"
 #include "common/database/stock_item_ext.h"
 #include "common/event_bus.h"
+#include "common/famous_data_help.h"
 #include "common/global_service.h"
 #include "common/https/yd_api.h"
 #include "common/langs/langs.h"
@@ -192,6 +193,15 @@ void HomestockController::readDateSourceName()
     Q_EMIT dateSourceNameChanged();
 }
 
+void HomestockController::readFamousText()
+{
+    const QString text = FamousDataHelp::to(&m_scope.registry())->getSelectedValue();
+    if (text == m_famousText)
+        return;
+    m_famousText = text;
+    Q_EMIT famousTextChanged();
+}
+
 void HomestockController::updateCellContext()
 {
     HomestockCellContext c;
@@ -213,8 +223,11 @@ void HomestockController::onReady()
         return;
     m_ready = true;
     readDateSourceName();
-    // The saying of the drawer head arrives with the sayings; until then it stays empty.
-    eventBus().on(EventNames::eventBusFamous, this, [](const QString &) {});
+    // The saying of the drawer head: taken now, again when one is chosen or edited, and in the new
+    // language (the default saying's text is translated).
+    readFamousText();
+    eventBus().on(EventNames::eventBusFamous, this, [this](const QString &) { readFamousText(); });
+    connect(Lang::instance(), &Lang::languageChanged, this, &HomestockController::readFamousText);
     eventBus().on(EventNames::eventBusDbChanged, this, [this](const QString &) { onDbChanged(); });
     // The page's first showing has issued the first load already: the refresh follows that one rather than
     // a second load of the whole list (two lists of every row at once).

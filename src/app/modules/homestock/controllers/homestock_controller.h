@@ -273,6 +273,7 @@ private:
     void startRefresh(bool showLoading);
     void finishRefresh();
     void readDateSourceName();
+    void readFamousText();
     void onDbChanged();
     void scrollTagBarTo(const QString &key);
     // After the tags were reloaded: the filter's tags take their reloaded rows; deleted ones drop out.
