@@ -4,6 +4,7 @@
 #include "app/routes/app_navigator.h"
 #include "app/routes/app_pages.h"
 #include "app/routes/single_instance.h"
+#include "app/startup/source_choice.h"
 #include "app_startup.h"
 #include "common/database/database_manager.h"
 #include "common/famous_data_help.h"
@@ -14,13 +15,19 @@
 #include "common/services/stock_name_service.h"
 #include "common/styles/app_theme.h"
 #include "common/styles/remix_icon.h"
+#include "utils/app_exit.h"
 #include "utils/app_link_stream.h"
 #include "utils/app_paths.h"
+#include "utils/exit_signals.h"
+#include "utils/key_value_file.h"
+#include "utils/pending_work.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
 #include "utils/yd_hud.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -28,10 +35,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcLifecycle, "pelomar.lifecycle")
 
 namespace {
 
@@ -100,7 +110,8 @@ public:
             auto manager = std::make_unique<DatabaseManager>();
             manager->init();
             // The stock list's first read starts now, while the root view is built.
-            HomestockFirstLoad::start(Registry::global(), manager->db());
+            if (!manager->needsChoice())
+                HomestockFirstLoad::start(Registry::global(), manager->db());
             Registry::global().put(manager.release());
         });
     }
@@ -129,6 +140,11 @@ public:
         m_rootLoaded(m_window);
         if (!m_window)
             return;
+        auto *manager = Registry::global().find<DatabaseManager>();
+        if (manager && manager->needsChoice()) {
+            askForDataSource(*manager);
+            return;
+        }
         AppNavigator::instance()->offAllNamed(QStringLiteral("/tabs"));
         // A journey's trial page, when the run was started with one (the route exists only then).
         const QString trial = qEnvironmentVariable("PELOMAR_TRIAL_ROUTE");
@@ -139,9 +155,14 @@ public:
             YdHud::showToast(Langs::text(u"errorcunchuwufaduqu"));
     }
 
-    // Each handed-over link goes to the deep-link handler, which waits for the navigator itself.
+    // Each handed-over link goes to the deep-link handler, which waits for the navigator itself. While the
+    // user still picks the data source, links wait in the stream: their pages need the database.
     void attachLinkListener() override
     {
+        if (m_choice) {
+            m_listenAfterChoice = true;
+            return;
+        }
         AppLinkStream::instance()->listen(this, [](const QString &link) { AppPages::handleDeepLink(link); });
     }
 
@@ -167,9 +188,39 @@ public:
     }
 
 private:
+    // The box holding the selection could not be read: the user picks the file to open, or quits.
+    void askForDataSource(DatabaseManager &manager)
+    {
+        const KeyValueFile *box = YdCache::box();
+        const QString unreadable = box ? QDir::toNativeSeparators(box->filePath()) : QString();
+        const QStringList files = DatabaseManager::dataSourceFiles(AppPaths::current().documents());
+        qCWarning(lcLifecycle) << "the chosen data source is unknown:" << unreadable << "cannot be read;" << files.size()
+                               << "data-source files to choose from";
+        QPointer<DatabaseManager> guard(&manager);
+        m_choice = new SourceChoice(
+            unreadable, files,
+            [this, guard](const QString &path) {
+                if (!guard || !guard->openChosen(path))
+                    return;
+                qCInfo(lcLifecycle) << "opening the data source chosen at start-up:" << path;
+                HomestockFirstLoad::start(Registry::global(), guard->db());
+                AppNavigator::instance()->offAllNamed(QStringLiteral("/tabs"));
+                m_choice->deleteLater();
+                m_choice = nullptr;
+                // What changes in the box this run stays in memory.
+                YdHud::showToast(Langs::text(u"errorcunchuwufaduqu"));
+                if (std::exchange(m_listenAfterChoice, false))
+                    attachLinkListener();
+            },
+            [] { AppExit::request(); }, this);
+        m_choice->show();
+    }
+
     QQmlApplicationEngine &m_engine;
     std::function<void(QQuickWindow *)> m_rootLoaded;
     QPointer<QQuickWindow> m_window;
+    SourceChoice *m_choice = nullptr;
+    bool m_listenAfterChoice = false;
 };
 
 } // namespace
@@ -202,6 +253,12 @@ AppLifecycle::AppLifecycle(AppStartOptions options, QObject *parent)
         // The event loop has ended: nothing runs after this, so shut down now.
         connect(app, &QCoreApplication::aboutToQuit, this, &AppLifecycle::shutDown);
         connect(app, &QGuiApplication::lastWindowClosed, this, &AppLifecycle::lastWindowClosed);
+        // A logout or Ctrl+C leaves as the window's close button does.
+        m_signals = std::make_unique<ExitSignals>([this](int) {
+            m_exitBySignal = true;
+            if (!m_shutDown)
+                AppExit::request();
+        });
     }
 }
 
@@ -214,10 +271,122 @@ QQuickWindow *AppLifecycle::start()
 {
     if (m_startup || m_shutDown)
         return m_window;
-    m_steps = std::make_unique<AppStartupSteps>(*m_qml, [this](QQuickWindow *window) { m_window = window; });
+    m_steps = std::make_unique<AppStartupSteps>(*m_qml, [this](QQuickWindow *window) { rootWindowLoaded(window); });
     m_startup = std::make_unique<AppStartup>(*m_steps);
     m_startup->start();
     return m_window;
+}
+
+void AppLifecycle::rootWindowLoaded(QQuickWindow *window)
+{
+    m_window = window;
+    if (window)
+        window->installEventFilter(this);
+    // The stores are open now. A write that fails is said once a run; the values stay in memory and
+    // the next change writes them again.
+    YdCache::setWriteFailureHandler([this](const QString &path) {
+        // On a writer's thread; removing the handler waits for this call.
+        QMetaObject::invokeMethod(this, [this, path] { storeWriteFailed(path); }, Qt::QueuedConnection);
+    });
+}
+
+void AppLifecycle::storeWriteFailed(const QString &path)
+{
+    if (m_shutDown || std::exchange(m_writeFailureShown, true))
+        return;
+    qCWarning(lcLifecycle) << "a store could not be written:" << path;
+    YdHud::showToast(Langs::text(u"fails"));
+}
+
+bool AppLifecycle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == m_window && holdClose()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AppLifecycle::holdClose()
+{
+    if (m_shutDown || m_closeReleased)
+        return false;
+    if (m_closeHeld)
+        return true; // another close while the saves finish
+    PendingWork *pending = Registry::global().find<PendingWork>();
+    if (!pending || !pending->isBusy())
+        return false;
+    m_closeHeld = true;
+    m_saveFailed = false;
+    m_saveWait.start();
+    qCInfo(lcLifecycle) << "the window closes once" << pending->count() << "saves under way are written";
+    m_savingIndicator = YdHud::showLoading(kSaveWaitMs / 1000 + 1, this, Langs::text(u"baocunzhong"));
+    // No page opens meanwhile (a link could close the page whose save runs): later starts wait for this
+    // one to end, and links wait.
+    holdLinks(true);
+    m_holdConnections << connect(pending, &PendingWork::failed, this, [this] { m_saveFailed = true; });
+    m_holdConnections << connect(pending, &PendingWork::idle, this, &AppLifecycle::releaseClose);
+    QTimer::singleShot(kSaveWaitMs, this, [this, generation = ++m_holdGeneration] {
+        if (generation == m_holdGeneration)
+            releaseClose();
+    });
+    return true;
+}
+
+void AppLifecycle::releaseClose()
+{
+    if (!m_closeHeld || m_closeReleased || m_shutDown)
+        return;
+    for (const QMetaObject::Connection &c : std::as_const(m_holdConnections))
+        disconnect(c);
+    m_holdConnections.clear();
+    ++m_holdGeneration;
+    YdHud::dismissLoading(m_savingIndicator);
+    PendingWork *pending = Registry::global().find<PendingWork>();
+    const bool unfinished = pending && pending->isBusy();
+    if ((m_saveFailed || unfinished) && !m_exitBySignal) {
+        // A save that could not be written (the file held past the busy time) keeps the window and the
+        // page with what was typed: the user sees it and decides.
+        qCWarning(lcLifecycle) << "a save was not written: the window stays open";
+        m_closeHeld = false;
+        holdLinks(false);
+        YdHud::showToast(Langs::text(u"fails"));
+        return;
+    }
+    if (unfinished)
+        qCWarning(lcLifecycle) << pending->count() << "saves were not written within" << kSaveWaitMs << "ms";
+    else if (m_saveFailed)
+        qCWarning(lcLifecycle) << "a save was not written before the app ended";
+    m_closeReleased = true;
+    if (m_window)
+        QTimer::singleShot(0, m_window, [w = m_window] {
+            if (w)
+                w->close();
+        });
+}
+
+void AppLifecycle::holdLinks(bool hold)
+{
+    if (auto *instance = Registry::global().find<SingleInstance>()) {
+        if (hold)
+            instance->stopListening();
+        else
+            instance->resumeListening();
+    }
+    AppLinkStream::instance()->setPaused(hold);
+}
+
+void AppLifecycle::waitForPendingWork()
+{
+    PendingWork *pending = Registry::global().find<PendingWork>();
+    if (!pending || !pending->isBusy() || !QCoreApplication::instance())
+        return;
+    if (!m_saveWait.isValid())
+        m_saveWait.start();
+    const int left = std::max(0, kSaveWaitMs - int(m_saveWait.elapsed()));
+    qCInfo(lcLifecycle) << "waiting up to" << left << "ms for" << pending->count() << "saves under way";
+    if (!pending->waitIdle(left))
+        qCWarning(lcLifecycle) << pending->count() << "saves were not written within" << kSaveWaitMs << "ms";
 }
 
 QQuickWindow *AppLifecycle::rootWindow() const
@@ -230,7 +399,9 @@ void AppLifecycle::stopNewWork()
     // Start-up's timers and link listener, later starts handing over links.
     m_startup.reset();
     m_steps.reset();
-    Registry::global().remove<SingleInstance>();
+    // Later starts wait for this one to end: the single-instance lock stays until the registry goes.
+    if (auto *instance = Registry::global().find<SingleInstance>())
+        instance->stopListening();
 }
 
 void AppLifecycle::closeStores()
@@ -251,6 +422,7 @@ void AppLifecycle::lastWindowClosed()
         return;
     // The window is not deleted here, inside its own close: the rest follows with the engine's destroy
     // call or the end of the event loop.
+    waitForPendingWork();
     stopNewWork();
     closeStores();
 }
@@ -259,10 +431,14 @@ void AppLifecycle::shutDown()
 {
     if (m_shutDown)
         return;
+    // The pages still run the saves under way (the event loop ended, a signal with no window).
+    waitForPendingWork();
     m_shutDown = true;
     stopNewWork();
     // The views go with the controllers of their routes, which may still issue writes.
     m_qml.reset();
     closeStores();
+    YdCache::setWriteFailureHandler({});
+    m_signals.reset();
     Registry::global().clear();
 }

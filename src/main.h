@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <memory>
 
 class AppStartup;
+class ExitSignals;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class StartupSteps;
@@ -25,12 +28,18 @@ struct AppStartOptions
 // Shut-down runs once, while the application object still exists: from the engine's destroy call and when
 // the event loop ends. When the last window closes, new work stops and the database and the key-value
 // stores are closed and flushed at once; the rest follows with the engine. Every way out of the app ends
-// here (AppExit asks the windows to close).
+// here (AppExit asks the windows to close; SIGTERM, SIGINT and SIGHUP ask AppExit).
+//
+// Saves still under way (PendingWork) are finished first: a close of the root window waits for them,
+// showing "baocunzhong", for at most kSaveWaitMs, and the window then closes by itself; the shut-down path
+// waits for what is left of that time too.
 class AppLifecycle : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kSaveWaitMs = 15000;
+
     explicit AppLifecycle(AppStartOptions options, QObject *parent = nullptr);
     ~AppLifecycle() override; // shuts down
 
@@ -51,16 +60,37 @@ public:
     void shutDown();
     bool isShutDown() const { return m_shutDown; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void stopNewWork();
     void closeStores();
     void lastWindowClosed();
+    void rootWindowLoaded(QQuickWindow *window);
+    // Whether a close of the root window waits for pending saves (it then closes by itself).
+    bool holdClose();
+    void releaseClose();
+    // While a close waits for saves: no hand-overs from later starts, no handed-over links passed on.
+    void holdLinks(bool hold);
+    void waitForPendingWork();
+    void storeWriteFailed(const QString &path);
 
     AppStartOptions m_options;
     std::unique_ptr<QQmlApplicationEngine> m_qml;
     std::unique_ptr<StartupSteps> m_steps;
     std::unique_ptr<AppStartup> m_startup;
     QPointer<QQuickWindow> m_window;
+    std::unique_ptr<ExitSignals> m_signals;
     bool m_shutDown = false;
     bool m_storesClosed = false;
+    bool m_closeHeld = false;
+    bool m_closeReleased = false;
+    bool m_saveFailed = false;
+    bool m_exitBySignal = false;
+    quint64 m_holdGeneration = 0;
+    QList<QMetaObject::Connection> m_holdConnections;
+    int m_savingIndicator = 0;
+    QElapsedTimer m_saveWait;
+    bool m_writeFailureShown = false;
 };

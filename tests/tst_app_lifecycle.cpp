@@ -6,18 +6,24 @@
 #include "app/modules/tabs/controllers/tabs_controller.h"
 #include "app/routes/app_navigator.h"
 #include "app/routes/app_pages.h"
+#include "app/startup/source_choice.h"
+#include "common/database/app_database.h"
 #include "common/database/database_manager.h"
 #include "common/global_service.h"
 #include "common/langs/langs.h"
 #include "common/styles/app_theme.h"
 #include "main.h"
 #include "support/temp_home.h"
+#include "support/wait_for_future.h"
+#include "utils/app_paths.h"
 #include "utils/key_value_file.h"
 #include "utils/registry.h"
 #include "utils/shared_preferences.h"
 #include "utils/yd_cache.h"
 #include "utils/yd_hud.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
@@ -31,6 +37,18 @@
 namespace {
 
 QStringList *g_warnings = nullptr;
+
+template<class T>
+std::optional<T> resultOf(const QFuture<T> &future)
+{
+    if (!waitForFuture(future))
+        return std::nullopt;
+    try {
+        return QFuture<T>(future).result();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
 
 void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
@@ -96,18 +114,123 @@ private Q_SLOTS:
         Langs::setCurrent(AppLang::Zh);
     }
 
-    // A store that cannot be read is said once, when the root view runs, and left where it is.
+    // A preferences store that cannot be read is said once, when the root view runs, and left where it is.
     void unreadableStoreIsToldAtStart()
     {
-        const QString box = AppPaths::current().documents() + QStringLiteral("/yd_cache.cbor");
-        QVERIFY(QDir().mkpath(box)); // a folder where the file should be
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("yd_cache.cbor cannot be read"));
+        const QString prefs = AppPaths::current().settings() + QStringLiteral("/preferences.cbor");
+        QVERIFY(QDir().mkpath(prefs)); // a folder where the file should be
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("preferences.cbor cannot be read"));
         m_app = std::make_unique<AppLifecycle>(AppStartOptions{});
         QVERIFY(m_app->start());
         QVERIFY(HudModel::current()->toastVisible());
         QCOMPARE(HudModel::current()->toastText(), Langs::text(u"errorcunchuwufaduqu"));
+        QCOMPARE(AppNavigator::instance()->currentRoute(), QStringLiteral("/tabs"));
         m_app->shutDown();
+        QVERIFY(QFileInfo(prefs).isDir());
+    }
+
+    // Without the box that holds the chosen data source, no file is opened in its place: the question
+    // names the unreadable box and offers the data-source files of the documents folder, and only the
+    // one picked is opened. Closing the question brings it back.
+    void unreadableBoxAsksForTheDataSource()
+    {
+        const QString documents = AppPaths::current().documents();
+        const QString box = documents + QStringLiteral("/yd_cache.cbor");
+        const QString chosen = documents + QStringLiteral("/pelomar_mine.db");
+        {
+            AppDatabase mine(chosen);
+            QVERIFY(resultOf(mine.addStock(StockItemsCompanion::insert(QStringLiteral("sh"), QStringLiteral("贵州茅台"), QStringLiteral("sh600519")))));
+            AppDatabase other(documents + QStringLiteral("/pelomar_other.db"));
+            QVERIFY(resultOf(other.getUnreadMessageCount()));
+            QVERIFY(waitForFuture(mine.close()));
+            QVERIFY(waitForFuture(other.close()));
+        }
+        QFile junk(documents + QStringLiteral("/notes.db"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a database at all");
+        junk.close();
+        QVERIFY(QDir().mkpath(box));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("yd_cache.cbor cannot be read"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the chosen data source is unknown"));
+        m_app = std::make_unique<AppLifecycle>(AppStartOptions{});
+        QVERIFY(m_app->start());
+
+        auto *manager = Registry::global().find<DatabaseManager>();
+        QVERIFY(manager && manager->needsChoice());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, manager->db());
+        QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/stock_database.sqlite")));
+        QCOMPARE(AppNavigator::instance()->currentRoute(), QString());
+
+        auto question = [] {
+            HudModel *hud = HudModel::current();
+            const QVariantMap properties = hud->data(hud->index(hud->rowCount() - 1), HudModel::PropertiesRole).toMap();
+            return qobject_cast<SourceChoice *>(properties.value(QStringLiteral("choice")).value<QObject *>());
+        };
+        QCOMPARE(HudModel::current()->rowCount(), 1);
+        SourceChoice *choice = question();
+        QVERIFY(choice);
+        QVERIFY2(choice->message().contains(QDir::toNativeSeparators(box)), qPrintable(choice->message()));
+        QCOMPARE(choice->names(), (QStringList{QStringLiteral("pelomar_mine.db"), QStringLiteral("pelomar_other.db")}));
+
+        // A tap beside it closes it: it comes back.
+        HudModel::current()->tapMask(HudModel::current()->data(HudModel::current()->index(0), HudModel::DialogIdRole).toInt());
+        QTRY_COMPARE(HudModel::current()->rowCount(), 1);
+        QCOMPARE(question(), choice);
+
+        choice->choose(0);
+        QCOMPARE(manager->path(), chosen);
+        QCOMPARE(AppNavigator::instance()->currentRoute(), QStringLiteral("/tabs"));
+        QTRY_COMPARE(HudModel::current()->rowCount(), 0);
+        const auto rows = resultOf(manager->db()->getStockItemsOnHome(false, false, true));
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 1);
+        m_app->shutDown();
+        QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/stock_database.sqlite")));
         QVERIFY(QFileInfo(box).isDir());
+    }
+
+    // A store that cannot be written (its folder gone, a full disk): one toast in a run, the values kept in
+    // memory, and the next change writes them all.
+    void failedStoreWriteIsToldOnceAndRetried()
+    {
+        m_app = std::make_unique<AppLifecycle>(AppStartOptions{});
+        QVERIFY(m_app->start());
+        auto *settings = Registry::global().find<GlobalService>();
+        QVERIFY(settings);
+        const QString folder = AppPaths::current().settings();
+        const QString prefs = folder + QStringLiteral("/preferences.cbor");
+        YdCache::flush();
+        // A file where the folder should be: no write can go there.
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        QFile blocker(folder);
+        QVERIFY2(blocker.open(QIODevice::WriteOnly), qPrintable(folder + QStringLiteral(": ") + blocker.errorString()));
+        blocker.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot (create the folder of|write) .*preferences.cbor"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("a store could not be written"));
+        settings->changeMsgRedDotEnabled(false);
+        QTRY_VERIFY(HudModel::current()->toastVisible());
+        QCOMPARE(HudModel::current()->toastText(), Langs::text(u"fails"));
+        HudModel::current()->showToast(QStringLiteral("another"), 60);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot (create the folder of|write) .*preferences.cbor"));
+        settings->changeMsgHoldFilterEnabled(false);
+        YdCache::flush();
+        QTest::qWait(50);
+        QCOMPARE(HudModel::current()->toastText(), QStringLiteral("another")); // no second toast in a run
+        QCOMPARE(settings->msgRedDotEnabled(), false);
+
+        QVERIFY(QFile::remove(folder));
+        settings->changeLofEnabled(true);
+        YdCache::flush();
+        QFile file(prefs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QCborMap stored = QCborValue::fromCbor(file.readAll()).toMap();
+        QCOMPARE(stored.value(QString(GlobalService::msgRedDotEnabledKey)).toBool(true), false);
+        QCOMPARE(stored.value(QString(GlobalService::msgHoldFilterEnabledKey)).toBool(true), false);
+        QCOMPARE(stored.value(QString(GlobalService::lofEnabledKey)).toBool(false), true);
+        m_app->shutDown();
     }
 
     // The notes list's controller is made at the first tap on its tab, also in a tab shell opened anew.

@@ -11,14 +11,22 @@
 #include "support/temp_home.h"
 #include "utils/app_exit.h"
 #include "utils/app_link_stream.h"
+#include "utils/pending_work.h"
+#include "utils/yd_hud.h"
+#include "common/langs/langs.h"
+#include "utils/future_utils.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
 
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -33,6 +41,23 @@ qint64 queuedNotesInFile(const QString &path)
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM note_items WHERE title LIKE 'queued %'", -1, &st,
                                nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+qint64 notesTitled(const QString &path, const QString &title)
+{
+    sqlite3 *db = nullptr;
+    qint64 count = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = title.toUtf8();
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM note_items WHERE title = ?", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK
             && sqlite3_step(st) == SQLITE_ROW)
             count = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
@@ -133,6 +158,124 @@ private Q_SLOTS:
         QVERIFY(Registry::global().isEmpty());
         QCOMPARE(queuedNotesInFile(home.paths().documents() + QStringLiteral("/stock_database.sqlite")),
                  qint64(kQueuedNotes));
+    }
+
+    // A save is a chain: its last step is issued only when the one before is done. Whichever way the app
+    // is left while such a chain runs, the chain finishes first (the window says "baocunzhong" meanwhile)
+    // and its last step is in the file. The chain's continuations are bound to the tab shell's controller,
+    // which goes with the views.
+    void savesUnderWayFinishFirst_data()
+    {
+        QTest::addColumn<QString>("exit");
+        QTest::newRow("closing the window") << QStringLiteral("close");
+        QTest::newRow("closing it twice") << QStringLiteral("closeTwice");
+        QTest::newRow("the double-back rule") << QStringLiteral("doubleBack");
+        QTest::newRow("the event loop asked to end") << QStringLiteral("quit");
+#ifdef Q_OS_UNIX
+        QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
+        QTest::newRow("SIGINT") << QStringLiteral("SIGINT");
+        QTest::newRow("SIGHUP") << QStringLiteral("SIGHUP");
+#endif
+    }
+
+    void savesUnderWayFinishFirst()
+    {
+        QFETCH(QString, exit);
+        TempHome home;
+        QtWindowPlatform platform;
+        EngineSettings settings;
+        settings.assetsPath = PELOMAR_ASSETS_DIR;
+        QString shownWhileSaving;
+        {
+            HostWindow host(platform, *pelomar_engine_api(), settings);
+            QVERIFY(host.open("pelomar", {10, 10}, {1280, 720}));
+            host.setQuitWhenClosed(true);
+            host.onRevealed = [&] {
+                QObject *page = AppNavigator::instance()->currentController();
+                QVERIFY(page);
+                // The first step takes a while (another program holds the file), then the last is issued.
+                auto chain = std::make_shared<QPromise<void>>();
+                chain->start();
+                PendingWork::of(Registry::global())->track(chain->future());
+                QTimer::singleShot(600, page, [&shownWhileSaving, chain, page] {
+                    shownWhileSaving = HudModel::current()->loadingVisible() ? HudModel::current()->loadingText() : QString();
+                    std::shared_ptr<AppDatabase> db = Registry::global().find<DatabaseManager>()->db();
+                    FutureUtils::onDone(db->addNote(NoteItemsCompanion::insert(QStringLiteral("last step"))), page,
+                                        [chain](const QFuture<qint64> &) { chain->finish(); });
+                });
+                if (exit == QLatin1String("close")) {
+                    host.window()->close();
+                } else if (exit == QLatin1String("closeTwice")) {
+                    host.window()->close();
+                    QTimer::singleShot(100, [&host] { host.window()->close(); });
+                } else if (exit == QLatin1String("doubleBack")) {
+                    TabsController *tabs = tabShell();
+                    QVERIFY(tabs);
+                    QCOMPARE(tabs->backPressed(), TabsController::BackHint);
+                    QCOMPARE(tabs->backPressed(), TabsController::BackLeave);
+                } else if (exit == QLatin1String("quit")) {
+                    QCoreApplication::quit();
+                } else {
+#ifdef Q_OS_UNIX
+                    ::raise(exit == QLatin1String("SIGTERM") ? SIGTERM : exit == QLatin1String("SIGINT") ? SIGINT : SIGHUP);
+#endif
+                }
+            };
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+            guard.start(60000);
+            QCOMPARE(platform.runLoop(), 0);
+        }
+        QVERIFY(Registry::global().isEmpty());
+        QCOMPARE(notesTitled(home.paths().documents() + QStringLiteral("/stock_database.sqlite"), QStringLiteral("last step")),
+                 qint64(1));
+        // The event loop that has ended shows nothing any more; a closing window says what it waits for.
+        if (exit != QLatin1String("quit"))
+            QCOMPARE(shownWhileSaving, Langs::text(u"baocunzhong"));
+    }
+
+    // A save that fails while the close waits (the file held past the busy time) keeps the window open with
+    // its page, says "fails", and a later close ends the app as usual.
+    void failedSaveKeepsTheWindow()
+    {
+        TempHome home;
+        QtWindowPlatform platform;
+        EngineSettings settings;
+        settings.assetsPath = PELOMAR_ASSETS_DIR;
+        bool stayed = false;
+        QString toast;
+        {
+            HostWindow host(platform, *pelomar_engine_api(), settings);
+            QVERIFY(host.open("pelomar", {10, 10}, {1280, 720}));
+            host.setQuitWhenClosed(true);
+            host.onRevealed = [&] {
+                QObject *page = AppNavigator::instance()->currentController();
+                auto save = std::make_shared<QPromise<bool>>();
+                save->start();
+                PendingWork::of(Registry::global())->track(save->future());
+                QTimer::singleShot(300, page, [save] {
+                    save->addResult(false);
+                    save->finish();
+                });
+                QTimer::singleShot(900, page, [&] {
+                    const QWindowList shown = QGuiApplication::topLevelWindows();
+                    stayed = std::any_of(shown.begin(), shown.end(), [](QWindow *w) { return w->isVisible(); })
+                             && !HudModel::current()->loadingVisible();
+                    toast = HudModel::current()->toastVisible() ? HudModel::current()->toastText() : QString();
+                    host.window()->close(); // nothing waits now
+                });
+                host.window()->close();
+            };
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+            guard.start(60000);
+            QCOMPARE(platform.runLoop(), 0);
+        }
+        QVERIFY(stayed);
+        QCOMPARE(toast, Langs::text(u"fails"));
+        QVERIFY(Registry::global().isEmpty());
     }
 };
 

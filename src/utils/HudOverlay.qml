@@ -55,7 +55,7 @@ Item {
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTrId("jiazai")
+                text: YdHud.loadingText !== "" ? YdHud.loadingText : qsTrId("jiazai")
                 textFormat: Text.PlainText
                 color: AppTheme.colors.onInverseSurface
                 font.pixelSize: 14 * overlay.factor

@@ -101,6 +101,9 @@ struct KeyValueFile::Writer
     std::optional<QCborMap> pending;
     std::vector<QPromise<void>> waiting;
     bool running = false;
+    bool lastFailed = false;
+    std::function<void(const QString &)> onFailure;
+    QMutex failureMutex; // held while onFailure runs, so that removing it waits for a call under way
 
     explicit Writer(const QString &p) : path(p) { pool.setMaxThreadCount(1); }
 
@@ -134,6 +137,15 @@ struct KeyValueFile::Writer
             const QString error = write(snapshot);
             if (!error.isEmpty())
                 qWarning("%s", qUtf8Printable(error));
+            {
+                QMutexLocker lock(&mutex);
+                lastFailed = !error.isEmpty();
+            }
+            if (!error.isEmpty()) {
+                QMutexLocker lock(&failureMutex);
+                if (onFailure)
+                    onFailure(path);
+            }
             for (QPromise<void> &p : done) {
                 if (!error.isEmpty())
                     p.setException(std::make_exception_ptr(std::runtime_error(error.toStdString())));
@@ -252,9 +264,18 @@ QFuture<void> KeyValueFile::setValue(const QString &key, const QCborValue &value
         m_values.insert(key, normalized(value));
     if (m_unreadable)
         return QtFuture::makeReadyFuture(); // held in memory: the file that could not be read stays as it is
-    if (!m_writable)
+    if (!m_writable) {
+        // Said as a failed write is: the value stays in memory only.
+        QMutexLocker lock(&m_writer->failureMutex);
+        if (m_writer->onFailure)
+            m_writer->onFailure(m_path);
         return failedFuture(QStringLiteral("%1 is not saved: the damaged file could not be moved aside").arg(m_path));
+    }
+    return writeAll();
+}
 
+QFuture<void> KeyValueFile::writeAll()
+{
     QStringList keys = m_values.keys();
     keys.sort();
     QCborMap snapshot;
@@ -271,6 +292,23 @@ QFuture<void> KeyValueFile::setValue(const QString &key, const QCborValue &value
 void KeyValueFile::flush()
 {
     m_writer->pool.waitForDone();
+    if (lastWriteFailed() && m_writable && !m_unreadable) {
+        // The values that did not reach the file get one more try before the app ends.
+        writeAll();
+        m_writer->pool.waitForDone();
+    }
+}
+
+bool KeyValueFile::lastWriteFailed() const
+{
+    QMutexLocker lock(&m_writer->mutex);
+    return m_writer->lastFailed;
+}
+
+void KeyValueFile::setWriteFailureHandler(std::function<void(const QString &)> handler)
+{
+    QMutexLocker lock(&m_writer->failureMutex);
+    m_writer->onFailure = std::move(handler);
 }
 
 QCborValue KeyValueFile::normalized(const QCborValue &value)

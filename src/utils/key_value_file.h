@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,8 +46,16 @@ public:
     // could not be read it finishes at once: the change is held in memory only.
     QFuture<void> setValue(const QString &key, const QCborValue &value);
 
-    // Blocks until every write started so far has completed.
+    // Blocks until every write started so far has completed. When the last write failed, the values are
+    // written once more first.
     void flush();
+
+    // Whether the last write of the file failed (the values are kept in memory; the next change writes
+    // them all again).
+    bool lastWriteFailed() const;
+    // Called on the writer's thread after each failed write, with the file's path; set it before the first
+    // change. An empty function removes it; that waits for a call under way.
+    void setWriteFailureHandler(std::function<void(const QString &path)> handler);
 
     // Map keys turned into text at every level (the form every stored value has).
     static QCborValue normalized(const QCborValue &value);
@@ -55,6 +64,7 @@ private:
     struct Writer;
 
     void load();
+    QFuture<void> writeAll();
     void keepUnread(const QString &why);
     bool moveAside(const QString &why);
 

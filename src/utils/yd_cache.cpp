@@ -187,6 +187,14 @@ bool YdCache::hasUnreadableStore()
     return (b && b->isUnreadable()) || (p && p->isUnreadable());
 }
 
+void YdCache::setWriteFailureHandler(const std::function<void(const QString &)> &handler)
+{
+    if (KeyValueFile *b = state().box.get())
+        b->setWriteFailureHandler(handler);
+    if (SharedPreferences::isOpen())
+        SharedPreferences::getInstance()->setWriteFailureHandler(handler);
+}
+
 void YdCache::flush()
 {
     if (KeyValueFile *b = state().box.get())

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class KeyValueFile;
@@ -73,6 +74,11 @@ public:
     // Whether the box or the preferences store was there but could not be read at opening: this run then
     // works from memory and writes neither file.
     static bool hasUnreadableStore();
+
+    // Called (on a writer's thread) after a write of the box or the preferences store failed, with the
+    // file's path; the values stay in memory and the next change writes them again. An empty function
+    // removes it.
+    static void setWriteFailureHandler(const std::function<void(const QString &path)> &handler);
 
     // Waits until every write started so far is on disk.
     static void flush();

@@ -159,16 +159,18 @@ void HudModel::showToastSerTXError()
     showToast(QStringLiteral("Tx") + Langs::text(u"sererror"));
 }
 
-int HudModel::showLoadingFor(QObject *owner, int durationSeconds)
+int HudModel::showLoadingFor(QObject *owner, int durationSeconds, const QString &text)
 {
     const bool wasVisible = loadingVisible();
+    const bool textChanged = text != m_loadingText;
+    m_loadingText = text;
     disconnect(m_loadingOwnerWatch);
     m_loadingId = m_nextId++;
     const int id = m_loadingId;
     if (owner)
         m_loadingOwnerWatch = connect(owner, &QObject::destroyed, this, [this, id] { dismissLoading(id); });
     m_loadingTimer.start(std::max(durationSeconds, 0) * 1000);
-    if (!wasVisible)
+    if (!wasVisible || textChanged)
         Q_EMIT loadingChanged();
     return id;
 }
@@ -315,9 +317,9 @@ void YdHud::showToastSerTXError()
     HudModel::current()->showToastSerTXError();
 }
 
-int YdHud::showLoading(int durationSeconds, QObject *owner)
+int YdHud::showLoading(int durationSeconds, QObject *owner, const QString &text)
 {
-    return HudModel::current()->showLoadingFor(owner, durationSeconds);
+    return HudModel::current()->showLoadingFor(owner, durationSeconds, text);
 }
 
 void YdHud::dismiss()

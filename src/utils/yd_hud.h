@@ -29,6 +29,8 @@ class HudModel : public QAbstractListModel
     Q_PROPERTY(bool toastVisible READ toastVisible NOTIFY toastChanged)
     Q_PROPERTY(QString toastText READ toastText NOTIFY toastChanged)
     Q_PROPERTY(bool loadingVisible READ loadingVisible NOTIFY loadingChanged)
+    // The indicator's text; empty for the usual "jiazai".
+    Q_PROPERTY(QString loadingText READ loadingText NOTIFY loadingChanged)
     Q_PROPERTY(int dialogCount READ dialogCount NOTIFY dialogCountChanged)
 
 public:
@@ -70,6 +72,7 @@ public:
     bool loadingVisible() const { return m_loadingId != 0; }
     int dialogCount() const { return int(m_dialogs.size()); }
     int loadingId() const { return m_loadingId; }
+    QString loadingText() const { return m_loadingText; }
     // Ids of the open dialogs, bottom first.
     QList<int> dialogIds() const;
 
@@ -83,7 +86,7 @@ public:
     int showKnowDialog(QObject *owner, Action onKnow);
     int showCustomDialog(QObject *owner, const QVariant &content, const QVariantMap &properties,
                          Alignment alignment);
-    int showLoadingFor(QObject *owner, int durationSeconds);
+    int showLoadingFor(QObject *owner, int durationSeconds, const QString &text = {});
 
     // QML callers; callbacks are JS functions.
     Q_INVOKABLE void showToast(const QString &text, int displaySeconds = defaultToastSeconds);
@@ -153,6 +156,7 @@ private:
     bool m_toastVisible = false;
     QTimer m_toastTimer;
     int m_loadingId = 0;
+    QString m_loadingText;
     QTimer m_loadingTimer;
     QMetaObject::Connection m_loadingOwnerWatch;
 };
@@ -166,7 +170,9 @@ public:
     // The toast "Tx" + the server-error text.
     static void showToastSerTXError();
     // One indicator at a time; it closes itself after `durationSeconds`. Returns its id for dismissLoading.
-    static int showLoading(int durationSeconds = HudModel::defaultLoadingSeconds, QObject *owner = nullptr);
+    // `text` replaces the usual "jiazai".
+    static int showLoading(int durationSeconds = HudModel::defaultLoadingSeconds, QObject *owner = nullptr,
+                           const QString &text = {});
     // Closes the loading indicator when one is shown, else the top dialog.
     static void dismiss();
     // Closes only the loading indicator (with an id: only when it is still that one).

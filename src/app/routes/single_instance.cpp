@@ -10,7 +10,10 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -19,6 +22,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -67,7 +72,56 @@ SingleInstance::SingleInstance(QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+#ifdef Q_OS_UNIX
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+#endif
+}
+
+bool SingleInstance::takeLock(const QString &lockPath)
+{
+    m_lockBusy = false;
+#ifdef Q_OS_UNIX
+    if (m_lockFd >= 0)
+        return true;
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_lockBusy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
+#else
+    if (m_lockFile)
+        return true;
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        m_lockBusy = lock->error() == QLockFile::LockFailedError;
+        return false;
+    }
+    m_lockFile = std::move(lock);
+    return true;
+#endif
+}
+
+void SingleInstance::stopListening()
+{
+    delete m_server;
+    m_server = nullptr;
+}
+
+void SingleInstance::resumeListening()
+{
+    if (!m_server && !m_path.isEmpty() && !listen(m_path))
+        qWarning("the app no longer takes the links of later starts: %s cannot be listened at",
+                 qUtf8Printable(m_path));
+}
 
 QString SingleInstance::privateFolder()
 {
@@ -152,6 +206,9 @@ SingleInstance::Start SingleInstance::handOver(const QString &path, const QStrin
 
 bool SingleInstance::listen(const QString &path)
 {
+    if (!takeLock(path + QStringLiteral(".lock")))
+        return false;
+    m_path = path;
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -217,33 +274,45 @@ void SingleInstance::read(QLocalSocket *socket)
         Q_EMIT linksReceived(links);
 }
 
-SingleInstance::Start SingleInstance::claim(const QStringList &arguments, const QString &workingDir)
+SingleInstance::Start SingleInstance::claim(const QStringList &arguments, const QString &workingDir, int waitMs)
 {
     const QStringList links = linksFromArguments(arguments, workingDir);
     const QString path = socketPath();
     if (!path.isEmpty()) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const Start s = handOver(path, links);
-            if (s != Start::First)
+        const QDeadlineTimer deadline(waitMs);
+        for (;;) {
+            // A running instance still starting answers once its event loop runs.
+            const Start s = handOver(path, links, 10000);
+            if (s != Start::First) {
+                Registry::global().remove<SingleInstance>();
                 return s;
+            }
             SingleInstance *instance =
                 Registry::global().findOrPut<SingleInstance>([] { return new SingleInstance; });
-            if (instance->listen(path)) {
-                connect(instance, &SingleInstance::linksReceived, instance, [](const QStringList &received) {
-                    for (const QString &link : received)
-                        AppLinkStream::instance()->deliver(link);
-                });
-                connect(instance, &SingleInstance::activationRequested, instance, [] {
-                    for (QWindow *w : QGuiApplication::topLevelWindows()) {
-                        if (w->isVisible() && !w->parent()) {
-                            w->raise();
-                            w->requestActivate();
-                        }
-                    }
-                });
-                break;
+            if (!instance->listen(path)) {
+                if (!instance->lockBusy())
+                    break; // neither lock nor socket can be had here: run on its own
+                // Another start holds the lock: it listens in a moment, or it is closing.
+                if (deadline.hasExpired()) {
+                    Registry::global().remove<SingleInstance>();
+                    return Start::Failed;
+                }
+                QThread::msleep(20);
+                continue;
             }
-            // Another start won the race to listen: hand over to it instead.
+            connect(instance, &SingleInstance::linksReceived, instance, [](const QStringList &received) {
+                for (const QString &link : received)
+                    AppLinkStream::instance()->deliver(link);
+            });
+            connect(instance, &SingleInstance::activationRequested, instance, [] {
+                for (QWindow *w : QGuiApplication::topLevelWindows()) {
+                    if (w->isVisible() && !w->parent()) {
+                        w->raise();
+                        w->requestActivate();
+                    }
+                }
+            });
+            break;
         }
     }
     for (const QString &link : links)

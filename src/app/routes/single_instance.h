@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QLocalServer;
 class QLocalSocket;
+class QLockFile;
 
 // One running app per user and data folder. A later start hands its links to the running instance over a
 // local socket in a folder that only the user can enter (and, where the platform tells, only from a process
@@ -42,12 +45,23 @@ public:
     // but did not answer within timeoutMs, TooLong (nothing sent) when the message would pass kMaxMessage.
     static Start handOver(const QString &path, const QStringList &links, int timeoutMs = 3000);
 
-    // Becomes the running instance: listens at path (replacing a dead socket). False when that fails.
+    // Becomes the running instance: takes the lock beside path (path + ".lock"), which it holds until it is
+    // deleted (the system lets go of it when the process ends, however it ends), then listens at path,
+    // replacing a socket left behind. False when another process holds the lock (lockBusy()) or
+    // listening fails.
     bool listen(const QString &path);
+    bool lockBusy() const { return m_lockBusy; }
+    // No more hand-overs are taken (the app is closing, or waits for its saves to close); the lock stays
+    // held, so later starts wait for this one to end. resumeListening() takes them again.
+    void stopListening();
+    void resumeListening();
 
-    // The start-up of a program: hands over to a running instance or becomes it. For the first instance
-    // its own links and those of later starts go to the app's link stream.
-    static Start claim(const QStringList &arguments, const QString &workingDir);
+    // The start-up of a program: hands over to a running instance or becomes it. Of any number of starts
+    // at once exactly one becomes it (the lock decides); the others hand over to it once it listens, also
+    // while the one before is still closing. For the first instance its own links and those of later
+    // starts go to the app's link stream.
+    // The wait covers a running instance that closes after its saves (at most 15 s) and its shut-down.
+    static Start claim(const QStringList &arguments, const QString &workingDir, int waitMs = 30000);
 
 Q_SIGNALS:
     void linksReceived(const QStringList &links);
@@ -58,5 +72,14 @@ private:
     void accept();
     void read(QLocalSocket *socket);
 
+    bool takeLock(const QString &lockPath);
+
     QLocalServer *m_server = nullptr;
+    QString m_path;
+    bool m_lockBusy = false;
+#ifdef Q_OS_UNIX
+    int m_lockFd = -1;
+#else
+    std::unique_ptr<QLockFile> m_lockFile;
+#endif
 };

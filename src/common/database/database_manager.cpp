@@ -6,9 +6,11 @@
 #include "common/database/extra_state.h"
 #include "common/database/sqlite_db.h"
 #include "utils/app_paths.h"
+#include "utils/key_value_file.h"
 #include "utils/yd_cache.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 
@@ -46,9 +48,44 @@ QString DatabaseManager::_defaultDbPath() const
 
 void DatabaseManager::init()
 {
+    // Never another file in place of the one the user chose: without the selection, nothing opens.
+    if (const KeyValueFile *box = YdCache::box(); box && box->isUnreadable()) {
+        m_selectionUnknown = true;
+        return;
+    }
     const QString path = _defaultDbPath();
     m_db = std::make_shared<AppDatabase>(path);
     m_path = path;
+}
+
+bool DatabaseManager::openChosen(const QString &path)
+{
+    if (m_db || m_shutDown || path.isEmpty())
+        return false;
+    m_db = std::make_shared<AppDatabase>(path);
+    m_path = path;
+    m_selectionUnknown = false;
+    return true;
+}
+
+QStringList DatabaseManager::dataSourceFiles(const QString &folder)
+{
+    static const QByteArray kHeader("SQLite format 3\0", 16);
+    QStringList files;
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo &info : entries) {
+        const QString name = info.fileName();
+        if (name != QLatin1String(defaultDbFileName) && !name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+            continue;
+        if (info.isSymLink() && !info.exists())
+            continue;
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly) || file.read(kHeader.size()) != kHeader)
+            continue;
+        files << info.filePath();
+    }
+    return files;
 }
 
 std::shared_ptr<AppDatabase> DatabaseManager::db() const

@@ -27,8 +27,18 @@ public:
     ~DatabaseManager() override;
 
     // Creates the AppDatabase of the selected data source, or of the default file in the documents folder
-    // when none is selected. No file is touched before the first statement.
+    // when none is selected. No file is touched before the first statement. When the key-value box that
+    // holds the selection could not be read, which file was chosen is not known: no database is made and
+    // needsChoice() tells that the user picks one (openChosen).
     void init();
+
+    // Whether no database is open because the selection could not be read.
+    bool needsChoice() const { return !m_db && m_selectionUnknown; }
+    // Opens the file the user picked while needsChoice(); false when a database is open already.
+    bool openChosen(const QString &path);
+    // The data-source files of `folder`: the default file and the files ending in ".db" that are SQLite
+    // databases (by their header), by name.
+    static QStringList dataSourceFiles(const QString &folder);
 
     // The path of the selected data source from the cache, or empty when there is none.
     QString loadLocalDbPath() const;
@@ -79,4 +89,5 @@ private:
     std::deque<PendingSwitch> m_switches;
     bool m_switching = false;
     bool m_shutDown = false;
+    bool m_selectionUnknown = false;
 };

@@ -273,13 +273,13 @@ QFuture<std::optional<QList<StockTxModel>>> YdApi::requestStockData(const QStrin
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network->get(request);
-    ReplyLimit::apply(reply, ReplyLimit::kQuoteBytes);
+    ReplyLimit::apply(reply, ReplyLimit::kQuoteBytes, m_deadlineMs);
     connect(reply, &QNetworkReply::finished, this, [reply, promise] {
         reply->deleteLater();
         std::optional<QList<StockTxModel>> result;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-            result = modelsFromAnswer(reply->readAll());
+            result = modelsFromAnswer(ReplyLimit::body(reply));
         }
         if (!result)
             YdHud::showToastSerTXError();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/https/reply_limit.h"
 #include "model/stock_tx_model.h"
 
 #include <QFuture>
@@ -37,6 +38,9 @@ public:
     // The request gives up when nothing arrived for this long.
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // The request gives up when it has run for this long, however much arrives.
+    int deadlineMs() const { return m_deadlineMs; }
+    void setDeadlineMs(int ms) { m_deadlineMs = ms; }
 
     // The market symbol of a code as typed or stored (600519 → sh600519, 700 → hk00700, aapl → usAAPL).
     static QString stockSymbol(const QString &code);
@@ -58,4 +62,5 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QString m_baseUrl;
     int m_timeoutMs = kDefaultTimeoutMs;
+    int m_deadlineMs = ReplyLimit::kQuoteDeadlineMs;
 };

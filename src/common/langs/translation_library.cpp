@@ -328,6 +328,13 @@ const Entry kEntries[] = {
     {"errorcunchuwufaduqu", "设置与数据源列表暂时无法读取，本次运行的更改不会保存，请稍后重启应用",
      "The settings and the data-source list cannot be read right now; changes made in this run will not be saved. Please restart the app later"},
     {"guanbi", "关闭", "Close"},
+    // Closing waits for the saves still under way.
+    {"baocunzhong", "保存中...", "saving..."},
+    // The key-value box could not be read at start-up: which data source to open.
+    {"errorxuanzeshujuyuan", "无法读取已选的数据源（%1），请选择要打开的数据源文件",
+     "The chosen data source cannot be read (%1). Choose the data-source file to open"},
+    {"meiyoushujuyuanwenjian", "文稿文件夹中没有数据源文件", "No data-source file in the documents folder"},
+    {"tuichu", "退出", "Quit"},
     {"tuodongpaixu", "拖动排序", "Drag to reorder"},
     // The rich-text editor.
     {"chexiao", "撤销", "Undo"},

@@ -1,6 +1,7 @@
 #include "common/richtext/rich_text_image_store.h"
 #include "utils/future_utils.h"
 
+#include "common/https/reply_limit.h"
 #include "common/richtext/rich_text_document.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QtConcurrent>
 
 namespace {
@@ -87,19 +87,15 @@ void RichTextImageStore::loadWeb(const QString &source, const QUrl &url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = m_network->get(request);
-    QTimer::singleShot(totalTimeoutMs, reply, [reply] { reply->abort(); });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes)
-            reply->abort();
-    });
+    ReplyLimit::apply(reply, maxBytes, totalTimeoutMs);
     connect(reply, &QNetworkReply::finished, this, [this, reply, source] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxBytes) {
+        if (reply->error() != QNetworkReply::NoError) {
             qCInfo(lcRichText, "picture not loaded: %s", qPrintable(reply->errorString()));
             decoded(source, {});
             return;
         }
-        FutureUtils::then(QtConcurrent::run(readBytes, reply->readAll()), this, [this, source](const QImage &image) {
+        FutureUtils::then(QtConcurrent::run(readBytes, ReplyLimit::body(reply)), this, [this, source](const QImage &image) {
             decoded(source, image);
         });
     });

@@ -102,13 +102,13 @@ void LofService::checkArbitrage()
     QNetworkRequest request{QUrl(base + QLatin1String(kFundsPath))};
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply *reply = m_network->get(request);
-    ReplyLimit::apply(reply, ReplyLimit::kLofBytes);
+    ReplyLimit::apply(reply, ReplyLimit::kLofBytes, m_deadlineMs);
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         std::optional<bool> found;
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-            found = answerHasArbitrage(reply->readAll());
+            found = answerHasArbitrage(ReplyLimit::body(reply));
         const bool current = generation == m_generation && m_settings && m_settings->lofEnabled();
         if (found && current)
             setHasArbitrage(*found);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/https/reply_limit.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -47,6 +49,8 @@ public:
     QString baseUrl() const;
     void setBaseUrl(const QString &url);
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // The check gives up when it has run for this long, however much arrives.
+    void setDeadlineMs(int ms) { m_deadlineMs = ms; }
 
     // Clears the marker when the check is off or has no address; else asks the service. An answer counts
     // only while the check is still on and when it belongs to the latest check; a failure keeps the marker.
@@ -69,6 +73,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QString m_baseUrl;
     int m_timeoutMs = kDefaultTimeoutMs;
+    int m_deadlineMs = ReplyLimit::kLofDeadlineMs;
     bool m_hasArbitrage = false;
     bool m_lastEnabled = false;
     quint64 m_generation = 0;

@@ -29,6 +29,7 @@ struct State
 {
     QString baseUrl;
     int timeoutMs = StockNameService::kDefaultTimeoutMs;
+    int deadlineMs = ReplyLimit::kListingDeadlineMs;
     std::optional<StockNameMap> memoryCopy;
 };
 
@@ -124,7 +125,7 @@ public:
         QNetworkRequest request{QUrl(StockNameService::pageUrl(m_page))};
         request.setTransferTimeout(StockNameService::timeoutMs());
         QNetworkReply *reply = m_network->get(request);
-        ReplyLimit::apply(reply, ReplyLimit::kListingPageBytes);
+        ReplyLimit::apply(reply, ReplyLimit::kListingPageBytes, StockNameService::deadlineMs());
         connect(reply, &QNetworkReply::finished, this, [this, reply] { onPage(reply); });
     }
 
@@ -136,7 +137,7 @@ private:
         if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
             return finish();
         const std::optional<QString> text =
-            bodyText(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+            bodyText(ReplyLimit::body(reply), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         if (!text)
             return finish();
         qsizetype elements = 0;
@@ -209,6 +210,16 @@ int StockNameService::timeoutMs()
 void StockNameService::setTimeoutMs(int ms)
 {
     state().timeoutMs = ms;
+}
+
+int StockNameService::deadlineMs()
+{
+    return state().deadlineMs;
+}
+
+void StockNameService::setDeadlineMs(int ms)
+{
+    state().deadlineMs = ms;
 }
 
 QString StockNameService::pageUrl(int page)

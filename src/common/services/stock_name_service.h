@@ -36,6 +36,9 @@ public:
     // Connect and receive time-out of every page request.
     static int timeoutMs();
     static void setTimeoutMs(int ms);
+    // A page's request gives up when it has run for this long, however much arrives.
+    static int deadlineMs();
+    static void setDeadlineMs(int ms);
     static QString pageUrl(int page);
 
     // Every page until a stop rule holds; entries of the pages read before a failure are kept.

@@ -3,6 +3,7 @@
 #include "app/routes/single_instance.h"
 #include "support/temp_home.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -12,8 +13,12 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include <memory>
+#include <vector>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <sys/types.h>
 #endif
 
 class TestSingleInstance : public QObject
@@ -213,6 +218,62 @@ private Q_SLOTS:
         first.kill();
         first.waitForFinished();
         QFile::remove(path); // what the killed instance left behind
+    }
+
+    // Ten real programs started at the same moment, again and again: exactly one runs, every other hands
+    // its link over and ends with 0. The one that runs ends with 0 on SIGTERM, through its way out.
+    void manyStartsAtOnce()
+    {
+        TempHome home;
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::unique_ptr<QProcess>> starts;
+            for (int i = 0; i < 10; ++i) {
+                auto p = std::make_unique<QProcess>();
+                p->setProcessEnvironment(programEnvironment(home.path()));
+                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                starts.push_back(std::move(p));
+            }
+            // Each waits at the gate until all ten are there, then all go at once.
+            const QString gate = home.file(QStringLiteral("gate-%1").arg(round));
+            QVERIFY(::mkfifo(QFile::encodeName(gate).constData(), 0600) == 0);
+            for (int i = 0; i < 10; ++i)
+                starts[i]->start(QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"), QStringLiteral("read _ < \"$0\" && exec \"$1\" \"$2\""), gate,
+                                  QStringLiteral(PELOMAR_BINARY), QStringLiteral("pelomar://open#/use?n=%1").arg(i)});
+            for (auto &p : starts)
+                QVERIFY(p->waitForStarted());
+            QTest::qWait(200); // all ten at the gate
+            QFile opener(gate);
+            QVERIFY(opener.open(QIODevice::WriteOnly)); // kept open until all have passed
+            opener.write(QByteArray(10, '\n'));
+            opener.flush();
+            // Those that hand over end by themselves; one stays.
+            QDeadlineTimer deadline(60000);
+            auto running = [&] {
+                int n = 0;
+                for (auto &p : starts)
+                    n += p->state() != QProcess::NotRunning;
+                return n;
+            };
+            while (running() > 1 && !deadline.hasExpired())
+                QTest::qWait(20);
+            QTest::qWait(300); // a second instance would still be running now
+            QCOMPARE(running(), 1);
+            for (auto &p : starts) {
+                if (p->state() != QProcess::NotRunning)
+                    continue;
+                QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(p->exitCode(), 0);
+            }
+            for (auto &p : starts) {
+                if (p->state() == QProcess::NotRunning)
+                    continue;
+                p->terminate();
+                QVERIFY(p->waitForFinished(30000));
+                QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(p->exitCode(), 0);
+            }
+        }
     }
 };
 

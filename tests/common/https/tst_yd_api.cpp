@@ -2,12 +2,14 @@
 #include "common/langs/langs.h"
 #include "utils/yd_hud.h"
 
+#include "support/raw_http_sender.h"
 #include "support/test_http_server.h"
 #include "support/wait_for_future.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
+#include <QThread>
 
 using Fields = QMap<int, QString>;
 
@@ -46,6 +48,8 @@ private slots:
     void answers_data();
     void answers();
     void noCodesSendNothing();
+    void floodIsCutAtTheCap();
+    void dripEndsAtTheDeadline();
 
 private:
     std::optional<QList<StockTxModel>> request(const QStringList &codes);
@@ -302,6 +306,39 @@ void TstYdApi::noCodesSendNothing()
     QTest::qWait(50);
     QCOMPARE(m_server->requestCount(), 0);
     QVERIFY(m_toasts.isEmpty());
+}
+
+// A body without end, sent from a thread of its own while this thread is busy for a moment: the client
+// takes no more than about its cap off the socket before it gives up, however fast the server sends.
+void TstYdApi::floodIsCutAtTheCap()
+{
+    RawHttpSender server(RawHttpSender::Mode::Flood);
+    m_api->setBaseUrl(QString::fromStdString(server.baseUrl()));
+    QFuture<std::optional<QList<StockTxModel>>> f = m_api->requestStockData({u"600000"_qs});
+    QTRY_VERIFY(server.connected());
+    // The page is busy: the network keeps the bytes coming meanwhile.
+    QThread::msleep(500);
+    QVERIFY(waitForFuture(f, 20000));
+    QVERIFY(!f.result().has_value());
+    QCOMPARE(m_toasts, QStringList{u"Tx"_qs + Langs::text(u"sererror")});
+    // The cap, the read buffer and what the sockets hold in between.
+    QVERIFY2(server.sent() < ReplyLimit::kQuoteBytes + (qint64(16) << 20), qPrintable(QString::number(server.sent())));
+}
+
+// A server that sends a byte now and then is never idle long enough for the idle time-out: the request's
+// deadline ends it as a time-out does.
+void TstYdApi::dripEndsAtTheDeadline()
+{
+    // The server would go on for 30 s; the request must end long before.
+    RawHttpSender server(RawHttpSender::Mode::Drip, 1 << 20, 50, 30);
+    m_api->setBaseUrl(QString::fromStdString(server.baseUrl()));
+    m_api->setTimeoutMs(400);
+    m_api->setDeadlineMs(1500);
+    QFuture<std::optional<QList<StockTxModel>>> f = m_api->requestStockData({u"600000"_qs});
+    QVERIFY(waitForFuture(f, 15000));
+    QVERIFY(!f.result().has_value());
+    QVERIFY(server.sent() > 0);
+    QCOMPARE(m_toasts, QStringList{u"Tx"_qs + Langs::text(u"sererror")});
 }
 
 QTEST_GUILESS_MAIN(TstYdApi)

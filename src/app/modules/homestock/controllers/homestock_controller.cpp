@@ -340,8 +340,15 @@ QFuture<void> HomestockController::getDatas()
         const auto items = resultOf(load.rows, lcHomestock(), "loading the stocks");
         const auto allTags = resultOf(load.tags, lcHomestock(), "loading the tags");
         const auto unreadCount = resultOf(count, lcHomestock(), "counting unread messages");
+        // A file that cannot be opened (another program holds it) is said, not shown as an empty list;
+        // the next load opens it again.
+        if (seq == m_loadSeq && !items) {
+            m_loadFailed = true;
+            YdHud::showToast(Langs::text(u"fails"));
+        }
         // A later load replaces this one: only the latest issued is shown.
         if (seq == m_loadSeq && items) {
+            m_loadFailed = false;
             m_dbItems = *items;
             if (allTags) {
                 m_allTags = *allTags;
@@ -923,7 +930,15 @@ void HomestockController::clickMessage()
 
 void HomestockController::clickRefresh()
 {
-    dbSyncSerData(true);
+    if (!m_loadFailed) {
+        dbSyncSerData(true);
+        return;
+    }
+    // The list could not be read: read it again first, then refresh what it holds.
+    onDone(getDatas(), this, [this](const QFuture<void> &) {
+        if (!m_loadFailed)
+            dbSyncSerData(true);
+    });
 }
 
 void HomestockController::clickTagManager()

@@ -306,6 +306,7 @@ private:
     QString m_dateSourceName;
     QString m_famousText;
     qint64 m_openPaneId = -1;
+    bool m_loadFailed = false; // the last load could not read the file
     quint64 m_loadSeq = 0;
     QFuture<void> m_lastLoad; // the latest load issued
     std::optional<Refresh> m_refresh;

@@ -6,6 +6,7 @@
 #include "common/database/app_database.h"
 #include "common/langs/langs.h"
 #include "utils/future_utils.h"
+#include "utils/pending_work.h"
 #include "utils/yd_hud.h"
 
 #include <QPromise>
@@ -77,6 +78,7 @@ QFuture<void> HomestockController::createNewTag(const QString &name)
         return QtFuture::makeReadyFuture();
     m_creatingTag = true;
     auto promise = startedPromise();
+    PendingWork::of(m_scope.registry())->track(promise->future());
     const int sortOrder = int(m_allTags.size());
     onDone(db->getStockItemTag(trimmed), this,
            [this, db, promise, trimmed, sortOrder](const QFuture<std::optional<StockItemTag>> &found) {
@@ -116,6 +118,7 @@ QFuture<void> HomestockController::renameTag(qint64 tagId, const QString &name)
         return QtFuture::makeReadyFuture();
     const StockItemTag tag = *at;
     auto promise = startedPromise();
+    PendingWork::of(m_scope.registry())->track(promise->future());
     onDone(db->getStockItemTag(name), this,
            [this, db, promise, tag, name](const QFuture<std::optional<StockItemTag>> &found) {
                if (!succeeded(found, lcHomestock(), "looking a tag up")) {

@@ -17,6 +17,7 @@
 #include "common/web/web_view_page.h"
 #include "common/widget/stock_trade_dialog.h"
 #include "utils/future_utils.h"
+#include "utils/pending_work.h"
 #include "utils/registry.h"
 #include "utils/stock_link_utils.h"
 #include "utils/yd_cache.h"
@@ -643,6 +644,8 @@ QFuture<bool> StockeditController::save(bool isBack)
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> done = promise->future();
+    // Its later steps are issued one by one: the app does not close the file before the last one.
+    PendingWork::of(m_registry)->track(done);
     auto finish = [this, promise](bool ok) {
         setSaving(false);
         promise->addResult(ok);

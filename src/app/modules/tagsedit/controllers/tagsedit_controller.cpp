@@ -6,6 +6,7 @@
 #include "common/database/stock_item_ext.h"
 #include "common/langs/langs.h"
 #include "utils/future_utils.h"
+#include "utils/pending_work.h"
 #include "utils/registry.h"
 #include "utils/yd_hud.h"
 
@@ -250,6 +251,8 @@ QFuture<bool> TagseditController::updateTagToDb()
     setBusy(true);
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
+    // The look-up comes first and the write after it: the app does not close the file in between.
+    PendingWork::of(m_registry)->track(promise->future());
     const auto finish = [this, promise](bool stored) {
         setBusy(false);
         promise->addResult(stored);
