@@ -9,6 +9,7 @@
 #include "app/modules/richtexttrial/bindings/richtexttrial_binding.h"
 #include "app/modules/setting/bindings/setting_binding.h"
 #include "app/modules/simplesel/bindings/simplesel_binding.h"
+#include "app/modules/splash/bindings/splash_binding.h"
 #include "app/modules/stockdetail/bindings/stockdetail_binding.h"
 #include "app/modules/stockedit/bindings/stockedit_binding.h"
 #include "app/modules/tabs/bindings/tabs_binding.h"
@@ -37,7 +38,8 @@ QList<AppRoute> makeRoutes()
         {QStringLiteral("/stockdetail"), viewUrl("stockdetail", "StockdetailView"), T::RightToLeft,
          &StockdetailBinding::dependencies},
         {QStringLiteral("/notedetail"), viewUrl("notedetail", "NotedetailView"), T::RightToLeft, nullptr},
-        {QStringLiteral("/splash"), viewUrl("splash", "SplashView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/splash"), viewUrl("splash", "SplashView"), T::RightToLeft,
+         &SplashBinding::dependencies},
         {QStringLiteral("/setting"), viewUrl("setting", "SettingView"), T::RightToLeft,
          &SettingBinding::dependencies},
         {QStringLiteral("/about"), viewUrl("about", "AboutView"), T::RightToLeft,

@@ -1,5 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Pelomar
 
-// Placeholder until this screen is built.
-PlaceholderPage {
+// The splash page: the logo centred; the consent dialog over it until the user agrees. The dialog is part
+// of the page, so that the agreement page pushed from it covers it.
+RoutePage {
+    id: page
+    objectName: "splashPage"
+
+    readonly property SplashController splash: controller as SplashController
+
+    function handleBack() {
+        return page.splash !== null && page.splash.backPressed()
+    }
+
+    background: Rectangle { color: AppTheme.colors.surface }
+
+    Image {
+        objectName: "splashLogo"
+        anchors.centerIn: parent
+        width: 100
+        height: 100
+        source: "qrc:/assets/images/icon.png"
+        sourceSize.width: 200
+        sourceSize.height: 200
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        Accessible.role: Accessible.Graphic
+        Accessible.name: "pelomar"
+    }
+
+    // Modal: the mask takes every tap and does nothing with it.
+    DimMask {
+        objectName: "consentMask"
+        anchors.fill: parent
+        visible: page.splash !== null && page.splash.dialogVisible
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onWheel: (wheel) => wheel.accepted = true
+        }
+    }
+
+    Rectangle {
+        id: dialog
+        objectName: "consentDialog"
+        visible: page.splash !== null && page.splash.dialogVisible
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 420)
+        height: Math.min(page.height - 48, content.implicitHeight + 40)
+        radius: 12
+        color: "white"
+        Accessible.role: Accessible.Dialog
+        Accessible.name: page.splash ? page.splash.dialogTitle : ""
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 14
+
+            Label {
+                objectName: "consentTitle"
+                Layout.alignment: Qt.AlignHCenter
+                text: page.splash ? page.splash.dialogTitle : ""
+                textFormat: Text.PlainText
+                color: "black"
+                font.pixelSize: 18
+                font.bold: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Flickable {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: message.implicitHeight
+                contentHeight: message.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Text {
+                    id: message
+                    objectName: "consentMessage"
+                    width: parent.width
+                    // The app's own fixed text with its two links; no user data.
+                    text: page.splash ? page.splash.dialogMessage : ""
+                    textFormat: Text.StyledText
+                    wrapMode: Text.Wrap
+                    color: "black"
+                    font.pixelSize: 14
+                    lineHeight: 1.2
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: message.text.replace(/<[^>]*>/g, "")
+                    onLinkActivated: (link) => {
+                        if (link === "agreement")
+                            page.splash._toUserAgreementPage()
+                        else
+                            page.splash._toPrivacyPage()
+                    }
+                    HoverHandler {
+                        cursorShape: message.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Button {
+                    objectName: "consentDisagree"
+                    Layout.fillWidth: true
+                    text: "Disagree"
+                    flat: true
+                    // The dialog is white in either theme.
+                    Material.foreground: "#555555"
+                    Accessible.name: text
+                    Accessible.onPressAction: page.splash.clickDisagree()
+                    onClicked: page.splash.clickDisagree()
+                }
+                Button {
+                    objectName: "consentAgree"
+                    Layout.fillWidth: true
+                    text: "Agree"
+                    highlighted: true
+                    Accessible.name: text
+                    Accessible.onPressAction: page.splash.clickAgree()
+                    onClicked: page.splash.clickAgree()
+                }
+            }
+        }
+    }
 }
