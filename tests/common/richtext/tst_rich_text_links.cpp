@@ -6,6 +6,7 @@
 #include "common/richtext/rich_text_link_router.h"
 #include "common/richtext/rich_text_links.h"
 #include "common/web/web_view_page.h"
+#include "utils/registry.h"
 #include "utils/yd_hud.h"
 
 #include "support/wait_for_future.h"
@@ -221,6 +222,35 @@ private Q_SLOTS:
         if (opened.isEmpty())
             QCOMPARE(m_hud->toastText(), QStringLiteral("未找到该股票记录"));
         QVERIFY(m_sink.opened.isEmpty());
+    }
+
+    // A found stock opens in the stock page that the app layer put into the registry; without one, nothing
+    // opens (and nothing of this layer reaches for the routes).
+    void stockPageFromRegistry()
+    {
+        auto found = [](const QString &code) {
+            StockItem s;
+            s.code = code;
+            return QtFuture::makeReadyFuture(std::optional<StockItem>(s));
+        };
+        {
+            RichTextLinkRouter router;
+            router.setStockLookup(found);
+            QSignalSpy handled(&router, &RichTextLinkRouter::stockLinkHandled);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no stock page"));
+            router.handleLinkTap("pelomar://stock/sh600000");
+            QVERIFY(handled.count() == 1 || handled.wait(2000));
+        }
+        QStringList opened;
+        RichTextStockPage page{[&opened](const StockItem &s) { opened.append(s.code); }};
+        Registry::global().putUnowned(&page);
+        RichTextLinkRouter router;
+        router.setStockLookup(found);
+        QSignalSpy handled(&router, &RichTextLinkRouter::stockLinkHandled);
+        router.handleLinkTap("pelomar://stock/sh600000");
+        QVERIFY(handled.count() == 1 || handled.wait(2000));
+        Registry::global().remove<RichTextStockPage>();
+        QCOMPARE(opened, QStringList{"sh600000"});
     }
 
     // With no database open nothing opens and nothing is shown.
