@@ -60,7 +60,7 @@ def steps(s, srv):
 
     # A swipe to the start reveals the delete action; its tap removes the card at once.
     open_messages(app)
-    card = app.find("list item", contains="消息股4(sh600004)")
+    card = settled(app, "list item", contains="消息股4(sh600004)")  # not while the page slides in
     drag(app, card, -300)
     app.click(app.find(name="删除"))
     wait_sql(s, "SELECT count(*) FROM message_items WHERE stock_code = 'sh600004'", [(0,)])

@@ -6,7 +6,7 @@ import re
 import time
 
 from pelomar_e2e import run, FakeHttpServer
-from stock_list_support import cell, drag, long_press, row_boxes, wait_no_row_boxes, wait_sql
+from stock_list_support import cell, drag, long_press, row_boxes, wait_list_still, wait_no_row_boxes, wait_sql
 
 COUNT = 30
 
@@ -49,7 +49,7 @@ def scroll_until(app, number, down):
     frame = app.query("frame", "pelomar")[0].extents()
     at = (frame[0] + frame[2] // 2, frame[1] + frame[3] // 2)
     while True:
-        time.sleep(0.3)
+        wait_list_still(app)
         rows = shown_rows(app)
         if number in rows:
             return rows

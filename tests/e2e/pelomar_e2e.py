@@ -45,22 +45,204 @@ def _atspi():
     return Atspi
 
 
-class Node:
-    """One accessible object of the program."""
+_ACCESSIBLE = "org.a11y.atspi.Accessible"
+_SHOWING_BIT = 25  # ATSPI_STATE_SHOWING
 
-    def __init__(self, acc):
-        self.acc = acc
+
+class _A11yBus:
+    """Direct calls on the accessibility bus (Gio), for the program's objects by bus name and object path.
+
+    One look at the tree sends its calls all at once and waits for the answers together: the program answers
+    them one after another, but no call waits for the round trip of the one before (through libatspi, with
+    its cache off, every role, name, state and child is one blocking round trip)."""
+
+    def __init__(self):
+        from gi.repository import Gio, GLib
+
+        self.Gio, self.GLib = Gio, GLib
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+        self.conn = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        Atspi = _atspi()
+        self.state_names = {}
+        for bit in range(64):
+            try:
+                self.state_names[bit] = Atspi.StateType(bit).value_nick
+            except ValueError:
+                pass
+        self.role_count = int(Atspi.Role.LAST_DEFINED)
+
+    def call(self, bus, path, iface, method, args=None, timeout_ms=10000):
+        """One blocking call; its unpacked answer, or None when the object or program went away."""
+        try:
+            return self.conn.call_sync(bus, path, iface, method, args, None, self.Gio.DBusCallFlags.NONE,
+                                       timeout_ms, None).unpack()
+        except Exception:
+            return None
+
+    def states(self, words):
+        bits = (words[0] if len(words) > 0 else 0) | ((words[1] if len(words) > 1 else 0) << 32)
+        return {name for bit, name in self.state_names.items() if (bits >> bit) & 1}
+
+    def role_name(self, bus, path, role):
+        Atspi = _atspi()
+        if 0 <= role < self.role_count and role != int(Atspi.Role.EXTENDED):
+            return Atspi.role_get_name(Atspi.Role(role))
+        got = self.call(bus, path, _ACCESSIBLE, "GetRoleName")
+        return got[0] if got else ""
+
+    def snapshot(self, bus, root_path, showing_only=True, roles=True, names=True, role=None, max_depth=60):
+        """The objects below root_path, depth first, as (path, index path, role, name, states): only those
+        shown with their shown descendants by default. All calls of the look are in flight together. Without
+        `roles` or `names` their role or name is None (not asked for); with `role` (a role name) only the
+        names of objects of that role are asked for."""
+        GLib = self.GLib
+        ctx = GLib.MainContext.new()
+        ctx.push_thread_default()
+        records = {}
+        pending = [0]
+
+        def call(path, iface, method, args, done):
+            pending[0] += 1
+
+            def finished(conn, result, _):
+                pending[0] -= 1
+                try:
+                    value = conn.call_finish(result).unpack()
+                except Exception:
+                    value = None  # an object that went away meanwhile
+                done(value)
+
+            self.conn.call(bus, path, iface, method, args, None, self.Gio.DBusCallFlags.NONE, 10000, None,
+                           finished, None)
+
+        def children_of(path, depth):
+            def done(value):
+                kids = value[0] if value else []
+                records[path]["children"] = [p for _, p in kids]
+                for i, (_, child) in enumerate(kids):
+                    visit(child, records[path]["index"] + (i,), depth + 1)
+
+            call(path, _ACCESSIBLE, "GetChildren", None, done)
+
+        def visit(path, index, depth):
+            if path in records or depth > max_depth:
+                return
+            rec = records[path] = {"index": index, "children": [], "states": None, "role": -1, "name": None}
+
+            def got_states(value):
+                rec["states"] = self.states(value[0]) if value else None
+                if rec["states"] is not None and (not showing_only or "showing" in rec["states"]):
+                    children_of(path, depth)
+
+            def ask_name():
+                call(path, "org.freedesktop.DBus.Properties", "Get", GLib.Variant("(ss)", (_ACCESSIBLE, "Name")),
+                     lambda v: rec.__setitem__("name", (v[0] if v else "") or ""))
+
+            def got_role(value):
+                if not value:
+                    rec["role"] = None  # gone
+                    return
+                rec["role"] = self.role_name(bus, path, value[0])
+                if names and role is not None and rec["role"] == role:
+                    ask_name()
+
+            call(path, _ACCESSIBLE, "GetState", None, got_states)
+            if roles or role is not None:
+                call(path, _ACCESSIBLE, "GetRole", None, got_role)
+            if names and role is None:
+                ask_name()
+
+        try:
+            records[root_path] = {"index": (), "children": [], "states": set(), "role": -1, "name": ""}
+            children_of(root_path, 0)
+            while pending[0]:
+                ctx.iteration(True)
+        finally:
+            ctx.pop_thread_default()
+
+        out = []
+
+        def walk(path, seen):
+            for child in records[path]["children"]:
+                rec = records.get(child)
+                if rec is None or child in seen or rec["states"] is None or rec["role"] is None:
+                    continue  # gone meanwhile
+                if role is not None and rec["role"] != role:
+                    if not showing_only or "showing" in rec["states"]:
+                        walk(child, seen | {child})
+                    continue
+                if showing_only and "showing" not in rec["states"]:
+                    continue
+                out.append((child, rec["index"], rec["role"] if rec["role"] != -1 else None, rec["name"],
+                            rec["states"]))
+                walk(child, seen | {child})
+
+        walk(root_path, {root_path})
+        return out
+
+
+class Node:
+    """One accessible object of the program. Found by a look at the tree it carries its bus name, object path
+    and place in the tree, and reads its live name, states, extents and children by direct calls; `acc`, the
+    libatspi object, is looked up when first asked for."""
+
+    def __init__(self, acc=None, app=None, path=None, index=None, role=None):
+        self._acc = acc
+        self._app = app
+        self._path = path
+        self._index = index
+        self._role = role
+
+    # --- the libatspi object -------------------------------------------------------------------------
+    @property
+    def acc(self):
+        if self._acc is None:
+            self._acc = self._app._resolve(self._path, self._index)
+        return self._acc
+
+    def _ref(self):
+        """(bus, path) for direct calls, or None for an object known only through libatspi."""
+        if self._app is not None and self._path is not None:
+            return self._app._bus(), self._path
+        return None
+
+    def _call(self, iface, method, args=None):
+        bus, path = self._ref()
+        return self._app.session.a11y.call(bus, path, iface, method, args)
 
     @property
     def role(self):
-        return self.acc.get_role_name()
+        if self._role is None:
+            if self._ref() is None:
+                return self.acc.get_role_name()
+            got = self._call(_ACCESSIBLE, "GetRole")
+            if got is None:
+                raise JourneyFailed("%s went away" % self._path)
+            self._role = self._app.session.a11y.role_name(*self._ref(), got[0])
+        return self._role
 
     @property
     def name(self):
-        return self.acc.get_name() or ""
+        if self._ref() is None:
+            return self.acc.get_name() or ""
+        from gi.repository import GLib
+
+        got = self._call("org.freedesktop.DBus.Properties", "Get", GLib.Variant("(ss)", (_ACCESSIBLE, "Name")))
+        if got is None:
+            raise JourneyFailed("%s went away" % self._path)
+        return got[0] or ""
 
     def states(self):
-        return {t.value_nick for t in self.acc.get_state_set().get_states()}
+        if self._ref() is None:
+            return {t.value_nick for t in self.acc.get_state_set().get_states()}
+        got = self._call(_ACCESSIBLE, "GetState")
+        if got is None:
+            raise JourneyFailed("%s went away" % self._path)
+        return self._app.session.a11y.states(got[0])
 
     @property
     def showing(self):
@@ -68,6 +250,13 @@ class Node:
 
     def children(self):
         """The children still present; an object that went away meanwhile has none."""
+        if self._ref() is not None:
+            got = self._call(_ACCESSIBLE, "GetChildren")
+            if not got:
+                return []
+            base = self._index if self._index is not None else None
+            return [Node(app=self._app, path=p, index=None if base is None else base + (i,))
+                    for i, (_, p) in enumerate(got[0])]
         out = []
         try:
             count = self.acc.get_child_count()
@@ -84,6 +273,11 @@ class Node:
 
     def extents(self):
         """(x, y, width, height) on the screen."""
+        if self._ref() is not None:
+            got = self._call("org.a11y.atspi.Component", "GetExtents", _uint32_variant(0))  # ATSPI_COORD_TYPE_SCREEN
+            if got is None:
+                raise JourneyFailed("%r has no extents (gone, or not a component)" % self)
+            return tuple(got[0])
         Atspi = _atspi()
         e = self.acc.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
         return e.x, e.y, e.width, e.height
@@ -93,7 +287,16 @@ class Node:
         return x + w // 2, y + h // 2
 
     def __repr__(self):
-        return "[%s %r]" % (self.role, self.name)
+        try:
+            return "[%s %r]" % (self.role, self.name)
+        except Exception:
+            return "[gone %s]" % self._path
+
+
+def _uint32_variant(value):
+    from gi.repository import GLib
+
+    return GLib.Variant("(u)", (value,))
 
 
 class App:
@@ -125,40 +328,40 @@ class App:
             time.sleep(0.05)
         raise JourneyFailed("the program did not appear on the accessibility bus within %ss" % timeout)
 
+    def _bus(self):
+        """The program's unique name on the accessibility bus."""
+        return (self._root or self.root()).acc.app.bus_name
+
+    def _resolve(self, path, index):
+        """The libatspi object of a path found by a look, through its place in the tree."""
+        acc = (self._root or self.root()).acc
+        for i in index or ():
+            acc = acc.get_child_at_index(i) if acc is not None else None
+        if acc is None or acc.path != path:
+            raise JourneyFailed("%s moved in the tree before it was used; look again" % path)
+        return acc
+
     def nodes(self, showing_only=True):
-        """Every accessible object below the program, depth first (only those on screen by default)."""
+        """Every accessible object below the program, depth first (only those on screen by default): one look
+        at the tree."""
         root = self._root or self.root()
-        root.acc.clear_cache()
-        out = []
-
-        def walk(node, depth):
-            if depth > 60:
-                return
-            for child in node.children():
-                try:
-                    if showing_only and not child.showing:
-                        continue
-                except Exception:
-                    continue  # an object that went away meanwhile
-                out.append(child)
-                walk(child, depth + 1)
-
-        walk(root, 0)
-        return out
+        return [Node(app=self, path=path, index=index)
+                for path, index, _, _, _ in self.session.a11y.snapshot(self._bus(), root.acc.path, showing_only,
+                                                                         roles=False, names=False)]
 
     def query(self, role=None, name=None, contains=None, showing_only=True):
+        """The objects of that role and name (or whose name contains `contains`) in one look at the tree,
+        depth first."""
+        root = self._root or self.root()
+        wants_name = name is not None or contains is not None
         found = []
-        for n in self.nodes(showing_only):
-            try:
-                if role is not None and n.role != role:
-                    continue
-                if name is not None and n.name != name:
-                    continue
-                if contains is not None and contains not in n.name:
-                    continue
-            except Exception:
-                continue  # an object that went away meanwhile
-            found.append(n)
+        for path, index, r, n, _ in self.session.a11y.snapshot(self._bus(), root.acc.path, showing_only,
+                                                               roles=False, names=wants_name, role=role):
+            if name is not None and n != name:
+                continue
+            if contains is not None and (n is None or contains not in n):
+                continue
+            found.append(Node(app=self, path=path, index=index, role=r))
         return found
 
     def find(self, role=None, name=None, contains=None, timeout=10):
@@ -212,22 +415,11 @@ class App:
 
     def dump(self, showing_only=True):
         """The tree as text, one object a line, for failure messages and for looking around."""
-        lines = []
         root = self._root or self.root()
-        root.acc.clear_cache()
-
-        def walk(node, depth):
-            for child in node.children():
-                try:
-                    if showing_only and not child.showing:
-                        continue
-                    lines.append("%s%s %r" % ("  " * depth, child.role, child.name))
-                except Exception:
-                    continue
-                walk(child, depth + 1)
-
-        walk(root, 0)
-        return "\n".join(lines)
+        bus = self._bus()
+        a11y = self.session.a11y
+        return "\n".join("%s%s %r" % ("  " * (len(index) - 1), role, name)
+                         for path, index, role, name, _ in a11y.snapshot(bus, root.acc.path, showing_only))
 
     # --- acting --------------------------------------------------------------------------------------
     def click(self, node):
@@ -327,6 +519,7 @@ class Session:
         self.display = None
         self.apps = []
         self.atspi = None
+        self.a11y = None
         self.services = FakeHttpServer({"": (200, b"", "text/plain")})
         self._shots = 0
 
@@ -341,6 +534,7 @@ class Session:
         os.environ["DISPLAY"] = self.display
         os.environ["XDG_RUNTIME_DIR"] = self.runtime
         self.atspi = _atspi()
+        self.a11y = _A11yBus()
         return self
 
     def __exit__(self, *exc):

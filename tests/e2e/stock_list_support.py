@@ -87,6 +87,20 @@ def cell_extents(app):
     return [n.extents() for n in app.query("push button") if " sh" in n.name or " sz" in n.name]
 
 
+def wait_list_still(app, timeout=10):
+    """Waits until the list's cells stand still: the same extents in two looks 0.1 s apart (a wheel or flick
+    scrolls on for a while, and a look at a moving list pairs cells and boxes from different moments)."""
+    end = time.monotonic() + timeout
+    seen = cell_extents(app)
+    while True:
+        time.sleep(0.1)
+        now = cell_extents(app)
+        if now and now == seen:
+            return now
+        assert time.monotonic() < end, "the list did not stand still"
+        seen = now
+
+
 def row_boxes(app):
     """The check boxes of the rows shown (their own in multi-select), whatever their names: those inside a
     cell and below the header, which floats over the list with its condition chips (check boxes too).
