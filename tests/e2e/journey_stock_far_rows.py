@@ -15,14 +15,17 @@ def shown_rows(app):
     """{stock number: check box checked or None without one} of the rows shown, each row checked to read as
     one stock: its name and code agree, and its check box (in multi-select) is named after it."""
     frame = app.query("frame", "pelomar")[0].extents()
+    # The header (search, chips, tag bar) floats over the list: a row under it is not shown.
+    header_bottom = max((y + h for x, y, w, h in (n.extents() for n in app.query("page tab list"))),
+                        default=frame[1] + 50)
     rows = {}
     for node in app.query("push button"):
         m = re.match(r"^股票(\d+) (.*)$", node.name)
         if not m:
             continue
         x, y, w, h = node.extents()
-        if y < frame[1] + 50 or y + h > frame[1] + frame[3] - 60:
-            continue  # under the app bar or the bottom bar
+        if y < header_bottom or y + h > frame[1] + frame[3] - 60:
+            continue  # under the header or the bottom bar
         number = int(m.group(1))
         assert "%d" % (600000 + number) in m.group(2), "row %r shows another stock's code" % node.name
         rows[number] = (y, h)
