@@ -104,15 +104,4 @@ Item {
             Accessible.ignored: true
         }
     }
-
-    // The save-file dialog, made by address at the first request (the dialogs module loads only then);
-    // it answers the later ones itself.
-    Loader { id: saveDialog }
-    Connections {
-        target: SaveFileDialog
-        function onRequested(title, fileName) {
-            if (saveDialog.status === Loader.Null)
-                saveDialog.setSource("SaveFileDialogView.qml", { firstTitle: title, firstFileName: fileName })
-        }
-    }
 }

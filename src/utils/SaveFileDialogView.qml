@@ -1,29 +1,77 @@
 import QtQuick
-import QtQuick.Dialogs
+import QtQuick.Controls
+import QtQuick.Layouts
 import Pelomar
 
-// The desktop's save-file dialog for SaveFileDialog: made at its first request (with it), then it answers
-// every later one itself. It starts in the downloads folder with the proposed name.
-FileDialog {
-    id: dialog
+// The save-file dialog of SaveFileDialog, shown by YdHud: its title, the path to write (the proposed name
+// in the downloads folder, editable), "quxiao" and "baochun".
+Rectangle {
+    id: content
     objectName: "saveFileDialog"
-    property string firstTitle
-    property string firstFileName
+    property string title
+    property string path
+    property int dialogId: 0
 
-    function ask(title, fileName) {
-        dialog.title = title
-        dialog.currentFolder = SaveFileDialog.startFolder()
-        dialog.selectedFile = dialog.currentFolder + "/" + fileName
-        dialog.open()
+    function save() {
+        const chosen = field.text.trim()
+        YdHud.closeDialog(content.dialogId)
+        SaveFileDialog.pickedPath(chosen)
+    }
+    function cancel() {
+        YdHud.closeDialog(content.dialogId)
+        SaveFileDialog.pickedPath("")
     }
 
-    fileMode: FileDialog.SaveFile
-    onAccepted: SaveFileDialog.picked(dialog.selectedFile)
-    onRejected: SaveFileDialog.picked("")
-    Component.onCompleted: ask(firstTitle, firstFileName)
+    width: 480
+    height: layout.implicitHeight + 40
+    radius: 12
+    color: AppTheme.colors.surfaceContainerHigh
 
-    property Connections requests: Connections {
-        target: SaveFileDialog
-        function onRequested(title, fileName) { dialog.ask(title, fileName) }
+    ColumnLayout {
+        id: layout
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 16
+        Label {
+            Layout.fillWidth: true
+            text: content.title
+            textFormat: Text.PlainText
+            font.pixelSize: 18
+            font.bold: true
+            color: AppTheme.textColor
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        TextField {
+            id: field
+            objectName: "saveFilePath"
+            Layout.fillWidth: true
+            text: content.path
+            selectByMouse: true
+            Accessible.name: content.title
+            onAccepted: content.save()
+            Component.onCompleted: forceActiveFocus()
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "saveFileCancel"
+                flat: true
+                text: qsTrId("quxiao")
+                Accessible.name: text
+                onClicked: content.cancel()
+                Accessible.onPressAction: content.cancel()
+            }
+            Button {
+                objectName: "saveFileConfirm"
+                highlighted: true
+                text: qsTrId("baochun")
+                Accessible.name: text
+                enabled: field.text.trim().length > 0
+                onClicked: content.save()
+                Accessible.onPressAction: content.save()
+            }
+        }
     }
 }

@@ -2,6 +2,9 @@
 
 #include "utils/app_paths.h"
 #include "utils/registry.h"
+#include "utils/yd_hud.h"
+
+#include <QDir>
 
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -16,7 +19,9 @@ SaveFileDialog::SaveFileDialog(QObject *parent) : QObject(parent)
         if (m_pending)
             std::exchange(m_pending, nullptr)(QString());
         m_pending = std::move(done);
-        Q_EMIT requested(title, fileName);
+        YdHud::showDialog(nullptr, QStringLiteral("qrc:/qt/qml/Pelomar/utils/SaveFileDialogView.qml"),
+                          {{QStringLiteral("title"), title},
+                           {QStringLiteral("path"), QDir(startFolder().toLocalFile()).filePath(fileName)}});
     };
 }
 
@@ -58,8 +63,8 @@ QUrl SaveFileDialog::startFolder() const
     return QUrl::fromLocalFile(paths.downloads().isEmpty() ? paths.documents() : paths.downloads());
 }
 
-void SaveFileDialog::picked(const QUrl &file)
+void SaveFileDialog::pickedPath(const QString &path)
 {
     if (auto done = std::exchange(m_pending, nullptr))
-        done(file.isEmpty() ? QString() : file.toLocalFile());
+        done(path);
 }

@@ -11,9 +11,9 @@
 class QJSEngine;
 class QQmlEngine;
 
-// The desktop's save-file dialog (a title and a proposed file name; the chosen file receives the bytes,
-// replaced whole). The overlay host shows the dialog when asked and answers with picked(). A picker set by
-// a test takes the dialog's place.
+// The save-file dialog (a title and a proposed file name; the chosen file receives the bytes, replaced
+// whole): a dialog of YdHud with the path to write, the proposed name in the downloads folder. A picker set
+// by a test takes the dialog's place.
 class SaveFileDialog : public QObject
 {
     Q_OBJECT
@@ -42,11 +42,8 @@ public:
 
     // Where the dialog starts: the downloads folder, else the documents folder.
     Q_INVOKABLE QUrl startFolder() const;
-    // The overlay host's answer.
-    Q_INVOKABLE void picked(const QUrl &file);
-
-Q_SIGNALS:
-    void requested(const QString &title, const QString &fileName);
+    // The dialog's answer: the path chosen, or empty.
+    Q_INVOKABLE void pickedPath(const QString &path);
 
 private:
     Picker m_picker;

@@ -524,14 +524,40 @@ int clipboard(int argc, char **argv)
     return rc;
 }
 
+// read-clipboard: what the X clipboard holds, as JSON: {"formats": [...], "text": "...", "image": [w, h]}.
+int readClipboard(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QJsonObject out;
+    QJsonArray formats;
+    QJsonArray image;
+    if (data) {
+        for (const QString &f : data->formats())
+            formats.append(f);
+        out.insert(QStringLiteral("text"), data->text());
+        if (data->hasImage()) {
+            const QImage picture = qvariant_cast<QImage>(data->imageData());
+            image = QJsonArray{picture.width(), picture.height()};
+        }
+    }
+    out.insert(QStringLiteral("formats"), formats);
+    out.insert(QStringLiteral("image"), image);
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "clipboard") == 0)
         return clipboard(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "read-clipboard") == 0)
+        return readClipboard(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | tree | same | resize | clipboard"));
+        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | tree | same | resize | clipboard | read-clipboard"));
     const QString command = args.takeFirst();
     if (command == QLatin1String("seed"))
         return seed(args);

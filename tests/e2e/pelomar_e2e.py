@@ -619,6 +619,10 @@ class Session:
         """The preferences store and the key-value box as read back whole (None for a file not written)."""
         return json.loads(self.tool("stores", self.home, capture=True))
 
+    def clipboard(self):
+        """What the display's clipboard holds: {"formats": [...], "text": ..., "image": [width, height]}."""
+        return json.loads(self.tool("read-clipboard", capture=True))
+
     def sql(self, query, params=()):
         """Rows of a query on the data file, read-only."""
         con = sqlite3.connect("file:%s?mode=ro" % self.data_file, uri=True)

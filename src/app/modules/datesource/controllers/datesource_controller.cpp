@@ -75,9 +75,16 @@ DatesourceController::DatesourceController(DatabaseManager *manager, QVariant ar
     , m_sources(manager, this)
     , m_argument(std::move(argument))
 {
+    // The file to take in, by its path (the folder exports go to comes first).
     m_filePicker = [this](std::function<void(const QString &)> done) {
         m_pickedCallback = std::move(done);
-        Q_EMIT pickFileRequested();
+        NameInputRequest::show(
+            this, Langs::text(u"daoru"), DataSources::exportFolder() + QLatin1Char('/'), 4096,
+            [this](const QString &path) {
+                filePicked(path.trimmed().isEmpty() ? QUrl() : QUrl::fromLocalFile(path.trimmed()));
+                return true;
+            },
+            QStringLiteral("pelomar_*.db"));
     };
     m_reveal = [](const QString &path) { FileManagerReveal::show(path); };
 }

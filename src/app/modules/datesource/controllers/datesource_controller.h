@@ -57,14 +57,12 @@ class DatesourceController : public BaseController
     Q_PROPERTY(DatesourceListModel *entries READ entries CONSTANT)
     Q_PROPERTY(QString lastFile READ lastFile NOTIFY lastFileChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // Where the file dialog starts: the folder exports go to.
-    Q_PROPERTY(QUrl pickFolder READ pickFolder CONSTANT)
 
 public:
     static constexpr int maxNameLength = 10;
     static constexpr int handOverDelayMs = 1000;
 
-    // Asks the desktop for one file to take in; calls back with its path, or empty when none was picked.
+    // Asks for one file to take in; calls back with its path, or empty when none was picked.
     using FilePicker = std::function<void(std::function<void(const QString &)>)>;
     // Shows a written export in the desktop's file manager.
     using Reveal = std::function<void(const QString &path)>;
@@ -79,7 +77,6 @@ public:
     DatesourceListModel *entries() { return &m_model; }
     QString lastFile() const { return m_lastFile; }
     bool busy() const { return m_busy > 0; }
-    QUrl pickFolder() const { return QUrl::fromLocalFile(DataSources::exportFolder()); }
 
     // "Database not initialized" when none is open.
     std::shared_ptr<AppDatabase> db() const;
@@ -124,8 +121,6 @@ Q_SIGNALS:
     void importModeChanged();
     void lastFileChanged();
     void busyChanged();
-    // The view shows its file dialog and answers with filePicked.
-    void pickFileRequested();
     void hideKeyboardRequested();
 
 public Q_SLOTS:

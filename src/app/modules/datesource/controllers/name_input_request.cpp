@@ -5,10 +5,11 @@
 #include <QVariantMap>
 
 int NameInputRequest::show(QObject *owner, const QString &title, const QString &initialText, int maxLength,
-                           Confirm confirm)
+                           Confirm confirm, const QString &hint)
 {
     HudModel *hud = HudModel::current();
     auto *request = new NameInputRequest(title, initialText, maxLength, std::move(confirm), hud);
+    request->setHint(hint);
     const int id = YdHud::showDialog(owner, QStringLiteral("qrc:/qt/qml/Pelomar/app/modules/datesource/views/DatesourceNameDialog.qml"),
                                      {{QStringLiteral("request"), QVariant::fromValue<QObject *>(request)}});
     if (!hud) {

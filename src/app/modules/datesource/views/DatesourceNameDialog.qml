@@ -48,7 +48,8 @@ Rectangle {
             text: content.request ? content.request.initialText : ""
             maximumLength: content.request ? content.request.maxLength : 10
             selectByMouse: true
-            placeholderText: qsTrId("shurumingzisouziszm")
+            placeholderText: content.request && content.request.hint.length > 0 ? content.request.hint
+                                                                              : qsTrId("shurumingzisouziszm")
             Accessible.name: content.request ? content.request.title : placeholderText
             Accessible.description: placeholderText
             onAccepted: content.confirm()

@@ -29,11 +29,6 @@ RoutePage {
 
     Connections {
         target: page.sources
-        // Once made, the dialog answers the later requests itself.
-        function onPickFileRequested() {
-            if (fileDialog.status === Loader.Null)
-                fileDialog.setSource("DatesourceFileDialog.qml", { sources: page.sources })
-        }
         function onHideKeyboardRequested() { page.forceActiveFocus() }
     }
 
@@ -187,8 +182,6 @@ RoutePage {
         visible: running
     }
 
-    // Made when first wanted, by address: the dialogs module loads only then.
-    Loader { id: fileDialog }
 
     Timer {
         interval: 0
