@@ -2,6 +2,7 @@
 
 #include "app/modules/about/bindings/about_binding.h"
 #include "app/modules/datesource/bindings/datesource_binding.h"
+#include "app/modules/famous/bindings/famous_binding.h"
 #include "app/modules/homenote/bindings/homenote_binding.h"
 #include "app/modules/homestock/bindings/homestock_binding.h"
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
@@ -53,7 +54,8 @@ QList<AppRoute> makeRoutes()
         {QStringLiteral("/use"), viewUrl("use", "UseView"), T::RightToLeft, &UseBinding::dependencies},
         {QStringLiteral("/datesource"), viewUrl("datesource", "DatesourceView"), T::RightToLeft,
          &DatesourceBinding::dependencies},
-        {QStringLiteral("/famous"), viewUrl("famous", "FamousView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/famous"), viewUrl("famous", "FamousView"), T::RightToLeft,
+         &FamousBinding::dependencies},
         {QStringLiteral("/tradelist"), viewUrl("tradelist", "TradelistView"), T::RightToLeft,
          &TradelistBinding::dependencies},
         {QStringLiteral("/messagelist"), viewUrl("messagelist", "MessagelistView"), T::RightToLeft,

@@ -148,6 +148,7 @@ const Entry kEntries[] = {
     {"lingjin", "临近", "Near"},
     {"cicaozuoxubaocun", "此操作需保存数据库", "This operation requires saving the database"},
     {"mingyanjinju", "名言警句", "Words of wisdom"},
+    {"tianjiamingyan", "添加名言", "Add words"},
     {"xuanzhongdejingjuwufashancu", "选中的名言不支持删除", "The selected words are not supported for deletion"},
     {"morenmingyangwufabianji", "默认名言无法修改", "Default words cannot be modified"},
     {"quanlianggupiaodaimashuaxin", "全股票代码刷新", "Refresh all stock codes"},

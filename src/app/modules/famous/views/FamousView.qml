@@ -1,5 +1,153 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Pelomar
 
-// Placeholder until this screen is built.
-PlaceholderPage {
+// The sayings: tap selects, the swipe pane edits or deletes, the handle (or Ctrl+Up/Down) moves a row, the
+// round button adds one.
+RoutePage {
+    id: page
+    objectName: "famousPage"
+
+    readonly property FamousController famous: controller as FamousController
+
+    function openAdd() {
+        CommonWidget.showBottomInputDialog(qsTrId("mingyanjinju"), function(text) { page.famous.saveAdd(text) },
+                                           "", page.famous)
+    }
+    function openEdit(index, text) {
+        if (!page.famous.clickEdit(index))
+            return
+        CommonWidget.showBottomInputDialog(qsTrId("mingyanjinju"),
+                                           function(t) { page.famous.saveEdit(index, t) }, text, page.famous)
+    }
+
+    background: Rectangle { color: AppTheme.colors.surface }
+    header: PageAppBar {
+        page: page
+        title: qsTrId("mingyanjinju")
+        ToolButton {
+            objectName: "famousInfo"
+            text: "\uee59"
+            font.family: RemixIcon.family
+            font.pixelSize: 22
+            // The notice's own title, the same in both languages.
+            ToolTip.visible: hovered
+            ToolTip.text: "此数据仅存设备"
+            Accessible.name: "此数据仅存设备"
+            Accessible.onPressAction: YdHud.showKnowDialog(function() {}, page.famous)
+            onClicked: YdHud.showKnowDialog(function() {}, page.famous)
+        }
+    }
+
+    SlidableGroup { id: swipeGroup }
+
+    ListView {
+        id: list
+        objectName: "famousList"
+        anchors.fill: parent
+        boundsBehavior: Flickable.StopAtBounds
+        model: page.famous ? page.famous.list : []
+        delegate: SlidableRow {
+            id: row
+            required property var modelData
+            required property int index
+            readonly property bool chosen: page.famous !== null && page.famous.selectedKey === row.modelData.key
+            width: list.width
+            group: swipeGroup
+            paneFraction: 0.3
+            actions: [{
+                color: "#1E88E5",
+                icon: "\uec86",
+                name: qsTrId("edit"),
+                action: function() { page.openEdit(row.index, row.modelData.value) }
+            }, {
+                color: "#E53935",
+                icon: "\uec2a",
+                name: qsTrId("delete"),
+                action: function() { page.famous.clickDelete(row.index) }
+            }]
+
+            ItemDelegate {
+                id: cell
+                objectName: "famousRow"
+                width: row.width
+                padding: 14
+                Accessible.name: row.modelData.text
+                Accessible.description: row.chosen ? "\u2713" : ""
+                onClicked: if (!row.paneOpen) page.famous.select(row.modelData.key)
+                Accessible.onPressAction: page.famous.select(row.modelData.key)
+                Keys.onUpPressed: (event) => {
+                    if (event.modifiers & Qt.ControlModifier) page.famous.reorder(row.index, row.index - 1)
+                    else event.accepted = false
+                }
+                Keys.onDownPressed: (event) => {
+                    if (event.modifiers & Qt.ControlModifier) page.famous.reorder(row.index, row.index + 2)
+                    else event.accepted = false
+                }
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: row.open()
+                }
+                background: Rectangle { color: AppTheme.colors.surfaceContainerLow }
+                contentItem: RowLayout {
+                    spacing: 12
+                    Label {
+                        text: row.chosen ? "\uf04f" : "\uf050"
+                        font.family: RemixIcon.family
+                        font.pixelSize: 20
+                        color: row.chosen ? "#E53935" : "#9E9E9E"
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.modelData.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: AppTheme.colors.onSurface
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        text: "\uf38f"
+                        font.family: RemixIcon.family
+                        font.pixelSize: 20
+                        color: AppTheme.hintColor
+                        Accessible.ignored: true
+                        // Dragging the handle moves the row by whole rows.
+                        DragHandler {
+                            target: null
+                            yAxis.enabled: true
+                            xAxis.enabled: false
+                            onActiveChanged: {
+                                if (active)
+                                    return
+                                const step = Math.round(centroid.scenePosition.y - centroid.scenePressPosition.y) / cell.height
+                                const to = Math.max(0, Math.min(list.count, row.index + Math.round(step) + (step > 0 ? 1 : 0)))
+                                if (to !== row.index && to !== row.index + 1)
+                                    page.famous.reorder(row.index, to)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    RoundButton {
+        objectName: "famousAdd"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        width: 56
+        height: 56
+        text: "\uea13"
+        font.family: RemixIcon.family
+        font.pixelSize: 36
+        highlighted: true
+        Accessible.name: qsTrId("tianjiamingyan")
+        Accessible.onPressAction: page.openAdd()
+        onClicked: page.openAdd()
+    }
 }
