@@ -126,11 +126,18 @@ int run(const QString &home, quint32 seed)
             if (pick < 0 || entries.at(pick).name == DataSources::selectedName())
                 break;
             std::printf("%d delete\n", i);
+            // Logged before (a kill may fall between), taken back when the removal was refused.
             for (const DataSourceEntry &e : entries) {
                 if (e.name == entries.at(pick).name)
                     log(QStringLiteral("D ") + e.path);
             }
-            sources.remove(pick);
+            const DataSources::Removal removal = sources.remove(pick);
+            if (removal != DataSources::Removal::Removed && removal != DataSources::Removal::RemovedKeptFile) {
+                for (const DataSourceEntry &e : entries) {
+                    if (e.name == entries.at(pick).name)
+                        log(QStringLiteral("U ") + e.path);
+                }
+            }
             break;
         }
         case 5:
@@ -149,21 +156,41 @@ int run(const QString &home, quint32 seed)
     return 0;
 }
 
+// The file to check: itself, or, when a killed write left its rollback journal, a copy of both that
+// SQLite may play back (as the app's next open does) without touching the original.
+QString settledCopy(const QString &path, const QString &scratch)
+{
+    if (!QFileInfo::exists(path + QStringLiteral("-journal")))
+        return path;
+    const QString copy = QDir(scratch).filePath(QFileInfo(path).fileName());
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-journal"));
+    QFile::copy(path, copy);
+    QFile::copy(path + QStringLiteral("-journal"), copy + QStringLiteral("-journal"));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return copy;
+}
+
 int check(const QString &home)
 {
+    const QString scratch = QDir(home).filePath(QStringLiteral("check"));
+    QDir().mkpath(scratch);
     QStringList problems;
     const QString documents = AppPaths::current().documents();
     // Every file of a data source is whole and of this app.
     QStringList files = DataSourceFiles::listInFolder(documents) + DataSourceFiles::listInFolder(AppPaths::current().downloads());
     for (const QString &file : files) {
         QString detail;
-        if (DataSourceFiles::checkDatabaseFile(file, &detail) != DataSourceFiles::Check::Ok)
+        if (DataSourceFiles::checkDatabaseFile(settledCopy(file, scratch), &detail) != DataSourceFiles::Check::Ok)
             problems << QStringLiteral("%1 is damaged: %2").arg(file, detail);
     }
     // Every entry has its file.
     for (const DataSourceEntry &e : DataSources::entries()) {
         QString detail;
-        if (DataSourceFiles::checkDatabaseFile(e.path, &detail) != DataSourceFiles::Check::Ok)
+        if (DataSourceFiles::checkDatabaseFile(settledCopy(e.path, scratch), &detail) != DataSourceFiles::Check::Ok)
             problems << QStringLiteral("entry %1: %2 %3").arg(e.name, e.path, detail);
     }
     // Every row written is still in its file, unless its entry was deleted.
@@ -180,6 +207,8 @@ int check(const QString &home)
                     written[line.mid(space + 1)].append(line.mid(2, space - 2));
             } else if (line.startsWith(QLatin1String("D "))) {
                 deleted.insert(line.mid(2));
+            } else if (line.startsWith(QLatin1String("U "))) {
+                deleted.remove(line.mid(2));
             }
         }
     }
@@ -192,7 +221,7 @@ int check(const QString &home)
             continue;
         }
         QString error;
-        const QSet<QString> present = codesIn(it.key(), &error);
+        const QSet<QString> present = codesIn(settledCopy(it.key(), scratch), &error);
         if (!error.isEmpty())
             problems << QStringLiteral("%1: %2").arg(it.key(), error);
         for (const QString &code : it.value()) {
