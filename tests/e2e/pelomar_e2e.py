@@ -423,8 +423,10 @@ class App:
 
     # --- acting --------------------------------------------------------------------------------------
     def click(self, node):
-        """A left click at the centre of the object, through the accessibility registry's synthesised input."""
-        x, y = node.center()
+        """A left click at the centre of the object, through the accessibility registry's synthesised input,
+        once the object stands still: a click while the page stack moves (a page sliding in, the splash
+        giving way to the tab shell) is dropped by the stack, as it is for a user."""
+        x, y = _still_center(node)
         Atspi = self.session.atspi
         Atspi.generate_mouse_event(x, y, "abs")
         time.sleep(0.03)
@@ -755,6 +757,19 @@ class FakeHttpServer:
         self.httpd.server_close()
         return False
 
+
+
+def _still_center(node, limit=5):
+    """The object's centre once it was the same for three looks in a row (a page transition, 300 ms, can
+    stand still for one look before it starts), or after `limit` seconds."""
+    seen = [None, None]
+    end = time.monotonic() + limit
+    while True:
+        here = node.center()
+        if seen[0] == seen[1] == here or time.monotonic() >= end:
+            return here
+        seen = [seen[1], here]
+        time.sleep(0.1)
 
 
 def settled(app, role=None, name=None, contains=None, timeout=10):
