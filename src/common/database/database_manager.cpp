@@ -72,18 +72,10 @@ QStringList DatabaseManager::dataSourceFiles(const QString &folder)
 {
     static const QByteArray kHeader("SQLite format 3\0", 16);
     QStringList files;
-    const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-    for (const QFileInfo &info : entries) {
-        const QString name = info.fileName();
-        if (name != QLatin1String(defaultDbFileName) && !name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
-            continue;
-        if (info.isSymLink() && !info.exists())
-            continue;
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly) || file.read(kHeader.size()) != kHeader)
-            continue;
-        files << info.filePath();
+    for (const QString &path : DataSourceFiles::listInFolder(folder)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.read(kHeader.size()) == kHeader)
+            files << path;
     }
     return files;
 }

@@ -319,19 +319,15 @@ QVariantList RichTextEditorController::colorChoices() const
 
 void RichTextEditorController::undo()
 {
-    if (!m_document)
-        return;
-    m_pending.reset();
-    QTextCursor c(m_document);
-    c.setPosition(qBound(0, m_start, m_document->characterCount() - 1));
-    m_editing = true;
-    m_document->undo(&c);
-    m_editing = false;
-    Q_EMIT selectionRequested(c.position(), c.position());
-    formatsMayHaveChanged();
+    step(&QTextDocument::undo);
 }
 
 void RichTextEditorController::redo()
+{
+    step(&QTextDocument::redo);
+}
+
+void RichTextEditorController::step(void (QTextDocument::*move)(QTextCursor *))
 {
     if (!m_document)
         return;
@@ -339,7 +335,7 @@ void RichTextEditorController::redo()
     QTextCursor c(m_document);
     c.setPosition(qBound(0, m_start, m_document->characterCount() - 1));
     m_editing = true;
-    m_document->redo(&c);
+    (m_document->*move)(&c);
     m_editing = false;
     Q_EMIT selectionRequested(c.position(), c.position());
     formatsMayHaveChanged();

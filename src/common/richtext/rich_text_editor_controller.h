@@ -130,6 +130,7 @@ Q_SIGNALS:
     void linkRequested(const QString &link);
 
 private:
+    void step(void (QTextDocument::*move)(QTextCursor *)); // undo or redo, the caret kept in the text
     QTextCursor selectionCursor() const;
     QJsonObject caretAttributes() const;
     bool selectionHas(const QString &name) const;
