@@ -99,6 +99,9 @@ bool HostWindow::onCreate()
         return false;
     }
     registerNativePlugins();
+    // The app's own ways out (its leave rule, a page that ends it) close this window as its close button does.
+    if (m_api.view_set_close_request && m_window->viewParent())
+        m_api.view_set_close_request(m_view, &HostWindow::closeRequestThunk, this);
     m_window->attachContent(m_api.view_native_window(m_view));
     // The frame that reveals the window can be drawn only in a shown one.
     m_window->showUnseen();
@@ -115,6 +118,13 @@ void HostWindow::revealThunk(void *self)
     host->m_window->reveal();
     if (host->onRevealed)
         host->onRevealed();
+}
+
+void HostWindow::closeRequestThunk(void *self)
+{
+    // Deferred by the window: the engine goes from the loop, not from inside its own call.
+    if (auto *host = static_cast<HostWindow *>(self); host->m_window)
+        host->m_window->close();
 }
 
 void HostWindow::registerNativePlugins()

@@ -44,6 +44,7 @@ private:
     void teardown();
     void registerNativePlugins();
     static void revealThunk(void *self);
+    static void closeRequestThunk(void *self);
 
     WindowPlatform &m_platform;
     const PelomarEngineApi &m_api;

@@ -4,6 +4,7 @@
 #include "main.h"
 
 #include "app/routes/single_instance.h"
+#include "utils/app_exit.h"
 #include "utils/gl_share_context.h"
 
 #include <QDir>
@@ -51,6 +52,8 @@ struct PelomarView
     QPointer<QQuickWindow> window;
     // The host's native window as a foreign window, the view's parent; none for a top-level view.
     std::unique_ptr<QWindow> host;
+    // Asks the host to close its window when the app is to end; owned by the application object.
+    QPointer<AppExit::HostClose> hostClose;
 };
 
 namespace {
@@ -251,6 +254,7 @@ void viewDestroy(PelomarView *view)
         return;
     if (view->engine)
         view->engine->view = nullptr;
+    delete view->hostClose.data(); // no call back into a host whose view is gone
     if (view->host) {
         // Out of the host's window before it goes: the native window is released here, and the view (owned
         // by the application) no longer hangs below the foreign window object, whose deletion would take it.
@@ -322,6 +326,16 @@ unsigned monitorDpi(void *)
 
 void resyncOutputStreams() {}
 
+void viewSetCloseRequest(PelomarView *view, PelomarCallback callback, void *userData)
+{
+    if (!view || !view->host)
+        return;
+    delete view->hostClose.data();
+    if (callback)
+        view->hostClose = new AppExit::HostClose([callback, userData] { callback(userData); },
+                                                 QCoreApplication::instance());
+}
+
 const PelomarEngineApi kApi = {
     PELOMAR_ENGINE_API_VERSION,
     processInit,
@@ -339,6 +353,7 @@ const PelomarEngineApi kApi = {
     engineReloadSystemFonts,
     monitorDpi,
     resyncOutputStreams,
+    viewSetCloseRequest,
 };
 
 } // namespace

@@ -27,7 +27,7 @@ extern "C" {
 #  define PELOMAR_ENGINE_EXPORT __attribute__((visibility("default")))
 #endif
 
-#define PELOMAR_ENGINE_API_VERSION 4
+#define PELOMAR_ENGINE_API_VERSION 5
 #define PELOMAR_ENGINE_API_SYMBOL "pelomar_engine_api"
 
 typedef struct PelomarEngine PelomarEngine;
@@ -95,6 +95,11 @@ typedef struct PelomarEngineApi {
     unsigned (*monitor_dpi)(void *monitor);
     /* The program attached a console: the engine's output streams follow the process's standard streams. */
     void (*resync_output_streams)(void);
+    /* Since version 5. A view made in a host's window: callback runs when the app asks to end (its leave
+     * rule, a page that ends it), from the host's loop; the host then closes its window as its close button
+     * would (and destroys the view and the engine from its loop, never inside the callback). NULL callback:
+     * none. Ignored for a top-level view, whose program's own windowing closes it. */
+    void (*view_set_close_request)(PelomarView *view, PelomarCallback callback, void *user_data);
 } PelomarEngineApi;
 
 typedef const PelomarEngineApi *(*PelomarEngineApiFunction)(void);

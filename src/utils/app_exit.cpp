@@ -12,6 +12,11 @@ void AppExit::request()
     if (!app)
         return;
     QTimer::singleShot(0, app, [] {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (const auto *host = application->findChild<HostClose *>(QString(), Qt::FindDirectChildrenOnly)) {
+            host->close();
+            return;
+        }
         QList<QPointer<QWindow>> windows;
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
             for (QWindow *w : QGuiApplication::topLevelWindows()) {
@@ -28,4 +33,10 @@ void AppExit::request()
                 w->close();
         }
     });
+}
+
+AppExit::HostClose::HostClose(std::function<void()> close, QObject *application)
+    : QObject(application)
+    , m_close(std::move(close))
+{
 }

@@ -2,7 +2,8 @@
 window of the host's and the GLib main loop (build/tests/pelomar_foreign_host). The engine makes the
 application object, draws the home screen inside the host's window (its only child, over the whole window,
 the host's own ground nowhere left), reports its first frame once it is drawn, takes a click, takes a link
-handed over by a second start, and goes with the view before the host's window when the window is closed.
+handed over by a second start, asks the host to close its window when the app is left from inside, and goes
+with the view before the host's window when the window is closed.
 
 The view in a host's window is not a top-level window, so it is not on the accessibility bus: the pictures
 of the program's own window (the same library, its view a top-level window) stand for what must be seen,
@@ -49,6 +50,20 @@ def same(s, a, b):
 def pointer_away(s, window):
     """The pointer over the empty part of the list, where it lights up nothing (a tab under it would)."""
     s.atspi.generate_mouse_event(window["x"] + window["width"] // 2, window["y"] + window["height"] * 3 // 4, "abs")
+    time.sleep(0.05)
+
+
+ALT_L_KEYCODE = 64  # Xvfb's keymap
+
+
+def alt_back(s):
+    """Alt+Left, the back key, to the window under the pointer (no window manager: the focus follows it)."""
+    Atspi = s.atspi
+    Atspi.generate_keyboard_event(ALT_L_KEYCODE, None, Atspi.KeySynthType.PRESS)
+    time.sleep(0.03)
+    Atspi.generate_keyboard_event(0xFF51, None, Atspi.KeySynthType.SYM)
+    time.sleep(0.03)
+    Atspi.generate_keyboard_event(ALT_L_KEYCODE, None, Atspi.KeySynthType.RELEASE)
     time.sleep(0.05)
 
 
@@ -176,6 +191,32 @@ def journey(s):
         assert line in log.splitlines(), "no line %r:\n%s" % (line, log[-3000:])
     for bad in ("XCB error", "QXcb", "Failed to create view controller", "no frame drawn"):
         assert bad not in log, "%r in the host's output:\n%s" % (bad, log[-3000:])
+    assert s.sql("SELECT count(*) FROM stock_items") == [(3,)]
+
+    # The app's own way out, the home screen's double back (Alt+Left): the engine asks
+    # the host to close its window, which then goes as on its close button, exit 0.
+    log_path = os.path.join(s.out_dir, "host-back.log")
+    proc = subprocess.Popen([exe], env=s.program_env(), stdout=open(log_path, "w"), stderr=subprocess.STDOUT,
+                            cwd=s.home)
+    try:
+        wait_line(log_path, r"^host: first frame", proc)
+        host = json.loads(s.tool("window", "pelomar", capture=True))
+        pointer_away(s, host)
+        wait_picture(s, home, "host-before-back")
+        alt_back(s)
+        time.sleep(0.3)
+        assert proc.poll() is None, "the first back press ended the host"
+        alt_back(s)
+        code = proc.wait(30)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        log = f.read()
+    assert code == 0, "the host ended with %s:\n%s" % (code, log[-3000:])
+    for line in ("host: close requested by the app", "host: engine destroyed, children left 0", "host: closed"):
+        assert line in log.splitlines(), "no line %r:\n%s" % (line, log[-3000:])
     assert s.sql("SELECT count(*) FROM stock_items") == [(3,)]
 
     # At 125 %: the host's physical pixels are taken into the view's units; the view still covers the window.

@@ -95,6 +95,10 @@ void firstFrame(void *user)
     XSync(host->display, False);
     say("first frame, ground showing %.4f", groundShare(*host));
     reportTree(*host);
+    // The keyboard to the view, as the Windows program gives its child the focus (now mapped, it can take it).
+    if (const Window view = viewWindow(*host))
+        XSetInputFocus(host->display, view, RevertToParent, CurrentTime);
+    XFlush(host->display);
 }
 
 void closeWindow(Host &host)
@@ -144,6 +148,21 @@ void handleEvents(Host &host)
     }
     if (host.display)
         XFlush(host.display);
+}
+
+// The app asks to end: the window closes from the loop, as on a close from the window manager.
+gboolean closeFromLoop(gpointer user)
+{
+    auto &host = *static_cast<Host *>(user);
+    if (host.window)
+        closeWindow(host);
+    return G_SOURCE_REMOVE;
+}
+
+void closeRequested(void *user)
+{
+    say("close requested by the app");
+    g_idle_add(&closeFromLoop, user);
 }
 
 gboolean onDisplay(GIOChannel *, GIOCondition, gpointer user)
@@ -219,6 +238,7 @@ int main(int argc, char **argv)
         return 1;
     }
     say("view 0x%lx in window 0x%lx", viewWindow(host), host.window);
+    host.api->view_set_close_request(host.view, &closeRequested, &host);
 
     host.loop = g_main_loop_new(nullptr, FALSE);
     GIOChannel *channel = g_io_channel_unix_new(ConnectionNumber(host.display));

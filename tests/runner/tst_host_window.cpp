@@ -134,11 +134,12 @@ int fakeOffer(PelomarView *, void *, unsigned message, uintptr_t, intptr_t, intp
 void fakeReloadFonts(PelomarEngine *) { ++g.fontReloads; }
 unsigned fakeMonitorDpi(void *) { return 0; }
 void fakeResync() {}
+void fakeSetCloseRequest(PelomarView *, PelomarCallback, void *) { g.calls.emplace_back("view_set_close_request"); }
 
 const PelomarEngineApi kFakeApi = {PELOMAR_ENGINE_API_VERSION, fakeInit, fakeEngineCreate, fakeViewCreate,
                                    fakeNative, fakeNextFrame, fakeRedraw, fakeRegistrar, fakeSetHandler,
                                    fakeViewDestroy, fakeEngineDestroy, fakeTakeLinks, fakeOffer,
-                                   fakeReloadFonts, fakeMonitorDpi, fakeResync};
+                                   fakeReloadFonts, fakeMonitorDpi, fakeResync, fakeSetCloseRequest};
 
 const std::vector<std::string> kPluginOrder{"deep_links", "connectivity", "file_selector", "gallery_saver",
                                             "permissions", "share", "url_launcher", "webview"};

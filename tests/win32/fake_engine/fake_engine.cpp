@@ -46,6 +46,8 @@ struct PelomarView
     int frames = 0;
     int offered = 0;
     bool destroying = false;
+    PelomarCallback closeRequest = nullptr;
+    void *closeUser = nullptr;
 };
 
 namespace {
@@ -356,8 +358,12 @@ void step(PelomarView *view, int n)
         break;
     }
     default:
-        say("closing");
-        PostMessageW(root, WM_CLOSE, 0, 0);
+        // The app's own way out: the host is asked to close its window.
+        say("closing, the host asked %d", view->closeRequest ? 1 : 0);
+        if (view->closeRequest)
+            view->closeRequest(view->closeUser);
+        else
+            PostMessageW(root, WM_CLOSE, 0, 0);
         return;
     }
     PostMessageW(child, kStepMessage, WPARAM(n + 1), 0);
@@ -556,6 +562,14 @@ unsigned monitorDpi(void *monitor)
 
 void resyncOutputStreams() {}
 
+void viewSetCloseRequest(PelomarView *view, PelomarCallback callback, void *userData)
+{
+    if (!view || !view->parent)
+        return;
+    view->closeRequest = callback;
+    view->closeUser = userData;
+}
+
 const PelomarEngineApi kApi = {
     PELOMAR_ENGINE_API_VERSION,
     processInit,
@@ -573,6 +587,7 @@ const PelomarEngineApi kApi = {
     engineReloadSystemFonts,
     monitorDpi,
     resyncOutputStreams,
+    viewSetCloseRequest,
 };
 
 } // namespace
