@@ -3,8 +3,8 @@ import Pelomar
 
 // A list row with a swipe pane at its end side, revealed by dragging the row towards its start. The pane
 // holds one SlideAction per entry of `actions` ({ color, icon, name, action }), of equal width, across
-// paneFraction of the row. Rows of one group show at most one open pane. A closed row holds no action
-// buttons and does not clip, so a list of closed rows costs only their content.
+// paneFraction of the row. Rows of one group show at most one open pane. A closed row holds no pane and
+// does not clip, so a list of closed rows costs only their content.
 Item {
     id: row
     property SlidableGroup group: null
@@ -17,25 +17,26 @@ Item {
     // How far the content is moved towards the start: 0 closed, paneWidth open.
     property real offset: 0
     readonly property bool paneOpen: offset > 0
-    property bool animated: true
 
     implicitHeight: face.childrenRect.height
     // The moved content must not spill past the row's start.
     clip: paneOpen
 
     function open() {
-        animated = true
-        offset = paneWidth
+        slideTo(paneWidth)
     }
     function close() {
-        animated = true
-        offset = 0
+        slideTo(0)
     }
     // Closes the pane without animation.
     function closeNow() {
-        animated = false
+        slide.stop()
         offset = 0
-        animated = true
+    }
+    function slideTo(to) {
+        slide.stop()
+        slide.to = to
+        slide.start()
     }
 
     onOffsetChanged: {
@@ -48,36 +49,22 @@ Item {
     }
     Component.onDestruction: if (group) group.rowClosed(row)
 
-    Behavior on offset {
-        enabled: row.animated && !dragger.active
-        NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+    NumberAnimation {
+        id: slide
+        target: row
+        property: "offset"
+        duration: 200
+        easing.type: Easing.OutCubic
     }
 
-    Row {
-        id: pane
-        objectName: "slidePane"
+    // The pane and its buttons are made when the row starts to open and go once it is closed.
+    Loader {
         anchors.right: parent.right
         height: parent.height
         width: row.paneWidth
-        visible: row.paneOpen
-
-        // The buttons are built when the row starts to open and go once it is closed.
-        Repeater {
-            id: paneActions
-            model: row.paneOpen ? row.actions : []
-            delegate: SlideAction {}
-            onItemAdded: (index, item) => {
-                const a = row.actions[index]
-                const action = item as SlideAction
-                action.width = Qt.binding(() => row.actions.length > 0 ? row.paneWidth / row.actions.length : 0)
-                action.height = Qt.binding(() => pane.height)
-                action.backgroundColor = a.color
-                action.iconGlyph = a.icon
-                action.accessibleName = a.name !== undefined ? a.name : ""
-                action.pressedAction = a.action
-                action.pane = row
-            }
-        }
+        active: row.paneOpen
+        sourceComponent: SlidePane {}
+        onLoaded: (item as SlidePane).row = row
     }
 
     Item {
@@ -94,10 +81,10 @@ Item {
             property real startOffset: 0
             onActiveChanged: {
                 if (active) {
+                    slide.stop()
                     startOffset = row.offset
                 } else {
-                    row.animated = true
-                    row.offset = row.offset > row.paneWidth / 2 ? row.paneWidth : 0
+                    row.slideTo(row.offset > row.paneWidth / 2 ? row.paneWidth : 0)
                 }
             }
             onTranslationChanged: {

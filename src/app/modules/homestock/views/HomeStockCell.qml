@@ -127,7 +127,8 @@ SlidableRow {
             spacing: 8 * cell.s
 
             // A positioner, not a layout: a ColumnLayout here missed the tag line turning visible when a
-            // stock got its first tag, leaving the line drawn over the name.
+            // stock got its first tag, leaving the line drawn over the name. What most rows do not show (the
+            // markers, the hold status) is made only for the rows that show it.
             Column {
                 id: lines
                 Layout.fillWidth: true
@@ -172,41 +173,33 @@ SlidableRow {
                         size: 12
                         color: cell.mutedColor
                     }
-                    CellText {
-                        visible: cell.pinned
-                        text: "\uf038"
-                        font.family: RemixIcon.family
-                        size: 13
-                        color: "#1E88E5"
-                        Accessible.name: qsTrId("zhiding")
+                    // The pinned, collected and held markers the stock has.
+                    Repeater {
+                        model: (cell.pinned ? [{ glyph: "\uf038", color: "#1E88E5", name: qsTrId("zhiding") }] : [])
+                               .concat(cell.collected ? [{ glyph: "\uf186", color: "#FFB300", name: qsTrId("collect") }] : [])
+                               .concat(cell.held ? [{ glyph: "\uea70", color: "#E53935", name: qsTrId("chiyou") }] : [])
+                        CellText {
+                            required property var modelData
+                            text: modelData.glyph
+                            font.family: RemixIcon.family
+                            size: 13
+                            color: modelData.color
+                            Accessible.name: modelData.name
+                        }
                     }
-                    CellText {
-                        visible: cell.collected
-                        text: "\uf186"
-                        font.family: RemixIcon.family
-                        size: 13
-                        color: "#FFB300"
-                        Accessible.name: qsTrId("collect")
-                    }
-                    CellText {
-                        visible: cell.held
-                        text: "\uea70"
-                        font.family: RemixIcon.family
-                        size: 13
-                        color: "#E53935"
-                        Accessible.name: qsTrId("chiyou")
-                    }
-                    CellText {
-                        objectName: "cellHoldStatus"
-                        visible: cell.holdStatusText.length > 0
-                        text: cell.holdStatusText
-                        textFormat: Text.PlainText
-                        size: 10
-                        font.weight: Font.DemiBold
-                        color: "#1E88E5"
-                        leftPadding: 4 * cell.s
-                        rightPadding: 4 * cell.s
-                        Rectangle { anchors.fill: parent; z: -1; radius: 3; color: "#331E88E5" }
+                    Repeater {
+                        model: cell.holdStatusText.length > 0 ? 1 : 0
+                        CellText {
+                            objectName: "cellHoldStatus"
+                            text: cell.holdStatusText
+                            textFormat: Text.PlainText
+                            size: 10
+                            font.weight: Font.DemiBold
+                            color: "#1E88E5"
+                            leftPadding: 4 * cell.s
+                            rightPadding: 4 * cell.s
+                            Rectangle { anchors.fill: parent; z: -1; radius: 3; color: "#331E88E5" }
+                        }
                     }
                     Row {
                         spacing: 4 * cell.s
