@@ -6,15 +6,17 @@
 // display that reports no drawn frames (Xvfb; QT_QPA_UPDATE_IDLE_TIME set before the start overrides it),
 // so the time is the work of a frame. The GUI thread draws (the basic render loop), so the step, the
 // delegates and the drawing follow one another; on the program's render thread they would overlap.
-// Prints the median, p90, p99 and the worst frame of several passes; the target is p99 <= 16 ms.
+// Each pass of the page is followed by a pass of the baseline in the same window: an opaque rectangle holding a
+// plain list of as many rows, one Text each, the floor of a frame on this display (clear, draw, swap and the
+// copy to the server). Prints the median, p90, p99 and the worst frame of both, and the ratio of the page's
+// p99 to the baseline's per pair of passes as min / median / max; the target is p99 <= 1.3x the baseline's
+// (and <= 16 ms where the baseline's is under 12 ms).
 //
 // Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen).
-//   bench_home_scroll [--offscreen] [--step PX] [--bare] [--shot FILE.png] [passes]
+//   bench_home_scroll [--offscreen] [--step PX] [--shot FILE.png] [passes]
 // --step: the scroll of a frame (default 48 px, a brisk flick: about 2,900 px/s at 60 frames a second);
 // --step 0 redraws the list in place.
-// --bare: instead of the page, an opaque rectangle holding a plain list of as many rows, one Text each: the
-// floor of a frame on this display (clear, draw, swap and the copy to the server).
-// --shot: saves the window as it stands after the passes.
+// --shot: saves the window with the page as it stands after the passes.
 
 #include "app/modules/homestock/controllers/homestock_controller.h"
 #include "app/routes/app_pages.h"
@@ -30,6 +32,8 @@
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
 #include "support/xvfb_display.h"
+
+#include "bench_report.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -101,7 +105,6 @@ std::vector<double> pass(QQuickWindow &window, QQuickItem *list, double step)
 int main(int argc, char **argv)
 {
     bool offscreen = false;
-    bool bare = false;
     QString shot;
     int passes = 5;
     double step = 48;
@@ -111,8 +114,6 @@ int main(int argc, char **argv)
             offscreen = true;
         else if (a == "--shot" && i + 1 < argc)
             shot = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--bare")
-            bare = true;
         else if (a == "--step" && i + 1 < argc)
             step = QByteArray(argv[++i]).toDouble();
         else if (a.toInt() > 0)
@@ -168,31 +169,35 @@ int main(int argc, char **argv)
             return QtFuture::makeReadyFuture(std::optional<QList<StockTxModel>>());
         });
         QQmlComponent component(&engine);
-        if (bare) {
-            component.setData(QByteArrayLiteral(R"(
-                import QtQuick
-                Rectangle {
-                    property QtObject controller
-                    color: "white"
-                    ListView {
-                        objectName: "stockList"
-                        anchors.fill: parent
-                        model: 10000
-                        delegate: Text { required property int index; height: 80; text: "row " + index }
-                    }
-                })"), QUrl());
-        } else {
-            component.loadUrl(AppPages::route(u"/homestock")->view);
-        }
+        component.loadUrl(AppPages::route(u"/homestock")->view);
         auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
             {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)}}));
         if (!page) {
             std::fprintf(stderr, "the stock page did not load: %s\n", qPrintable(component.errorString()));
             rc = 1;
         }
+        QQmlComponent bareComponent(&engine);
+        bareComponent.setData(QByteArrayLiteral(R"(
+            import QtQuick
+            Rectangle {
+                color: "white"
+                ListView {
+                    objectName: "stockList"
+                    anchors.fill: parent
+                    model: 10000
+                    delegate: Text { required property int index; height: 80; text: "row " + index }
+                }
+            })"), QUrl());
+        auto *bare = qobject_cast<QQuickItem *>(bareComponent.create());
         QQuickItem *list = page ? page->findChild<QQuickItem *>(QStringLiteral("stockList")) : nullptr;
+        QQuickItem *bareList = bare ? bare->findChild<QQuickItem *>(QStringLiteral("stockList")) : nullptr;
+        if (!bareList)
+            rc = 1;
         double shownMs = 0;
-        if (page) {
+        if (page && bare) {
+            bare->setParentItem(window.contentItem());
+            bare->setSize(window.size());
+            bare->setVisible(false);
             page->setParentItem(window.contentItem());
             page->setSize(window.size());
             // From the page shown to the first frame that holds the rows.
@@ -211,22 +216,42 @@ int main(int argc, char **argv)
             rc = 1;
         }
 
-        std::vector<double> p50, p90, p99, worst;
+        struct Figures
+        {
+            std::vector<double> p50, p90, p99, worst;
+            void add(std::vector<double> times)
+            {
+                std::sort(times.begin(), times.end());
+                p50.push_back(at(times, 0.5));
+                p90.push_back(at(times, 0.9));
+                p99.push_back(at(times, 0.99));
+                worst.push_back(times.back());
+            }
+        };
+        Figures ours, plain;
+        bench::Comparison p99s("p99 frame of the stock page against the bare list's, per pair of passes",
+                               "the same window showing instead an opaque rectangle with a ListView of as many "
+                               "rows, each one Text 80 px high, scrolled by the same step, in the same run");
         double rowHeight = 0;
         for (int i = 0; i < passes && rc == 0; ++i) {
+            page->setVisible(true);
+            bare->setVisible(false);
             std::vector<double> times = pass(window, list, step);
-            if (times.size() != size_t(kFrames)) {
+            page->setVisible(false);
+            bare->setVisible(true);
+            std::vector<double> bareTimes = pass(window, bareList, step);
+            if (times.size() != size_t(kFrames) || bareTimes.size() != size_t(kFrames)) {
                 std::fprintf(stderr, "a pass did not finish\n");
                 rc = 1;
                 break;
             }
-            std::sort(times.begin(), times.end());
-            p50.push_back(at(times, 0.5));
-            p90.push_back(at(times, 0.9));
-            p99.push_back(at(times, 0.99));
-            worst.push_back(times.back());
+            ours.add(times);
+            plain.add(bareTimes);
+            p99s.add(ours.p99.back(), plain.p99.back());
             rowHeight = list->property("contentHeight").toReal() / kStocks;
         }
+        page->setVisible(true);
+        bare->setVisible(false);
         if (rc == 0 && !shot.isEmpty() && !window.grabWindow().save(shot)) {
             std::fprintf(stderr, "could not save %s\n", qPrintable(shot));
             rc = 1;
@@ -236,14 +261,22 @@ int main(int argc, char **argv)
                 std::sort(v.begin(), v.end());
                 return v[v.size() / 2];
             };
-            std::printf("scrolling %d stocks on %s, %d passes of %d frames (%.0f px a frame, about %.0f rows)\n",
+            std::printf("scrolling %d stocks on %s, %d passes of %d frames each (%.0f px a frame, about %.0f rows)\n",
                         kStocks, display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), passes, kFrames,
                         step, kFrames * step / std::max(1.0, rowHeight));
             std::printf("page to the first frame with its %d rows: %.1f ms\n", kStocks, shownMs);
-            std::printf("frame time, median of the passes: p50 %.2f ms  p90 %.2f ms  p99 %.2f ms  worst %.2f ms "
-                        "(target: p99 <= 16 ms)\n",
-                        median(p50), median(p90), median(p99), median(worst));
+            const auto line = [&](const char *name, const Figures &f) {
+                std::printf("%-10s frame time, median of the passes: p50 %.2f ms  p90 %.2f ms  p99 %.2f ms  worst "
+                            "%.2f ms\n",
+                            name, median(f.p50), median(f.p90), median(f.p99), median(f.worst));
+            };
+            line("page", ours);
+            line("bare list", plain);
+            p99s.print(1.3);
+            std::printf("  (and p99 <= 16 ms where the bare list's is under 12 ms: here %.2f ms against %.2f ms)\n",
+                        median(ours.p99), median(plain.p99));
         }
+        delete bare;
         delete page;
     }
     if (xvfb > 0) {

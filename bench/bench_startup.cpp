@@ -7,7 +7,9 @@
 // resident memory is the process's own (getrusage of the ended child). The program reports its first frame
 // once the swap reaches the GUI thread and its rows as their frame is swapped (on the render thread); each
 // is set against the baselines' first frame reported the same way. Prints min / median / max of each and
-// the ratio of the medians, with the load average before and after.
+// the ratio of each start to the baseline started beside it as min / median / max over the rounds, the
+// peak memory above the bare Controls window's, with the load average before and after.
+//   bench_startup [--offscreen] [rounds]
 //
 // Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen), in the environment it was started
 // in otherwise; start it as `dbus-run-session build/bench/bench_startup` to keep the desktop's bus out.
@@ -42,7 +44,7 @@
 
 namespace {
 
-constexpr int kRounds = 9;
+constexpr int kDefaultRounds = 9;
 constexpr int kStocks = 10000;
 
 struct Sample
@@ -134,6 +136,12 @@ void fill(const QString &path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // A number among the arguments: the rounds (at least the default).
+    int rounds = kDefaultRounds;
+    for (const QString &a : QCoreApplication::arguments().mid(1)) {
+        if (a.toInt() > 0)
+            rounds = std::max(kDefaultRounds, a.toInt());
+    }
     const QString buildDir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
     const std::string program = (buildDir + QStringLiteral("/pelomar")).toStdString();
     const std::string bare = (QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window")).toStdString();
@@ -186,7 +194,7 @@ int main(int argc, char **argv)
         getloadavg(load, 3);
         return load[0];
     };
-    std::printf("start-up to first frame, %d rounds each, on %s, load average %.2f\n", kRounds,
+    std::printf("start-up to first frame, %d rounds each, on %s, load average %.2f\n", rounds,
                 display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), loadAverage());
     // The baselines' first frame as the program's first frame is reported (once the swap reaches the GUI
     // thread) and as its rows are (as the frame is swapped, on the render thread).
@@ -201,7 +209,7 @@ int main(int argc, char **argv)
              && runOnce({program}, envWithHome(full), "pelomar: shown", warm)
              && runOnce({program}, envWithHome(full, true), "pelomar: rows shown", warm);
     }
-    for (int round = 0; round < kRounds && ok; ++round) {
+    for (int round = 0; round < rounds && ok; ++round) {
         Sample s;
         const auto baseline = [&](const std::vector<std::string> &argv, std::vector<double> &ms,
                                   std::vector<double> &swapped, std::vector<double> &mb) {
@@ -238,22 +246,47 @@ int main(int argc, char **argv)
         const Stats m = stats(mb);
         std::printf("  %-30s %7.1f / %7.1f / %7.1f ms   peak RSS %6.1f / %6.1f / %6.1f MB\n", name, t.min, t.median,
                     t.max, m.min, m.median, m.max);
-        return t.median;
     };
     std::printf("  %-30s %27s   %30s\n", "", "min / median / max", "min / median / max");
-    const double b = row("bare Qt Quick window", bareMs, bareMb);
-    const double bs = row("bare window, as swapped", bareSwapMs, bareMb);
-    const double c = row("bare Qt Quick Controls window", controlsMs, controlsMb);
-    const double cs = row("bare Controls, as swapped", controlsSwapMs, controlsMb);
-    const double e = row("pelomar, empty home", emptyMs, emptyMb);
-    const double f = row("pelomar, 10,000 stocks", fullMs, fullMb);
-    const double r = row("pelomar, 10,000 rows shown", rowsMs, rowsMb);
-    std::printf("ratio of medians: empty home %.2fx, 10,000 stocks %.2fx, 10,000 rows shown %.2fx "
-                "(target <= 1.5x; memory <= 150 MB)\n",
-                e / b, f / b, r / bs);
-    std::printf("against the bare Qt Quick Controls window: controls alone %.2fx the bare window; empty home %.2fx, "
-                "10,000 stocks %.2fx, 10,000 rows shown %.2fx\n",
-                c / b, e / c, f / c, r / cs);
+    row("bare Qt Quick window", bareMs, bareMb);
+    row("bare window, as swapped", bareSwapMs, bareMb);
+    row("bare Qt Quick Controls window", controlsMs, controlsMb);
+    row("bare Controls, as swapped", controlsSwapMs, controlsMb);
+    row("pelomar, empty home", emptyMs, emptyMb);
+    row("pelomar, 10,000 stocks", fullMs, fullMb);
+    row("pelomar, 10,000 rows shown", rowsMs, rowsMb);
+
+    // Per round: each start against the baseline started next to it. A first frame is set against the
+    // baseline's first frame as the GUI thread sees it, the rows (reported as swapped) against its swap.
+    const auto perRound = [](const std::vector<double> &a, const std::vector<double> &b, bool difference) {
+        std::vector<double> v;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            v.push_back(difference ? a[i] - b[i] : (b[i] > 0 ? a[i] / b[i] : 0));
+        return stats(v);
+    };
+    const auto ratio = [&](const char *name, const std::vector<double> &a, const std::vector<double> &b,
+                           double target) {
+        const Stats r = perRound(a, b, false);
+        std::printf("  %-52s min %5.2f  median %5.2f  max %5.2f", name, r.min, r.median, r.max);
+        if (target > 0)
+            std::printf("   target <= %.2f", target);
+        std::printf("\n");
+    };
+    const auto more = [&](const char *name, const std::vector<double> &a, const std::vector<double> &b,
+                          double target) {
+        const Stats r = perRound(a, b, true);
+        std::printf("  %-52s min %+5.1f  median %+5.1f  max %+5.1f MB   target <= +%.0f MB\n", name, r.min, r.median,
+                    r.max, target);
+    };
+    std::printf("ratios per round (%zu rounds), min / median / max:\n", emptyMs.size());
+    ratio("controls alone / bare window", controlsMs, bareMs, 0);
+    ratio("empty home / bare Controls window", emptyMs, controlsMs, 1.15);
+    ratio("10,000 stocks, first frame / bare Controls window", fullMs, controlsMs, 1.25);
+    ratio("10,000 rows shown / bare Controls window, as swapped", rowsMs, controlsSwapMs, 1.25);
+    ratio("10,000 rows shown / empty home", rowsMs, emptyMs, 1.10);
+    std::printf("peak resident memory per round, against the bare Controls window's:\n");
+    more("empty home", emptyMb, controlsMb, 25);
+    more("10,000 rows shown", rowsMb, controlsMb, 25);
     std::printf("baselines: bench_bare_window, a Qt Quick Window with one Text and none of the app's code; with "
                 "--controls, an ApplicationWindow in the app's style with a tool bar, a text field and a column of "
                 "buttons; the same window size; each start a process of its own, interleaved with the app's\n");
