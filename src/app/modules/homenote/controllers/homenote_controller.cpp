@@ -1,7 +1,551 @@
 #include "app/modules/homenote/controllers/homenote_controller.h"
 
+#include "app/modules/tabs/controllers/tabs_controller.h"
+#include "app/routes/app_navigator.h"
+#include "app/routes/route_scope.h"
+#include "common/database/app_database.h"
+#include "common/database/database_manager.h"
+#include "common/database/note_item_ext.h"
+#include "common/event_bus.h"
+#include "common/langs/langs.h"
+#include "common/styles/app_theme.h"
+#include "utils/future_utils.h"
+#include "utils/yd_cache.h"
+#include "utils/yd_hud.h"
+
+#include <QPromise>
+#include <QSet>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcHomenote, "pelomar.homenote")
+
+using FutureUtils::logFailure;
+using FutureUtils::onDone;
+using FutureUtils::resultOf;
+
+namespace {
+
+bool holdsTagOf(const QList<NoteItemTag> &tags, const QList<NoteItemTag> &selected)
+{
+    for (const NoteItemTag &t : tags) {
+        for (const NoteItemTag &s : selected) {
+            if (t.id == s.id)
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList makeModeLabels()
+{
+    return {Langs::text(u"all"), Langs::text(u"collect"), Langs::text(u"delete")};
+}
+
+} // namespace
+
 HomenoteController::HomenoteController(RouteScope &scope, QObject *parent)
     : TabListController(parent)
     , m_scope(scope)
+    , m_model(new HomenoteListModel(this))
+    , m_modeLabels(makeModeLabels())
+    , m_mode(storedMode())
 {
+    connect(AppTheme::instance(), &AppTheme::themeChanged, this, &HomenoteController::updateCellContext);
+    updateCellContext();
+    eventBus().on(EventNames::eventBusDbChanged, this, [this](const QString &) { onDbChanged(); });
+    getDatas();
+    m_firstLoadPending = m_loadSeq > 0;
+}
+
+int HomenoteController::storedMode()
+{
+    return std::clamp(YdCache::get<int>(CacheKeys::homenoteSelectedOrderIndexKey).value_or(0), 0, modeCount - 1);
+}
+
+QVariantList HomenoteController::allTagsForView() const
+{
+    QVariantList out;
+    out.reserve(m_allTags.size());
+    for (const NoteItemTag &tag : m_allTags) {
+        const bool selected = std::any_of(m_selectedTags.cbegin(), m_selectedTags.cend(),
+                                          [&tag](const NoteItemTag &s) { return s.id == tag.id; });
+        out.append(QVariantMap{{QStringLiteral("id"), tag.id},
+                               {QStringLiteral("name"), tag.name},
+                               {QStringLiteral("selected"), selected}});
+    }
+    return out;
+}
+
+// ---- dependencies --------------------------------------------------------------------------------------
+
+std::shared_ptr<AppDatabase> HomenoteController::takeDb()
+{
+    auto *manager = m_scope.registry().find<DatabaseManager>();
+    if (!manager) {
+        qCDebug(lcHomenote) << "no data-source manager";
+        return nullptr;
+    }
+    try {
+        return manager->db();
+    } catch (const std::exception &e) {
+        qCWarning(lcHomenote) << e.what();
+        return nullptr;
+    }
+}
+
+std::shared_ptr<AppDatabase> HomenoteController::database()
+{
+    if (!m_db)
+        m_db = takeDb();
+    return m_db;
+}
+
+void HomenoteController::updateCellContext()
+{
+    HomenoteCellContext c;
+    c.mode = m_mode;
+    c.isOperate = m_isOperate;
+    c.onSurface = AppTheme::instance()->colors().onSurface;
+    m_model->setContext(c);
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------------------
+
+void HomenoteController::onDbChanged()
+{
+    m_db = takeDb();
+    // The selected ids belong to the old file: the same ids name other notes in the new one.
+    dealUIisOperate(false);
+    getDatas();
+}
+
+void HomenoteController::onResume()
+{
+    if (auto db = takeDb())
+        m_db = db;
+    m_modeLabels = makeModeLabels();
+    Q_EMIT modeLabelsChanged();
+    Q_EMIT modeChanged();
+    TabListController::onResume();
+    // The first showing follows the load issued on creation: nothing changed since.
+    if (m_firstLoadPending)
+        m_firstLoadPending = false;
+    else
+        getDatas();
+}
+
+void HomenoteController::onPause()
+{
+    cancelUIoP();
+    TabListController::onPause();
+}
+
+// ---- loading and filtering -----------------------------------------------------------------------------
+
+QFuture<void> HomenoteController::getDatas()
+{
+    m_firstLoadPending = false;
+    const std::shared_ptr<AppDatabase> db = database();
+    if (!db)
+        return QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> done = promise->future();
+    const quint64 seq = ++m_loadSeq;
+
+    const QFuture<QList<NoteItemTag>> tags = db->getNoteItemTags();
+    QFuture<QList<NoteItem>> notes;
+    switch (m_mode) {
+    case 1:
+        notes = db->getNoteItemsOnHomeWithCollect();
+        break;
+    case recycleBinMode:
+        notes = db->getNoteItemsOnHomeWithDelete();
+        break;
+    default:
+        notes = db->getNoteItemsOnHome();
+        break;
+    }
+    // Each step is issued once the one before is in; a later load replaces this one.
+    const auto fail = [this, seq, promise] {
+        if (seq == m_loadSeq)
+            YdHud::showToast(Langs::text(u"fails"));
+        promise->finish();
+    };
+    onDone(notes, this, [this, db, seq, promise, tags, fail](const QFuture<QList<NoteItem>> &read) {
+        const auto rows = resultOf(read, lcHomenote(), "loading the notes");
+        if (!rows || seq != m_loadSeq) {
+            rows ? promise->finish() : fail();
+            return;
+        }
+        onDone(db->getNoteItemsWithTagsByNoteItems(*rows), this,
+               [this, db, seq, promise, tags, fail](const QFuture<QList<NoteItem>> &tagged) {
+                   const auto withTags = resultOf(tagged, lcHomenote(), "loading the notes' tags");
+                   if (!withTags || seq != m_loadSeq) {
+                       withTags ? promise->finish() : fail();
+                       return;
+                   }
+                   onDone(db->getNoteItemsWithAssetsByNoteItems(*withTags), this,
+                          [this, seq, promise, tags, fail](const QFuture<QList<NoteItem>> &assets) {
+                              const auto items = resultOf(assets, lcHomenote(), "loading the notes' assets");
+                              if (!items || seq != m_loadSeq) {
+                                  items ? promise->finish() : fail();
+                                  return;
+                              }
+                              if (const auto allTags = resultOf(tags, lcHomenote(), "loading the note tags")) {
+                                  m_allTags = *allTags;
+                                  syncSelectedTags();
+                              }
+                              m_allItems = *items;
+                              // The selection keeps only notes still loaded.
+                              QSet<qint64> present;
+                              present.reserve(m_allItems.size());
+                              for (const NoteItem &n : std::as_const(m_allItems))
+                                  present.insert(n.id);
+                              QList<qint64> kept;
+                              for (qint64 id : std::as_const(m_selectedIds)) {
+                                  if (present.contains(id))
+                                      kept << id;
+                              }
+                              setSelectedIds(kept);
+                              filterItems(m_searchText);
+                              Q_EMIT loaded();
+                              promise->finish();
+                          });
+               });
+    });
+    return done;
+}
+
+void HomenoteController::syncSelectedTags()
+{
+    QList<NoteItemTag> kept;
+    for (const NoteItemTag &s : std::as_const(m_selectedTags)) {
+        const auto at = std::find_if(m_allTags.cbegin(), m_allTags.cend(),
+                                     [&s](const NoteItemTag &t) { return t.id == s.id; });
+        if (at != m_allTags.cend())
+            kept << *at;
+    }
+    m_selectedTags = kept;
+    Q_EMIT tagsChanged();
+}
+
+void HomenoteController::filterItems(const QString &text)
+{
+    if (m_searchText != text) {
+        m_searchText = text;
+        Q_EMIT searchTextChanged();
+    }
+    QList<NoteItem> shown;
+    shown.reserve(m_allItems.size());
+    for (const NoteItem &n : std::as_const(m_allItems)) {
+        // As typed: no trimming, case-sensitive, the title only.
+        if (!text.isEmpty() && !n.title.contains(text, Qt::CaseSensitive))
+            continue;
+        if (!m_selectedTags.isEmpty() && !holdsTagOf(NoteItemExt::tagList(n), m_selectedTags))
+            continue;
+        shown.append(n);
+    }
+    m_model->setRows(shown);
+}
+
+// ---- header --------------------------------------------------------------------------------------------
+
+void HomenoteController::changeSelectedOrderIndex(int mode)
+{
+    if (mode < 0 || mode >= modeCount || m_isOperate)
+        return;
+    YdCache::set(CacheKeys::homenoteSelectedOrderIndexKey, mode);
+    if (m_mode != mode) {
+        m_mode = mode;
+        Q_EMIT modeChanged();
+        updateCellContext();
+    }
+    getDatas();
+}
+
+void HomenoteController::clickSearchClose()
+{
+    Q_EMIT searchFieldCleared();
+    if (!m_searchText.isEmpty()) {
+        m_searchText.clear();
+        Q_EMIT searchTextChanged();
+    }
+    getDatas();
+}
+
+void HomenoteController::setTagPopupOpen(bool open)
+{
+    if (m_tagPopupOpen == open)
+        return;
+    m_tagPopupOpen = open;
+    Q_EMIT tagPopupOpenChanged();
+}
+
+QFuture<void> HomenoteController::clickFilterPop()
+{
+    const std::shared_ptr<AppDatabase> db = database();
+    if (!db)
+        return QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    onDone(db->getNoteItemTags(), this, [this, promise](const QFuture<QList<NoteItemTag>> &read) {
+        if (const auto tags = resultOf(read, lcHomenote(), "loading the note tags")) {
+            m_allTags = *tags;
+            syncSelectedTags();
+            setTagPopupOpen(true);
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+void HomenoteController::closeTagPopup()
+{
+    setTagPopupOpen(false);
+}
+
+void HomenoteController::onTapSelTag(qint64 tagId)
+{
+    const auto at = std::find_if(m_selectedTags.begin(), m_selectedTags.end(),
+                                 [tagId](const NoteItemTag &t) { return t.id == tagId; });
+    if (at != m_selectedTags.end()) {
+        m_selectedTags.erase(at);
+    } else {
+        const auto tag = std::find_if(m_allTags.cbegin(), m_allTags.cend(),
+                                      [tagId](const NoteItemTag &t) { return t.id == tagId; });
+        if (tag == m_allTags.cend())
+            return;
+        m_selectedTags.append(*tag);
+    }
+    Q_EMIT tagsChanged();
+    getDatas();
+    setTagPopupOpen(false);
+}
+
+void HomenoteController::clickFilterClose()
+{
+    m_selectedTags.clear();
+    Q_EMIT tagsChanged();
+    getDatas();
+    setTagPopupOpen(false);
+}
+
+// ---- swipe actions -------------------------------------------------------------------------------------
+
+std::optional<NoteItem> HomenoteController::loadedRow(qint64 id) const
+{
+    for (const NoteItem &n : m_allItems) {
+        if (n.id == id)
+            return n;
+    }
+    return std::nullopt;
+}
+
+void HomenoteController::writeFlags(const std::optional<NoteItem> &row)
+{
+    const std::shared_ptr<AppDatabase> db = database();
+    if (!row || !db)
+        return;
+    logFailure(db->updateNoteWithOp(*row), this, lcHomenote(), "writing the flags");
+    getDatas();
+}
+
+void HomenoteController::clickOpTop(qint64 id)
+{
+    if (m_isOperate)
+        return;
+    auto row = loadedRow(id);
+    if (row)
+        row->opTop = !row->opTop;
+    writeFlags(row);
+}
+
+void HomenoteController::clickOpCollect(qint64 id)
+{
+    if (m_isOperate)
+        return;
+    auto row = loadedRow(id);
+    if (row)
+        row->opCollect = !row->opCollect;
+    writeFlags(row);
+}
+
+void HomenoteController::clickOpRestore(qint64 id)
+{
+    if (m_isOperate)
+        return;
+    auto row = loadedRow(id);
+    if (row)
+        row->opDelete = false;
+    writeFlags(row);
+}
+
+void HomenoteController::clickOpDelete(qint64 id)
+{
+    if (m_isOperate)
+        return;
+    auto row = loadedRow(id);
+    if (!row)
+        return;
+    if (isCurrentDeleteList()) {
+        const std::shared_ptr<AppDatabase> db = database();
+        if (!db)
+            return;
+        logFailure(db->deleteNote(*row), this, lcHomenote(), "deleting the note");
+        getDatas();
+        return;
+    }
+    row->opDelete = true;
+    writeFlags(row);
+}
+
+void HomenoteController::clickOpTags(qint64 id)
+{
+    if (m_isOperate)
+        return;
+    if (const auto row = loadedRow(id))
+        Q_EMIT tagSheetRequested(QVariant::fromValue(*row));
+}
+
+// ---- rows and multi-select -----------------------------------------------------------------------------
+
+void HomenoteController::setSelectedIds(QList<qint64> ids)
+{
+    if (ids == m_selectedIds)
+        return;
+    m_selectedIds = std::move(ids);
+    m_model->setSelectedIds(QSet<qint64>(m_selectedIds.cbegin(), m_selectedIds.cend()));
+    Q_EMIT selectionChanged();
+}
+
+void HomenoteController::dealUIisOperate(bool on)
+{
+    if (m_isOperate != on) {
+        m_isOperate = on;
+        Q_EMIT isOperateChanged();
+        updateCellContext();
+        // The swipe actions are off in multi-select mode: no pane stays open.
+        if (on)
+            cancelUIoP();
+    }
+    if (auto *tabs = m_scope.find<TabsController>())
+        tabs->setIsOpMode(on);
+    if (!on)
+        setSelectedIds({});
+}
+
+void HomenoteController::clickCell(qint64 id)
+{
+    // A tap on a cell whose pane is open only closes the pane.
+    if (m_openPaneId == id) {
+        Q_EMIT closeSwipePanesRequested();
+        return;
+    }
+    const auto row = loadedRow(id);
+    if (!row)
+        return;
+    if (m_isOperate) {
+        QList<qint64> ids = m_selectedIds;
+        if (!ids.removeOne(id))
+            ids << id;
+        setSelectedIds(ids);
+        return;
+    }
+    pushDetailPage(*row);
+}
+
+void HomenoteController::longPressCell(qint64 id)
+{
+    if (!loadedRow(id))
+        return;
+    if (!m_isOperate)
+        setSelectedIds({});
+    dealUIisOperate(true);
+    if (!m_selectedIds.contains(id))
+        setSelectedIds(m_selectedIds + QList<qint64>{id});
+}
+
+void HomenoteController::pushDetailPage(const NoteItem &note)
+{
+    cancelUIoP();
+    if (AppNavigator *nav = m_scope.navigator())
+        nav->toNamed(QStringLiteral("/noteedit"), QVariant::fromValue(note.copyWith()));
+}
+
+void HomenoteController::cancelUIoP()
+{
+    if (m_openPaneId >= 0) {
+        Q_EMIT closeSwipePanesRequested();
+        m_openPaneId = -1;
+    }
+    Q_EMIT searchFocusCleared();
+}
+
+void HomenoteController::paneOpened(qint64 id)
+{
+    m_openPaneId = id;
+}
+
+void HomenoteController::paneClosed(qint64 id)
+{
+    if (m_openPaneId == id)
+        m_openPaneId = -1;
+}
+
+// ---- tab shell -----------------------------------------------------------------------------------------
+
+void HomenoteController::clickTabOpAllCheck()
+{
+    QList<qint64> ids = m_selectedIds;
+    for (const NoteItem &n : m_model->rows()) {
+        if (!ids.contains(n.id))
+            ids << n.id;
+    }
+    setSelectedIds(ids);
+}
+
+void HomenoteController::clickTabOpBack()
+{
+    dealUIisOperate(false);
+}
+
+void HomenoteController::clickTabOpBatchDelete()
+{
+    const std::shared_ptr<AppDatabase> db = database();
+    // The rows as loaded now: a copy from before a reload would write old columns back.
+    QList<NoteItem> rows;
+    for (qint64 id : std::as_const(m_selectedIds)) {
+        if (auto row = loadedRow(id))
+            rows << *row;
+    }
+    if (db && !rows.isEmpty()) {
+        if (isCurrentDeleteList()) {
+            logFailure(db->deleteNoteList(rows), this, lcHomenote(), "deleting the notes");
+        } else {
+            for (NoteItem &n : rows)
+                n.opDelete = true;
+            logFailure(db->updateBatchNoteWithOp(rows), this, lcHomenote(), "moving the notes to the recycle bin");
+        }
+    }
+    dealUIisOperate(false);
+    getDatas();
+}
+
+void HomenoteController::clickScrollToTop()
+{
+    Q_EMIT scrollToTopRequested();
+}
+
+void HomenoteController::refreshItemTags(const NoteItem &note)
+{
+    const auto row = loadedRow(note.id);
+    if (!row)
+        return;
+    NoteItemExt::setTagList(*row, NoteItemExt::tagList(note));
+    m_model->tagsChanged(note.id);
+    filterItems(m_searchText);
 }

@@ -1,22 +1,158 @@
 #pragma once
 
+#include "app/modules/homenote/controllers/homenote_list_model.h"
 #include "app/modules/tabs/controllers/tab_list_controller.h"
+#include "common/database/tables.h"
 
+#include <QFuture>
+#include <QList>
+#include <QLoggingCategory>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+class AppDatabase;
 class RouteScope;
 
-// The notes list's controller. This is the part that the tab shell drives; the list itself lands with the
-// notes list screen.
+Q_DECLARE_LOGGING_CATEGORY(lcHomenote)
+
+// The notes list, second tab of the tab shell: loads the notes of one of three modes (all, collected, recycle
+// bin) with their tags and asset lines, narrows them by a title search and a tag filter, runs the swipe actions
+// and the multi-select operations of the tab shell, and opens a note in the note editor. Rows are named by id.
 class HomenoteController : public TabListController
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by its binding")
+    Q_PROPERTY(HomenoteListModel *showItems READ showItems CONSTANT)
+    Q_PROPERTY(QStringList modeLabels READ modeLabels NOTIFY modeLabelsChanged)
+    Q_PROPERTY(int mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(bool isOperate READ isOperate NOTIFY isOperateChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QVariantList allTags READ allTagsForView NOTIFY tagsChanged)
+    Q_PROPERTY(bool hasTagFilter READ hasTagFilter NOTIFY tagsChanged)
+    Q_PROPERTY(bool tagPopupOpen READ tagPopupOpen NOTIFY tagPopupOpenChanged)
 
 public:
+    static constexpr int modeCount = 3;
+    static constexpr int recycleBinMode = 2;
+
     explicit HomenoteController(RouteScope &scope, QObject *parent = nullptr);
 
     RouteScope &scope() const { return m_scope; }
 
+    HomenoteListModel *showItems() const { return m_model; }
+    QStringList modeLabels() const { return m_modeLabels; }
+    int mode() const { return m_mode; }
+    bool isOperate() const { return m_isOperate; }
+    int selectedCount() const { return int(m_selectedIds.size()); }
+    // The ids of the selected rows, in the order they were selected.
+    const QList<qint64> &selectedIds() const { return m_selectedIds; }
+    QString searchText() const { return m_searchText; }
+    const QList<NoteItem> &allItems() const { return m_allItems; }
+    const QList<NoteItemTag> &allTags() const { return m_allTags; }
+    const QList<NoteItemTag> &selectedTags() const { return m_selectedTags; }
+    // Every tag as {id, name, selected} for the tag pop-up.
+    QVariantList allTagsForView() const;
+    bool hasTagFilter() const { return !m_selectedTags.isEmpty(); }
+    bool tagPopupOpen() const { return m_tagPopupOpen; }
+    Q_INVOKABLE bool isCurrentDeleteList() const { return m_mode == recycleBinMode; }
+
+    // The stored list mode: 0 when absent or not an integer, else within range.
+    static int storedMode();
+
+    // Loading and filtering.
+    Q_INVOKABLE QFuture<void> getDatas();
+    Q_INVOKABLE void filterItems(const QString &text);
+
+    // The header.
+    Q_INVOKABLE void changeSelectedOrderIndex(int mode);
+    Q_INVOKABLE void clickSearchClose();
+    Q_INVOKABLE QFuture<void> clickFilterPop();
+    Q_INVOKABLE void closeTagPopup();
+    Q_INVOKABLE void onTapSelTag(qint64 tagId);
+    Q_INVOKABLE void clickFilterClose();
+
+    // Swipe actions on the row of an id (none while multi-select is on).
+    Q_INVOKABLE void clickOpTop(qint64 id);
+    Q_INVOKABLE void clickOpCollect(qint64 id);
+    Q_INVOKABLE void clickOpRestore(qint64 id);
+    Q_INVOKABLE void clickOpDelete(qint64 id);
+    // The tag action: asks for the note tag sheet of the row.
+    Q_INVOKABLE void clickOpTags(qint64 id);
+
+    // The cell.
+    Q_INVOKABLE void clickCell(qint64 id);
+    Q_INVOKABLE void longPressCell(qint64 id);
+    void pushDetailPage(const NoteItem &note);
+    void dealUIisOperate(bool on);
+    Q_INVOKABLE void cancelUIoP();
+    // The swipe pane of a cell opened or closed (one is open at a time).
+    Q_INVOKABLE void paneOpened(qint64 id);
+    Q_INVOKABLE void paneClosed(qint64 id);
+    qint64 openPaneId() const { return m_openPaneId; }
+
+    // The tab shell.
+    void clickTabOpAllCheck() override;
+    void clickTabOpBack() override;
+    void clickTabOpBatchDelete() override;
+    void clickScrollToTop() override;
+
+    // The note tag sheet hands over a note whose tags it replaced.
+    void refreshItemTags(const NoteItem &note);
+
+    void onResume() override;
+    void onPause() override;
+
+    // The row of an id as loaded now.
+    std::optional<NoteItem> loadedRow(qint64 id) const;
+
+Q_SIGNALS:
+    void modeLabelsChanged();
+    void modeChanged();
+    void isOperateChanged();
+    void selectionChanged();
+    void searchTextChanged();
+    void tagsChanged();
+    void tagPopupOpenChanged();
+    // What the view does for the controller.
+    void searchFieldCleared();
+    void searchFocusCleared();
+    void closeSwipePanesRequested();
+    void scrollToTopRequested();
+    void tagSheetRequested(const QVariant &note);
+    // A load finished and showItems holds its rows.
+    void loaded();
+
 private:
+    std::shared_ptr<AppDatabase> takeDb();
+    std::shared_ptr<AppDatabase> database();
+    void onDbChanged();
+    void updateCellContext();
+    void setSelectedIds(QList<qint64> ids);
+    void setTagPopupOpen(bool open);
+    void writeFlags(const std::optional<NoteItem> &row);
+    // The filter's tags take their rows as read now; tags no longer stored drop out.
+    void syncSelectedTags();
+
     RouteScope &m_scope;
+    HomenoteListModel *m_model;
+    std::shared_ptr<AppDatabase> m_db;
+    QStringList m_modeLabels;
+    int m_mode = 0;
+    QList<NoteItem> m_allItems;
+    QString m_searchText;
+    QList<NoteItemTag> m_allTags;
+    QList<NoteItemTag> m_selectedTags;
+    bool m_tagPopupOpen = false;
+    bool m_isOperate = false;
+    QList<qint64> m_selectedIds;
+    qint64 m_openPaneId = -1;
+    quint64 m_loadSeq = 0;
+    // The load issued on creation is what the first showing would load again.
+    bool m_firstLoadPending = false;
 };

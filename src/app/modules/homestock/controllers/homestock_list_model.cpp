@@ -1,5 +1,7 @@
 #include "app/modules/homestock/controllers/homestock_list_model.h"
 
+#include "app/modules/commonwidget/slide_action_spec.h"
+
 #include "common/database/stock_item_ext.h"
 #include "common/langs/langs.h"
 #include "common/numbers.h"
@@ -13,14 +15,6 @@ namespace {
 QVariantMap entry(const QString &text, const QColor &color)
 {
     return {{QStringLiteral("text"), text}, {QStringLiteral("color"), color}};
-}
-
-QVariantMap action(const QString &kind, const QString &icon, const QColor &color, const QString &name)
-{
-    return {{QStringLiteral("kind"), kind},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("color"), color},
-            {QStringLiteral("name"), name}};
 }
 
 QColor lightFigureColor(const HomestockCellContext &c)
@@ -203,24 +197,16 @@ QVariantList HomestockListModel::conditionLines(const QString &info)
 
 QVariantList HomestockListModel::swipeActions(const StockItem &s, int mode)
 {
-    if (mode == 3) {
-        return {action(QStringLiteral("restore"), QStringLiteral("\uea58"), QColor(QStringLiteral("#43A047")),
-                       Langs::text(u"huifu")),
-                action(QStringLiteral("delete"), QStringLiteral("\uec2a"), QColor(QStringLiteral("#E53935")),
-                       Langs::text(u"delete"))};
-    }
+    if (mode == 3)
+        return {SlideActionSpec::restore(), SlideActionSpec::remove()};
     const bool hasTags = !StockItemExt::tagList(s).isEmpty();
     return {
-        action(QStringLiteral("buy"), s.opBuy ? QStringLiteral("\uea6c") : QStringLiteral("\uea70"),
-               QColor(QStringLiteral("#FF5252")), Langs::text(u"chiyou")),
-        action(QStringLiteral("top"), s.opTop ? QStringLiteral("\uf038") : QStringLiteral("\uf039"),
-               QColor(QStringLiteral("#1E88E5")), Langs::text(u"zhiding")),
-        action(QStringLiteral("tags"), hasTags ? QStringLiteral("\uf022") : QStringLiteral("\uf023"),
-               QColor(QStringLiteral("#FB8C00")), Langs::text(u"biaoqian")),
-        action(QStringLiteral("collect"), s.opCollect ? QStringLiteral("\uf186") : QStringLiteral("\uf18b"),
-               QColor(QStringLiteral("#FDD835")), Langs::text(u"collect")),
-        action(QStringLiteral("delete"), QStringLiteral("\uec2a"), QColor(QStringLiteral("#E53935")),
-               Langs::text(u"delete")),
+        SlideActionSpec::make(QStringLiteral("buy"), s.opBuy ? QStringLiteral("\uea6c") : QStringLiteral("\uea70"),
+                              QColor(QStringLiteral("#FF5252")), Langs::text(u"chiyou")),
+        SlideActionSpec::top(s.opTop),
+        SlideActionSpec::tags(hasTags),
+        SlideActionSpec::collect(s.opCollect),
+        SlideActionSpec::remove(),
     };
 }
 
