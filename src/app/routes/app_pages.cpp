@@ -7,12 +7,14 @@
 #include "app/modules/homestock/bindings/homestock_binding.h"
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
 #include "app/modules/messagesetting/bindings/messagesetting_binding.h"
+#include "app/modules/notedetail/bindings/notedetail_binding.h"
 #include "app/modules/richtexttrial/bindings/richtexttrial_binding.h"
 #include "app/modules/setting/bindings/setting_binding.h"
 #include "app/modules/simplesel/bindings/simplesel_binding.h"
 #include "app/modules/splash/bindings/splash_binding.h"
 #include "app/modules/stockdetail/bindings/stockdetail_binding.h"
 #include "app/modules/stockedit/bindings/stockedit_binding.h"
+#include "app/modules/stocknote/bindings/stocknote_binding.h"
 #include "app/modules/tabs/bindings/tabs_binding.h"
 #include "app/modules/tradelist/bindings/tradelist_binding.h"
 #include "app/modules/use/bindings/use_binding.h"
@@ -38,7 +40,8 @@ QList<AppRoute> makeRoutes()
          &HomenoteBinding::dependencies},
         {QStringLiteral("/stockdetail"), viewUrl("stockdetail", "StockdetailView"), T::RightToLeft,
          &StockdetailBinding::dependencies},
-        {QStringLiteral("/notedetail"), viewUrl("notedetail", "NotedetailView"), T::RightToLeft, nullptr},
+        {QStringLiteral("/notedetail"), viewUrl("notedetail", "NotedetailView"), T::RightToLeft,
+         &NotedetailBinding::dependencies},
         {QStringLiteral("/splash"), viewUrl("splash", "SplashView"), T::RightToLeft,
          &SplashBinding::dependencies},
         {QStringLiteral("/setting"), viewUrl("setting", "SettingView"), T::RightToLeft,
@@ -49,7 +52,8 @@ QList<AppRoute> makeRoutes()
          &SimpleselBinding::dependencies},
         {QStringLiteral("/stockedit"), viewUrl("stockedit", "StockeditView"), T::RightToLeft,
          &StockeditBinding::dependencies},
-        {QStringLiteral("/stocknote"), viewUrl("stocknote", "StocknoteView"), T::DownToUp, nullptr},
+        {QStringLiteral("/stocknote"), viewUrl("stocknote", "StocknoteView"), T::DownToUp,
+         &StocknoteBinding::dependencies},
         {QStringLiteral("/noteedit"), viewUrl("noteedit", "NoteeditView"), T::Zoom, nullptr},
         {QStringLiteral("/use"), viewUrl("use", "UseView"), T::RightToLeft, &UseBinding::dependencies},
         {QStringLiteral("/datesource"), viewUrl("datesource", "DatesourceView"), T::RightToLeft,

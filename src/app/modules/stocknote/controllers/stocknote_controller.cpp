@@ -1,0 +1,203 @@
+#include "app/modules/stocknote/controllers/stocknote_controller.h"
+
+#include "app/routes/app_navigator.h"
+#include "common/database/app_database.h"
+#include "common/langs/langs.h"
+#include "common/richtext/rich_text_document.h"
+#include "common/richtext/rich_text_document_controller.h"
+#include "utils/future_utils.h"
+#include "utils/pending_work.h"
+#include "utils/registry.h"
+#include "utils/stock_link_utils.h"
+#include "utils/yd_hud.h"
+
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcStocknote, "pelomar.stocknote")
+
+using FutureUtils::onDone;
+using FutureUtils::resultOf;
+
+StocknoteController::StocknoteController(std::shared_ptr<AppDatabase> db, Registry &registry,
+                                         AppNavigator *navigator, const QVariant &argument, QObject *parent)
+    : QObject(parent)
+    , m_db(std::move(db))
+    , m_registry(registry)
+    , m_navigator(navigator)
+{
+    if (argument.canConvert<StockItem>())
+        m_stock = argument.value<StockItem>();
+    else
+        qCWarning(lcStocknote) << "opened without a stock";
+}
+
+void StocknoteController::setDocument(RichTextDocumentController *document)
+{
+    if (m_document == document)
+        return;
+    m_document = document;
+    Q_EMIT documentChanged();
+    if (m_document)
+        openNote();
+}
+
+QString StocknoteController::titleText() const
+{
+    if (m_stock && !m_stock->name.isEmpty())
+        return m_stock->name;
+    return Langs::text(u"biji");
+}
+
+QString StocknoteController::priceText() const
+{
+    return m_stock ? m_stock->currentPrice.value_or(QString()) : QString();
+}
+
+void StocknoteController::openNote()
+{
+    if (_hasLocalNote()) {
+        // An unreadable note leaves the editor empty, without a message.
+        if (!m_document->load(*m_stock->rNote))
+            qCWarning(lcStocknote) << "the stored note cannot be read";
+        return;
+    }
+    QTimer::singleShot(focusDelayMs, this, [this] { Q_EMIT focusRequested(); });
+}
+
+QString StocknoteController::_localPlainText() const
+{
+    if (!_hasLocalNote())
+        return {};
+    return RichText::plainTextOfJson(*m_stock->rNote).value_or(QString());
+}
+
+bool StocknoteController::_hasLocalNote() const
+{
+    return m_stock && m_stock->rNote && !m_stock->rNote->isEmpty();
+}
+
+QString StocknoteController::currentPlainText() const
+{
+    return m_document ? m_document->currentPlainText() : QStringLiteral("\n");
+}
+
+bool StocknoteController::hasUnsavedChanges() const
+{
+    if (!m_stock || m_leaving)
+        return false;
+    const QString stored = _localPlainText();
+    const QString current = currentPlainText();
+    return (!stored.trimmed().isEmpty() || !current.trimmed().isEmpty()) && stored != current;
+}
+
+void StocknoteController::askBeforeLeaving()
+{
+    Q_EMIT focusClearRequested();
+    Q_EMIT leaveQuestionRequested();
+}
+
+bool StocknoteController::handlePop()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    askBeforeLeaving();
+    return false;
+}
+
+void StocknoteController::leaveWithoutSaving()
+{
+    leave();
+}
+
+void StocknoteController::saveAndLeave()
+{
+    save(true);
+}
+
+void StocknoteController::leave()
+{
+    // Only this page is closed, never a page opened over it.
+    if (m_navigator && m_navigator->currentController() == this) {
+        m_leaving = true;
+        m_navigator->back();
+    }
+}
+
+QFuture<bool> StocknoteController::save(bool isBack)
+{
+    // One save at a time: a second tap joins the one under way.
+    if (m_saving)
+        return m_saving->future;
+    Q_EMIT focusClearRequested();
+    if (!m_stock) {
+        if (isBack)
+            leave();
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (!m_db) {
+        qCWarning(lcStocknote, "Database not initialized");
+        YdHud::showToast(Langs::text(u"fails"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    const bool empty = currentPlainText().trimmed().isEmpty();
+    if (empty && !_hasLocalNote()) {
+        YdHud::showToast(Langs::text(u"shuruneirongtishi"));
+        return QtFuture::makeReadyFuture(false);
+    }
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    m_saving = Saving{promise->future(), promise};
+    Q_EMIT savingChanged();
+    // The app does not close the file before the last step of the save is issued and done.
+    PendingWork::of(m_registry)->track(m_saving->future);
+    const QFuture<bool> done = m_saving->future;
+
+    if (empty) {
+        storeNote(std::nullopt, isBack);
+        return done;
+    }
+    // Every stored stock, the recycle bin's too, may be mentioned.
+    onDone(m_db->select(m_db->stockItems), this, [this, isBack](const QFuture<QList<StockItem>> &read) {
+        const auto stocks = resultOf(read, lcStocknote(), "reading the stocks for their links");
+        const std::optional<QJsonArray> ops = m_document ? RichText::parse(m_document->toJson()) : std::nullopt;
+        if (!stocks || !ops || !m_document) {
+            YdHud::showToast(Langs::text(u"fails"));
+            finishSave(false);
+            return;
+        }
+        m_document->load(RichText::normalizedJson(StockLinkUtils::wrapStockCodesInDelta(*ops, *stocks)));
+        storeNote(m_document->toJson(), isBack);
+    });
+    return done;
+}
+
+void StocknoteController::storeNote(const std::optional<QString> &note, bool isBack)
+{
+    const qint64 id = m_stock->id;
+    onDone(m_db->updateStockRNote(id, note), this, [this, note, isBack](const QFuture<int> &written) {
+        const auto count = resultOf(written, lcStocknote(), "storing the note");
+        // A stock removed meanwhile has no row to take the note: that is a failure too.
+        if (!count || *count < 1) {
+            YdHud::showToast(Langs::text(u"fails"));
+            finishSave(false);
+            return;
+        }
+        m_stock->rNote = note;
+        YdHud::showToast(Langs::text(u"baochun") + Langs::text(u"success"));
+        finishSave(true);
+        if (isBack)
+            leave();
+    });
+}
+
+void StocknoteController::finishSave(bool ok)
+{
+    if (!m_saving)
+        return;
+    const std::shared_ptr<QPromise<bool>> promise = m_saving->promise;
+    m_saving.reset();
+    Q_EMIT savingChanged();
+    promise->addResult(ok);
+    promise->finish();
+}
