@@ -1,0 +1,237 @@
+// Loading and filtering the notes list of 10,000 notes with 3 tags each and two asset lines on every third:
+// the list's controller loading its mode (the notes, then their tags, then their asset lines, as the list
+// reads them) with a tag selected, then a title search, against the raw SQLite C API doing the same work on
+// a connection kept open (the ordered note rows into plain structs with the times as integers, the link
+// table and the tags in one pass and the asset lines in one pass, each grouped per note, then the same two
+// filters). Prints the ratio per round as min / median / max. Run it with TZ unset, as on a usual desktop.
+
+#include "app/modules/homenote/controllers/homenote_controller.h"
+#include "app/routes/route_scope.h"
+#include "common/database/app_database.h"
+#include "common/database/database_manager.h"
+#include "common/database/extra_state.h"
+#include "common/database/note_item_ext.h"
+#include "support/app_database_internals.h"
+#include "support/note_fill.h"
+#include "support/wait_for_future.h"
+#include "utils/app_paths.h"
+#include "utils/registry.h"
+#include "utils/yd_cache.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "bench_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kNotes = 10000;
+constexpr int kRounds = 21;
+const QString kSearch = QStringLiteral("笔记1");
+
+QString text(sqlite3_stmt *s, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+}
+
+std::optional<QString> optText(sqlite3_stmt *s, int i)
+{
+    if (sqlite3_column_type(s, i) == SQLITE_NULL)
+        return std::nullopt;
+    return text(s, i);
+}
+
+struct PlainNote
+{
+    qint64 id, createdAt, updateAt;
+    QString title;
+    std::optional<QString> content;
+    bool opTop, opCollect, opDelete;
+};
+
+struct PlainTag
+{
+    qint64 id;
+    QString name;
+    qint64 sortOrder;
+};
+
+struct PlainAsset
+{
+    qint64 id, createdAt, updateAt, noteId;
+    QString name;
+    std::optional<QString> buyAmount, sellAmount;
+};
+
+// What the raw side keeps: the rows, each note's tags and assets, and the rows shown after each filter.
+struct RawLoad
+{
+    QList<PlainNote> rows;
+    QHash<qint64, QList<PlainTag>> tags;
+    QHash<qint64, QList<PlainAsset>> assets;
+    QList<PlainNote> byTag, bySearch;
+};
+
+double viaRawApi(sqlite3 *db, qint64 tagId)
+{
+    QElapsedTimer timer;
+    timer.start();
+    RawLoad load;
+
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT id, created_at, update_at, title, content, op_top, op_collect, op_delete FROM note_items "
+                       "WHERE op_delete = 0 ORDER BY op_top DESC, update_at DESC, id DESC",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        PlainNote r;
+        r.id = sqlite3_column_int64(s, 0);
+        r.createdAt = sqlite3_column_int64(s, 1);
+        r.updateAt = sqlite3_column_int64(s, 2);
+        r.title = text(s, 3);
+        r.content = optText(s, 4);
+        r.opTop = sqlite3_column_int64(s, 5) != 0;
+        r.opCollect = sqlite3_column_int64(s, 6) != 0;
+        r.opDelete = sqlite3_column_int64(s, 7) != 0;
+        load.rows.append(std::move(r));
+    }
+    sqlite3_finalize(s);
+    QSet<qint64> wanted;
+    wanted.reserve(load.rows.size());
+    for (const PlainNote &r : std::as_const(load.rows))
+        wanted.insert(r.id);
+
+    // The tags: the whole link table as pairs, then the tags it names, each note's in tag order.
+    std::vector<std::pair<qint64, qint64>> pairs;
+    sqlite3_prepare_v2(db, "SELECT note_id, tag_id FROM note_tags", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const qint64 owner = sqlite3_column_int64(s, 0);
+        if (wanted.contains(owner))
+            pairs.emplace_back(owner, sqlite3_column_int64(s, 1));
+    }
+    sqlite3_finalize(s);
+    QHash<qint64, PlainTag> tags;
+    sqlite3_prepare_v2(db, "SELECT id, name, sort_order FROM note_item_tags", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        PlainTag t{sqlite3_column_int64(s, 0), text(s, 1), sqlite3_column_int64(s, 2)};
+        tags.insert(t.id, t);
+    }
+    sqlite3_finalize(s);
+    for (const auto &[owner, tag] : pairs) {
+        const auto found = tags.constFind(tag);
+        if (found != tags.cend())
+            load.tags[owner].append(*found);
+    }
+    for (QList<PlainTag> &list : load.tags)
+        std::sort(list.begin(), list.end(), [](const PlainTag &x, const PlainTag &y) {
+            return x.sortOrder != y.sortOrder ? x.sortOrder < y.sortOrder : x.id < y.id;
+        });
+
+    // The asset lines in one pass, by id.
+    sqlite3_prepare_v2(db,
+                       "SELECT id, created_at, update_at, note_id, name, buy_amount, sell_amount FROM note_assets "
+                       "ORDER BY id",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        PlainAsset a{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2),
+                     sqlite3_column_int64(s, 3), text(s, 4), optText(s, 5), optText(s, 6)};
+        if (wanted.contains(a.noteId))
+            load.assets[a.noteId].append(std::move(a));
+    }
+    sqlite3_finalize(s);
+
+    // The tag filter, then the title search on top of it.
+    const auto hasTag = [&load, tagId](const PlainNote &n) {
+        const auto found = load.tags.constFind(n.id);
+        return found != load.tags.cend()
+               && std::any_of(found->cbegin(), found->cend(), [tagId](const PlainTag &t) { return t.id == tagId; });
+    };
+    for (const PlainNote &n : std::as_const(load.rows)) {
+        if (hasTag(n))
+            load.byTag.append(n);
+    }
+    for (const PlainNote &n : std::as_const(load.rows)) {
+        if (n.title.contains(kSearch) && hasTag(n))
+            load.bySearch.append(n);
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (load.rows.size() != kNotes || load.byTag.isEmpty() || load.bySearch.isEmpty())
+        qFatal("unexpected raw result");
+    return ms;
+}
+
+double viaController(HomenoteController &c)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!waitForFuture(c.getDatas(), 60000))
+        qFatal("the load did not finish");
+    const int byTag = c.showItems()->rowCount();
+    c.filterItems(kSearch);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (c.allItems().size() != kNotes || byTag == 0 || c.showItems()->rowCount() == 0
+        || NoteItemExt::tagList(c.allItems().first()).isEmpty())
+        qFatal("unexpected result");
+    c.filterItems(QString());
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTemporaryDir home;
+    AppPaths::setCurrent(AppPaths::forHome(home.path()));
+    QDir().mkpath(AppPaths::current().documents());
+    YdCache::preInit();
+
+    Registry registry;
+    auto *manager = registry.put(new DatabaseManager);
+    manager->init();
+    const std::shared_ptr<AppDatabase> db = manager->db();
+    QList<qint64> tagIds;
+    waitForFuture(AppDatabaseInternals::batch<void>(*db, [&tagIds](DatabaseConnection &c) {
+                      c.execute(QStringLiteral("DELETE FROM note_item_tags"));
+                      tagIds = NoteFill::addTags(c, 12, QStringLiteral("标签%1"));
+                      NoteFill::addNotes(c, kNotes, tagIds);
+                  }),
+                  300000);
+
+    RouteScope scope(registry, nullptr, QStringLiteral("/tabs"), {}, {});
+    HomenoteController controller(scope);
+    waitForFuture(controller.clickFilterPop(), 60000);
+    controller.onTapSelTag(tagIds.first());
+
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(db->path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    bench::Comparison cmp(
+        QStringLiteral("notes list of %1 notes (3 tags each, 2 asset lines on every third): the controller's load "
+                       "with a tag selected, then a title search, TZ %2")
+            .arg(kNotes)
+            .arg(qEnvironmentVariableIsSet("TZ") ? qEnvironmentVariable("TZ") : QStringLiteral("unset"))
+            .toStdString(),
+        "raw SQLite C API on a connection kept open: the same ordered rows into plain structs (times as integers), "
+        "the link table and the tags in one pass, the asset lines in one pass, grouped per note, then the same tag "
+        "filter and title search into lists of rows");
+    viaController(controller); // both warm
+    viaRawApi(raw, tagIds.first());
+    for (int round = 0; round < kRounds; ++round) {
+        const double ours = viaController(controller);
+        cmp.add(ours, viaRawApi(raw, tagIds.first()));
+    }
+    sqlite3_close(raw);
+    cmp.print(1.3);
+    return 0;
+}
