@@ -2,6 +2,7 @@
 // data source are ready; every route opens a page; shut-down empties the registry.
 #include "app/modules/homenote/controllers/homenote_controller.h"
 #include "app/modules/homestock/controllers/homestock_controller.h"
+#include "app/modules/notedetail/controllers/notedetail_controller.h"
 #include "app/modules/stockdetail/controllers/stockdetail_controller.h"
 #include "app/modules/tabs/controllers/tabs_controller.h"
 #include "app/routes/app_navigator.h"
@@ -286,6 +287,15 @@ private Q_SLOTS:
         auto *text = detail->findChild<QObject *>(QStringLiteral("stockdetailText"));
         QVERIFY(text);
         QCOMPARE(text->property("text").toString(), QStringLiteral("StockdetailView is working"));
+
+        // So is the note detail page.
+        nav->offAllNamed(QStringLiteral("/notedetail"));
+        auto *noteDetail = host->property("currentItem").value<QQuickItem *>();
+        QVERIFY(noteDetail);
+        QVERIFY(qobject_cast<NotedetailController *>(noteDetail->property("controller").value<QObject *>()));
+        auto *noteText = noteDetail->findChild<QObject *>(QStringLiteral("notedetailText"));
+        QVERIFY(noteText);
+        QCOMPARE(noteText->property("text").toString(), QStringLiteral("NotedetailView is working"));
     }
 };
 

@@ -28,7 +28,7 @@ StocknoteController::StocknoteController(std::shared_ptr<AppDatabase> db, Regist
     if (argument.canConvert<StockItem>())
         m_stock = argument.value<StockItem>();
     else
-        qCWarning(lcStocknote) << "opened without a stock";
+        qCDebug(lcStocknote) << "opened without a stock";
 }
 
 void StocknoteController::setDocument(RichTextDocumentController *document)
