@@ -3,7 +3,9 @@
 // reads them) with a tag selected, then a title search, against the raw SQLite C API doing the same work on
 // a connection kept open (the ordered note rows into plain structs with the times as integers, the link
 // table and the tags in one pass and the asset lines in one pass, each grouped per note, then the same two
-// filters). Prints the ratio per round as min / median / max. Run it with TZ unset, as on a usual desktop.
+// filters). Prints the ratio per round as min / median / max, of the wall time and of the process's processor
+// time (every thread's: the app's load runs on the database worker and the UI thread, the baseline on one),
+// which a machine busy with other work disturbs less. Run it with TZ unset, as on a usual desktop.
 
 #include "app/modules/homenote/controllers/homenote_controller.h"
 #include "app/routes/route_scope.h"
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -39,6 +42,20 @@ namespace {
 constexpr int kNotes = 10000;
 constexpr int kRounds = 21;
 const QString kSearch = QStringLiteral("笔记1");
+
+// The processor time of the whole process so far, in ms.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall and processor time of one run.
+struct Times
+{
+    double wall = 0, cpu = 0;
+};
 
 QString text(sqlite3_stmt *s, int i)
 {
@@ -83,10 +100,11 @@ struct RawLoad
     QList<PlainNote> byTag, bySearch;
 };
 
-double viaRawApi(sqlite3 *db, qint64 tagId)
+Times viaRawApi(sqlite3 *db, qint64 tagId)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu0 = cpuMs();
     RawLoad load;
 
     sqlite3_stmt *s = nullptr;
@@ -165,26 +183,27 @@ double viaRawApi(sqlite3 *db, qint64 tagId)
         if (n.title.contains(kSearch) && hasTag(n))
             load.bySearch.append(n);
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const Times times{double(timer.nsecsElapsed()) / 1e6, cpuMs() - cpu0};
     if (load.rows.size() != kNotes || load.byTag.isEmpty() || load.bySearch.isEmpty())
         qFatal("unexpected raw result");
-    return ms;
+    return times;
 }
 
-double viaController(HomenoteController &c)
+Times viaController(HomenoteController &c)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu0 = cpuMs();
     if (!waitForFuture(c.getDatas(), 60000))
         qFatal("the load did not finish");
     const int byTag = c.showItems()->rowCount();
     c.filterItems(kSearch);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const Times times{double(timer.nsecsElapsed()) / 1e6, cpuMs() - cpu0};
     if (c.allItems().size() != kNotes || byTag == 0 || c.showItems()->rowCount() == 0
         || NoteItemExt::tagList(c.allItems().first()).isEmpty())
         qFatal("unexpected result");
     c.filterItems(QString());
-    return ms;
+    return times;
 }
 
 } // namespace
@@ -216,22 +235,28 @@ int main(int argc, char **argv)
 
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(db->path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    bench::Comparison cmp(
-        QStringLiteral("notes list of %1 notes (3 tags each, 2 asset lines on every third): the controller's load "
-                       "with a tag selected, then a title search, TZ %2")
-            .arg(kNotes)
-            .arg(qEnvironmentVariableIsSet("TZ") ? qEnvironmentVariable("TZ") : QStringLiteral("unset"))
-            .toStdString(),
+    const std::string what = QStringLiteral("notes list of %1 notes (3 tags each, 2 asset lines on every third): the "
+                                            "controller's load with a tag selected, then a title search, TZ %2")
+                                 .arg(kNotes)
+                                 .arg(qEnvironmentVariableIsSet("TZ") ? qEnvironmentVariable("TZ")
+                                                                      : QStringLiteral("unset"))
+                                 .toStdString();
+    const std::string baseline =
         "raw SQLite C API on a connection kept open: the same ordered rows into plain structs (times as integers), "
         "the link table and the tags in one pass, the asset lines in one pass, grouped per note, then the same tag "
-        "filter and title search into lists of rows");
+        "filter and title search into lists of rows";
+    bench::Comparison wall(what + ", wall time", baseline);
+    bench::Comparison cpu(what + ", processor time of every thread", baseline);
     viaController(controller); // both warm
     viaRawApi(raw, tagIds.first());
     for (int round = 0; round < kRounds; ++round) {
-        const double ours = viaController(controller);
-        cmp.add(ours, viaRawApi(raw, tagIds.first()));
+        const Times ours = viaController(controller);
+        const Times base = viaRawApi(raw, tagIds.first());
+        wall.add(ours.wall, base.wall);
+        cpu.add(ours.cpu, base.cpu);
     }
     sqlite3_close(raw);
-    cmp.print(1.3);
+    wall.print(1.3);
+    cpu.print(1.3);
     return 0;
 }

@@ -109,9 +109,19 @@ QFuture<QList<NoteItem>> AppDatabase::getNoteItemsWithAssetsByNoteItems(const QL
         return query::ready(QList<NoteItem>());
     return run<QList<NoteItem>>([notes](DatabaseConnection &c) {
         QHash<qint64, QList<NoteAsset>> groups;
-        for (const SqlValues &chunk : query::chunked(query::idsOf(notes))) {
+        const QList<qint64> ids = query::idsOf(notes);
+        if (ids.size() > query::kChunk) {
+            // More notes than one IN list takes: the asset table has no index on its note, so each list would
+            // scan it; one pass over the whole table keeps the lines of these notes.
+            const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+            for (NoteAsset &a : c.selectWhere<NoteAsset>({}, kAssetOrder)) {
+                if (wanted.contains(a.noteId))
+                    groups[a.noteId].append(std::move(a));
+            }
+        } else {
             for (NoteAsset &a : c.selectWhere<NoteAsset>(
-                     SqlCondition::in(assetsTable(), NoteAssetsColumn::noteId, chunk), kAssetOrder))
+                     SqlCondition::in(assetsTable(), NoteAssetsColumn::noteId, query::chunked(ids).constFirst()),
+                     kAssetOrder))
                 groups[a.noteId].append(std::move(a));
         }
         QList<std::pair<qint64, QList<NoteAsset>>> lists;

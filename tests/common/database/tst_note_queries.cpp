@@ -32,6 +32,7 @@ private slots:
     void homeLists_data();
     void homeLists();
     void attachTagsAndAssets();
+    void attachAssetsToManyNotes();
     void attachToNothingRunsNoQuery();
     void lookups();
     void saveNote();
@@ -134,6 +135,23 @@ void TestNoteQueries::attachTagsAndAssets()
     QVERIFY(one.has_value());
     QCOMPARE(namesOf(ItemExtras::note(1).tagList), QStringList({"股票", "政策"}));
     QCOMPARE(m_db->getNoteTagsByNoteItemId(2).result().size(), 2);
+}
+
+void TestNoteQueries::attachAssetsToManyNotes()
+{
+    // More notes than one IN list takes: the lines come from one pass over the table, still by id and only
+    // for the notes asked for.
+    exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 101 UNION ALL SELECT x + 1 FROM n WHERE x < 800) "
+                        "INSERT INTO note_items (id, title) SELECT x, 'n' || x FROM n"));
+    exec(QStringLiteral("INSERT INTO note_assets (id, note_id, name) VALUES "
+                        "(901, 150, 'second'), (900, 150, 'first'), (902, 4, 'in the bin'), (903, 800, 'last')"));
+    const QList<NoteItem> home = m_db->getNoteItemsOnHome().result();
+    QVERIFY(home.size() > 500);
+    QCOMPARE(m_db->getNoteItemsWithAssetsByNoteItems(home).result(), home);
+    QCOMPARE(namesOf(ItemExtras::note(150).assetList), QStringList({"first", "second"}));
+    QCOMPARE(namesOf(ItemExtras::note(800).assetList), QStringList({"last"}));
+    QVERIFY(ItemExtras::note(4).assetList.isEmpty());
+    QVERIFY(ItemExtras::note(151).assetList.isEmpty());
 }
 
 void TestNoteQueries::attachToNothingRunsNoQuery()
