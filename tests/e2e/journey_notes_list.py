@@ -5,7 +5,7 @@ data file holds each change."""
 import sqlite3
 
 from pelomar_e2e import run
-from note_list_support import ORDER, add_notes, note_cell, wait_order
+from note_list_support import ORDER, add_notes, click_at, note_cell, wait_order
 from stock_list_support import drag, long_press, selector, wait_sql
 
 
@@ -32,6 +32,12 @@ def journey(s):
     app.key("BackSpace")
     app.type_text("eta")
     wait_order(app, ORDER, ["beta idea"])
+    # A tap on the empty space below the rows leaves the search field.
+    field = app.find("text", "搜索")
+    app.wait_states(field, present=("focused",))
+    x, y, w, h = note_cell(app, "beta idea").extents()
+    click_at(app, x + w // 2, y + h + 80)
+    app.wait_states(field, absent=("focused",))
     app.click(app.find("push button", "清空"))
     wait_order(app, ORDER, ORDER)
 

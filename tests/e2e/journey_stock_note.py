@@ -24,6 +24,10 @@ def journey(s):
         # An empty note is not saved.
         app.click(app.find("push button", "保存"))
         app.wait_toast("请输入内容")
+        # Saving lets the editor go, even when nothing is saved; a click gives it the focus again.
+        app.wait_states(editor, absent=("focused",))
+        app.click(editor)
+        app.wait_states(editor, present=("focused",))
 
         app.type_text("watch sh600001 closely")
         # Leaving with changes asks first; staying keeps the text.

@@ -35,6 +35,15 @@ def add_notes(session, notes=NOTES, created=1704103200):
         con.close()
 
 
+def click_at(app, x, y):
+    """A left click at a point of the screen (empty space that no object of the tree covers)."""
+    Atspi = app.session.atspi
+    Atspi.generate_mouse_event(x, y, "abs")
+    time.sleep(0.03)
+    Atspi.generate_mouse_event(x, y, "b1c")
+    time.sleep(0.05)
+
+
 def note_cell(app, title, timeout=10):
     return app.find("push button", title, timeout=timeout)
 

@@ -300,6 +300,8 @@ private Q_SLOTS:
         QFuture<bool> second = m_c->save(false);
         QVERIFY(waitForFuture(first));
         QVERIFY(waitForFuture(second));
+        QCOMPARE(first.resultCount(), 1);
+        QCOMPARE(second.resultCount(), 1);
         QVERIFY(first.result());
         QVERIFY(second.result());
         QCOMPARE(noteWrites(), 1);

@@ -27,8 +27,11 @@ RoutePage {
         function onCloseSwipePanesRequested() { panes.closeAll() }
         function onScrollToTopRequested() { page.scrollToTop() }
         function onSearchFocusCleared() {
-            if (search.activeFocus)
+            // The page is a focus scope: it would hand the focus back to the field it last gave it to.
+            if (search.activeFocus) {
+                search.focus = false
                 page.forceActiveFocus()
+            }
         }
         function onSearchFieldCleared() { search.clear() }
         function onTagSheetRequested(note) { page.openTagSheet(note) }
@@ -90,6 +93,11 @@ RoutePage {
         reuseItems: true
         ScrollBar.vertical: ScrollBar { topPadding: headerBar.height + headerBar.y }
         onMovementStarted: panes.closeAll()
+        // A tap on the list's empty space closes the open swipe pane and leaves the search field (a tap on a
+        // row does the same before the row's own tap).
+        TapHandler {
+            onTapped: if (page.notes) page.notes.cancelUIoP()
+        }
         property real lastY: 0
         onContentYChanged: {
             const delta = contentY - lastY

@@ -137,8 +137,11 @@ RoutePage {
         target: page.stocknote
         function onFocusRequested() { editor.focusAtEnd() }
         function onFocusClearRequested() {
-            if (editor.activeFocus)
+            // The page is a focus scope: it would hand the focus back to the editor it last gave it to.
+            if (editor.activeFocus) {
+                editor.focus = false
                 page.forceActiveFocus()
+            }
         }
         function onLeaveQuestionRequested() { leaveQuestion.open() }
     }
