@@ -1,8 +1,9 @@
-"""The message list from the stock list's message button: five seeded messages over two days, the dot
-cleared on return, a swipe that deletes one card, clear-all through its confirmation, and the two switches
-of the message settings kept across a restart."""
+"""The message list from the stock list's message button: five seeded messages over two days, read top to
+bottom (each day's date above its first card), the dot cleared on return, a card swiped away at once,
+clear-all through its confirmation, and the two switches of the message settings kept across a restart."""
 
 import datetime
+import re
 import sqlite3
 import time
 
@@ -28,6 +29,21 @@ def seed_messages(s):
     return today.date(), (today - datetime.timedelta(days=1)).date()
 
 
+def list_order(app):
+    """The day headers and cards shown, top to bottom: a date for a header, the stock's name for a card."""
+    shown = [(n.center()[1], n.name) for n in app.query("label") if re.fullmatch(r"\d{4}-\d{2}-\d{2}", n.name)]
+    for card in app.query("list item", contains="(sh60000"):
+        shown.append((card.center()[1], card.name.split("(")[0]))
+    return [name for _, name in sorted(shown)]
+
+
+def wait_order(app, expected, timeout=10):
+    end = time.monotonic() + timeout
+    while (seen := list_order(app)) != expected:
+        assert time.monotonic() < end, "list %r, expected %r:\n%s" % (seen, expected, app.dump())
+        time.sleep(0.05)
+
+
 def open_messages(app):
     app.click(app.find("push button", "消息"))
     app.find("label", "消息")
@@ -47,6 +63,9 @@ def steps(s, srv):
     app.wait_text(today.strftime("%Y-%m-%d"))
     app.wait_text(yesterday.strftime("%Y-%m-%d"))
     app.find("list item", contains="消息股4(sh600004) 最新价9.8")
+    # Newest first, each day's date above its first card.
+    wait_order(app, [today.strftime("%Y-%m-%d"), "消息股4", "消息股3", "消息股2",
+                     yesterday.strftime("%Y-%m-%d"), "消息股1", "消息股0"])
     wait_sql(s, "SELECT count(*) FROM message_items WHERE is_read = 0", [(0,)])
     s.screenshot("list")
 
@@ -58,16 +77,20 @@ def steps(s, srv):
         assert time.monotonic() < end, app.dump()
         time.sleep(0.05)
 
-    # A swipe to the start reveals the delete action; its tap removes the card at once.
+    # A card swiped towards its start goes at once, without a question; a short swipe keeps it.
     open_messages(app)
     card = settled(app, "list item", contains="消息股4(sh600004)")  # not while the page slides in
-    drag(app, card, -300)
-    app.click(app.find(name="删除"))
-    wait_sql(s, "SELECT count(*) FROM message_items WHERE stock_code = 'sh600004'", [(0,)])
-    end = time.monotonic() + 10
-    while app.query("list item", contains="消息股4("):
-        assert time.monotonic() < end, app.dump()
-        time.sleep(0.05)
+    rest = card.extents()
+    drag(app, card, -80)
+    back = settled(app, "list item", contains="消息股4(sh600004)").extents()
+    assert back == rest, (back, rest)
+    assert s.sql("SELECT count(*) FROM message_items") == [(5,)]
+    drag(app, card, -700)
+    wait_sql(s, "SELECT stock_code FROM message_items ORDER BY created_at DESC",
+             [("sh600003",), ("sh600002",), ("sh600001",), ("sh600000",)])
+    assert not app.query("push button", "确认"), app.dump()
+    wait_order(app, [today.strftime("%Y-%m-%d"), "消息股3", "消息股2",
+                     yesterday.strftime("%Y-%m-%d"), "消息股1", "消息股0"])
 
     # The settings: both switches off, then clear all through the confirmation.
     app.click(app.find("push button", "消息设置"))

@@ -1,12 +1,13 @@
 """Stock tags: a tag created in the tag manager and dragged to the top, given to a stock from its tag sheet
-(opened by the cell's tag swipe action), shown on the stock's row, then the list filtered by it; the manager
-and the sheet pictured in both themes and languages."""
+(opened by the cell's tag swipe action), shown on the stock's row, then the list filtered by it; a tag the
+list is filtered by deleted in a stock's sheet leaves the filter; a manager row swiped away asks first, and
+"取消" keeps it; the manager and the sheet pictured in both themes and languages."""
 
 import sqlite3
 import time
 
 from pelomar_e2e import run, FakeHttpServer, settled
-from stock_list_support import cell, drag, wait_gone_contains, wait_sql
+from stock_list_support import cell, drag, long_press, wait_gone_contains, wait_sql
 
 
 def keep_tags(session, names):
@@ -129,12 +130,86 @@ def steps(s):
     app.click(app.find("push button", t["tag"]))
     app.wait_states(settled(app, "check box", "Watch"), absent=("checked",))
     app.wait_states(app.find("page tab", "Watch"), absent=("selected",))
+    # Chosen there again it filters the list (the pop-up closing), and "全部" takes it off.
+    app.click(app.find("check box", "Watch"))
+    app.wait_gone("check box", "Watch")
+    app.wait_states(app.find("page tab", "Watch"), present=("selected",))
+    wait_gone_contains(app, "股票1 ")
+    app.click(app.find("page tab", "全部"))
+    app.wait_states(app.find("page tab", "全部"), present=("selected",))
+    cell(app, "股票1")
+
+    deleted_in_sheet(s, app, t)
+    swiped_in_manager(s, app, t)
     assert app.close() == 0
     assert s.sql(LINKS) == [("股票0", "Watch")]
 
 
+def deleted_in_sheet(s, app, t):
+    """The list filtered by 长期 (given to 股票1), then 长期 deleted from 股票1's sheet: the filter lets it go,
+    so every stock shows again under "全部"."""
+    open_sheet(app, "股票1", t["tag"])
+    app.click(settled(app, "check box", "长期"))
+    app.wait_states(app.find("check box", "长期"), present=("checked",))
+    app.click(app.find("push button", t["confirm"]))
+    wait_sql(s, LINKS, [("股票0", "Watch"), ("股票1", "长期")])
+    app.wait_gone("push button", t["close"])
+    app.click(app.find("page tab", "长期"))
+    app.wait_states(app.find("page tab", "长期"), present=("selected",))
+    wait_gone_contains(app, "股票0 ")
+    open_sheet(app, "股票1", t["tag"])
+    long_press(app, settled(app, "check box", "长期"))
+    app.click(settled(app, "menu item", "删除"))
+    app.wait_text("确定删除?")
+    # The dialog's "确认", above the sheet's own at its foot.
+    app.click(min(app.query("push button", "确认"), key=lambda n: n.center()[1]))
+    wait_sql(s, ORDER, [("Watch", 0), ("短期", 1), ("中期", 2)])
+    app.wait_gone("check box", "长期")
+    app.click(app.find("push button", t["close"]))
+    app.wait_gone("push button", t["close"])
+    # Nothing is filtered by a tag that is gone: both stocks, "全部" lit, no 长期 in the tag bar.
+    cell(app, "股票0")
+    cell(app, "股票1")
+    app.wait_states(app.find("page tab", "全部"), present=("selected",))
+    app.wait_gone("page tab", "长期")
+    app.wait_gone("label", "长期")  # nor on 股票1's row
+
+
+def swiped_in_manager(s, app, t):
+    """A manager row swiped towards its start asks "确定删除?" with its name: "取消" brings it back,
+    "确认" deletes the tag from the manager, the tag bar and the file."""
+    app.click(app.find("push button", t["manage"]))
+    row = settled(app, name=t["grip"] + "中期")
+    rest = row.extents()
+    name = settled(app, "text", "中期")
+    drag(app, name, -700)
+    app.wait_text("确定删除?")
+    s.screenshot("manager-swipe-asks")
+    app.click(app.find("push button", "取消"))
+    app.wait_gone(name="确定删除?")
+    back = settled(app, name=t["grip"] + "中期").extents()
+    assert back == rest, (back, rest)
+    assert s.sql(ORDER) == [("Watch", 0), ("短期", 1), ("中期", 2)]
+    drag(app, settled(app, "text", "中期"), -700)
+    app.wait_text("确定删除?")
+    app.click(app.find("push button", "确认"))
+    wait_sql(s, ORDER, [("Watch", 0), ("短期", 1)])
+    app.wait_gone(name=t["grip"] + "中期")
+    settled(app, name=t["grip"] + "短期")
+    app.click(app.find("push button", t["back"]))
+    app.wait_gone(name=t["grip"] + "短期")
+    app.wait_gone("page tab", "中期")
+    app.find("page tab", "短期")
+
+
 def pictures(s):
-    """The manager and the sheet in every theme and language."""
+    """The manager and the sheet in every theme and language (the two tags deleted above made again)."""
+    con = sqlite3.connect(s.data_file)
+    try:
+        con.execute("INSERT INTO stock_item_tags (name, sort_order) VALUES ('中期', 2), ('长期', 3)")
+        con.commit()
+    finally:
+        con.close()
     for lang, theme in (("zh", "light"), ("zh", "dark"), ("en", "dark"), ("en", "light")):
         t = TEXTS[lang]
         s.seed(prefs={"languageCodeKey": lang, "themeCodeKey": theme})

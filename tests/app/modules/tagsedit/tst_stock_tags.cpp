@@ -374,6 +374,43 @@ private Q_SLOTS:
         QCOMPARE(s->nameText(), QStringLiteral("C"));
     }
 
+    // A tag deleted in the sheet while it is the list's filter leaves the filter at once; one deleted in
+    // the file behind the list's back leaves it at the next load. Either way the list shows every stock.
+    void deletedTagLeavesTheFilter_data()
+    {
+        QTest::addColumn<bool>("inSheet");
+        QTest::newRow("deleted in the sheet") << true;
+        QTest::newRow("gone at the next load") << false;
+    }
+    void deletedTagLeavesTheFilter()
+    {
+        QFETCH(bool, inSheet);
+        open();
+        m_c->onTapTagTab(101);
+        QCOMPARE(shown(), Ids({1, 2}));
+        QVERIFY(!m_c->allTagLit());
+        if (inSheet) {
+            TagseditController *s = sheet(2);
+            QVERIFY(s);
+            s->onTapOp(s->menuOptions().at(1), 101);
+            confirmTopDialog();
+            QTRY_COMPARE(namesOf(s->allTags()), Names({"B", "C"}));
+            QTRY_VERIFY(m_c->selectedTags().isEmpty());
+            // The cells no longer show it.
+            QTRY_COMPARE(namesOf(StockItemExt::tagList(*m_c->loadedRow(2))), Names({"B"}));
+        } else {
+            exec(QStringLiteral("DELETE FROM stock_item_tags WHERE id = 101"));
+            QVERIFY(waitForFuture(m_c->getDatas()));
+        }
+        QVERIFY(m_c->selectedTags().isEmpty());
+        QVERIFY(!m_c->hasFilter());
+        QVERIFY(m_c->allTagLit());
+        QCOMPARE(namesOf(m_c->allTags()), Names({"B", "C"}));
+        QCOMPARE(shown(), Ids({1, 2, 3}));
+        QVERIFY(waitForFuture(m_c->getDatas()));
+        QCOMPARE(shown(), Ids({1, 2, 3}));
+    }
+
     void sheetFailedStoreStaysOpen()
     {
         open();

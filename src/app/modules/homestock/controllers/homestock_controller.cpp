@@ -352,7 +352,8 @@ QFuture<void> HomestockController::getDatas()
             m_dbItems = *items;
             if (allTags) {
                 m_allTags = *allTags;
-                Q_EMIT tagsChanged();
+                // A tag deleted elsewhere (the stock tag sheet) leaves the filter.
+                syncSelectedTags();
             }
             if (unreadCount)
                 setUnreadCount(*unreadCount);
@@ -388,7 +389,8 @@ QFuture<void> HomestockController::getTagsData()
     onDone(db->getStockItemTags(), this, [this, promise](const QFuture<QList<StockItemTag>> &f) {
         if (const auto tags = resultOf(f, lcHomestock(), "loading the tags")) {
             m_allTags = *tags;
-            Q_EMIT tagsChanged();
+            if (syncSelectedTags())
+                filterItems(m_searchText);
         }
         promise->finish();
     });

@@ -121,6 +121,7 @@ public:
 
     // Loading and filtering.
     Q_INVOKABLE QFuture<void> getDatas();
+    // Reloads the tags; a tag of the filter that is gone leaves it, and the shown rows follow.
     QFuture<void> getTagsData();
     Q_INVOKABLE void filterItems(const QString &text);
     // Sorts in place by the sort field and direction; rows that compare equal keep their order.
@@ -276,8 +277,9 @@ private:
     void readFamousText();
     void onDbChanged();
     void scrollTagBarTo(const QString &key);
-    // After the tags were reloaded: the filter's tags take their reloaded rows; deleted ones drop out.
-    void syncSelectedTags();
+    // After the tags were reloaded: the filter's tags take their reloaded rows; deleted ones drop out
+    // (true when one did).
+    bool syncSelectedTags();
     // Reloads the tags (the filter following) and then the list; finishes the promise after both.
     void reloadTagsAndList(const std::shared_ptr<QPromise<void>> &promise);
 

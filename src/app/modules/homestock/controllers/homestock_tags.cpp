@@ -43,7 +43,7 @@ QList<StockItemTag> HomestockController::reorderedTags(QList<StockItemTag> tags,
     return tags;
 }
 
-void HomestockController::syncSelectedTags()
+bool HomestockController::syncSelectedTags()
 {
     QList<StockItemTag> kept;
     for (const StockItemTag &s : std::as_const(m_selectedTags)) {
@@ -59,6 +59,7 @@ void HomestockController::syncSelectedTags()
     Q_EMIT tagsChanged();
     if (filterChanged)
         Q_EMIT filterStateChanged();
+    return filterChanged;
 }
 
 void HomestockController::reloadTagsAndList(const std::shared_ptr<QPromise<void>> &promise)
@@ -158,6 +159,8 @@ QFuture<void> HomestockController::deleteTag(qint64 tagId)
     onDone(db->deleteStockItemTag(*at), this, [this, promise](const QFuture<int> &deleted) {
         if (!succeeded(deleted, lcHomestock(), "deleting a tag")) {
             showFailure();
+            // The manager's rows are built again: a row swiped away comes back.
+            Q_EMIT tagsChanged();
             promise->finish();
             return;
         }

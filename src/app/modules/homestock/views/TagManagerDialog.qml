@@ -28,6 +28,32 @@ Popup {
         }, qsTrId("querengdelete"), "取消", "确认", manager)
     }
 
+    // A row swiped away asks first; "quxiao" (or the dialog closed another way) brings it back.
+    property Item swipedRow: null
+    property int swipedDialogCount: 0
+    property bool swipeConfirmed: false
+    function confirmSwipe(tagId, name, swiped) {
+        swipeConfirmed = false
+        YdHud.showConfirmDialog(name, function() {
+            manager.swipeConfirmed = true
+            if (manager.controller)
+                manager.controller.deleteTag(tagId)
+        }, qsTrId("querengdelete"), qsTrId("quxiao"), qsTrId("queren"), manager)
+        swipedRow = swiped
+        swipedDialogCount = YdHud.dialogCount
+    }
+    Connections {
+        target: YdHud
+        function onDialogCountChanged() {
+            if (!manager.swipedRow || YdHud.dialogCount >= manager.swipedDialogCount)
+                return
+            const swiped = manager.swipedRow as DismissibleRow
+            manager.swipedRow = null
+            if (swiped && !manager.swipeConfirmed)
+                swiped.restore()
+        }
+    }
+
     parent: Overlay.overlay
     modal: true
     dim: true
@@ -105,80 +131,90 @@ Popup {
                     height: manager.rowHeight
                     z: handleArea.drag.active ? 2 : 1
 
-                    Rectangle {
-                        id: face
+                    DismissibleRow {
+                        id: swipe
+                        objectName: "tagSwipe"
                         width: row.width
                         height: row.height
-                        color: handleArea.drag.active ? AppTheme.colors.surfaceContainerLow : AppTheme.colors.surface
+                        onDismissRequested: manager.confirmSwipe(row.modelData.id, row.modelData.name, swipe)
 
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.leftMargin: 4
-                            anchors.rightMargin: 4
-                            ToolButton {
-                                objectName: "tagDelete"
-                                text: "\uee56"
-                                font.family: RemixIcon.family
-                                font.pixelSize: 20 * manager.s
-                                Material.foreground: manager.red
-                                Accessible.name: qsTrId("delete") + " " + row.modelData.name
-                                onClicked: manager.confirmDelete(row.modelData.id, row.modelData.name)
-                                Accessible.onPressAction: manager.confirmDelete(row.modelData.id, row.modelData.name)
-                            }
-                            TextField {
-                                id: nameField
-                                objectName: "tagName"
-                                Layout.fillWidth: true
-                                text: row.modelData.name
-                                placeholderText: qsTrId("biaoqian")
-                                Accessible.name: row.modelData.name
-                                background: Item {}
-                                onAccepted: {
-                                    const name = text.trim()
-                                    if (name.length > 0 && manager.controller)
-                                        manager.controller.renameTag(row.modelData.id, name)
-                                }
-                            }
-                            Label {
-                                id: handle
-                                objectName: "tagDragHandle"
-                                text: "\uf38f"
-                                font.family: RemixIcon.family
-                                font.pixelSize: 20 * manager.s
-                                color: AppTheme.mutedTextColor
-                                Layout.preferredWidth: 40 * manager.s
-                                Layout.fillHeight: true
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
-                                Accessible.role: Accessible.Grip
-                                Accessible.name: qsTrId("tuodongpaixu") + " " + row.modelData.name
-                                MouseArea {
-                                    id: handleArea
-                                    anchors.fill: parent
-                                    cursorShape: Qt.SizeVerCursor
-                                    drag.target: face
-                                    drag.axis: Drag.YAxis
-                                    onPressed: list.dragging = true
-                                    onReleased: {
-                                        list.dragging = false
-                                        const offset = face.y
-                                        face.y = 0
-                                        if (manager.controller)
-                                            manager.controller.reorderTag(row.index, manager.controller.tagDropIndex(
-                                                                              row.index, offset, row.height, list.count))
-                                    }
-                                    onCanceled: {
-                                        list.dragging = false
-                                        face.y = 0
-                                    }
-                                }
-                            }
-                        }
                         Rectangle {
-                            anchors.bottom: parent.bottom
-                            width: parent.width
-                            height: 1
-                            color: AppTheme.colors.outlineVariant
+                            id: face
+                            width: row.width
+                            height: row.height
+                            color: handleArea.drag.active ? AppTheme.colors.surfaceContainerLow : AppTheme.colors.surface
+
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.leftMargin: 4
+                                anchors.rightMargin: 4
+                                ToolButton {
+                                    objectName: "tagDelete"
+                                    text: "\uee56"
+                                    font.family: RemixIcon.family
+                                    font.pixelSize: 20 * manager.s
+                                    Material.foreground: manager.red
+                                    Accessible.name: qsTrId("delete") + " " + row.modelData.name
+                                    onClicked: manager.confirmDelete(row.modelData.id, row.modelData.name)
+                                    Accessible.onPressAction: manager.confirmDelete(row.modelData.id, row.modelData.name)
+                                }
+                                TextField {
+                                    id: nameField
+                                    objectName: "tagName"
+                                    Layout.fillWidth: true
+                                    text: row.modelData.name
+                                    placeholderText: qsTrId("biaoqian")
+                                    Accessible.name: row.modelData.name
+                                    // Unfocused, a drag over the name swipes the row instead of selecting.
+                                    selectByMouse: activeFocus
+                                    background: Item {}
+                                    onAccepted: {
+                                        const name = text.trim()
+                                        if (name.length > 0 && manager.controller)
+                                            manager.controller.renameTag(row.modelData.id, name)
+                                    }
+                                }
+                                Label {
+                                    id: handle
+                                    objectName: "tagDragHandle"
+                                    text: "\uf38f"
+                                    font.family: RemixIcon.family
+                                    font.pixelSize: 20 * manager.s
+                                    color: AppTheme.mutedTextColor
+                                    Layout.preferredWidth: 40 * manager.s
+                                    Layout.fillHeight: true
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                    Accessible.role: Accessible.Grip
+                                    Accessible.name: qsTrId("tuodongpaixu") + " " + row.modelData.name
+                                    MouseArea {
+                                        id: handleArea
+                                        anchors.fill: parent
+                                        cursorShape: Qt.SizeVerCursor
+                                        drag.target: face
+                                        drag.axis: Drag.YAxis
+                                        onPressed: list.dragging = true
+                                        onReleased: {
+                                            list.dragging = false
+                                            const offset = face.y
+                                            face.y = 0
+                                            if (manager.controller)
+                                                manager.controller.reorderTag(row.index, manager.controller.tagDropIndex(
+                                                                                  row.index, offset, row.height, list.count))
+                                        }
+                                        onCanceled: {
+                                            list.dragging = false
+                                            face.y = 0
+                                        }
+                                    }
+                                }
+                            }
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: 1
+                                color: AppTheme.colors.outlineVariant
+                            }
                         }
                     }
                 }

@@ -100,13 +100,10 @@ RoutePage {
         text: qsTrId("noData")
     }
 
-    SlidableGroup { id: swipeGroup }
-
     MessageCardList {
         id: listView
         objectName: "messageList"
         controller: page.list
-        group: swipeGroup
         anchors.fill: parent
         clip: true
         model: page.list ? page.list.messages : null
@@ -149,19 +146,13 @@ RoutePage {
                 width: parent.width
                 height: row.height + 12
 
-                SlidableRow {
+                // Swiped towards its start, the card goes at once.
+                DismissibleRow {
                     id: row
-                    group: entry.cards ? entry.cards.group : null
                     x: 12
                     y: 6
                     width: parent.width - 24
-                    paneFraction: 0.25
-                    actions: [{
-                        color: "#E53935",
-                        icon: "\uec2a",
-                        name: qsTrId("delete"),
-                        action: function() { entry.cards.controller.deleteMsg(entry.messageId) }
-                    }]
+                    onDismissRequested: entry.cards.controller.deleteMsg(entry.messageId)
 
                     ItemDelegate {
                         id: card
@@ -170,7 +161,7 @@ RoutePage {
                         padding: 14
                         Accessible.name: entry.titleName + " " + entry.titleValue + " " + entry.conditionTag
                         Accessible.description: entry.content
-                        onClicked: if (!row.paneOpen) entry.cards.controller.clickLookDetail(entry.messageId)
+                        onClicked: if (!row.swiping) entry.cards.controller.clickLookDetail(entry.messageId)
                         Accessible.onPressAction: entry.cards.controller.clickLookDetail(entry.messageId)
                         background: Rectangle {
                             radius: 10

@@ -190,8 +190,14 @@ void TagseditController::onTapOp(const QString &choice, qint64 tagId)
             onDone(m_db->deleteStockItemTag(doomed), this, [this](const QFuture<int> &deleted) {
                 if (m_closed)
                     return;
-                if (!succeeded(deleted, lcTagsedit(), "deleting a tag"))
+                if (!succeeded(deleted, lcTagsedit(), "deleting a tag")) {
                     YdHud::showToast(Langs::text(u"fails"));
+                } else if (m_registry.isRegistered<HomestockController>()) {
+                    // As the manager's delete does: the list's filter lets the tag go, its cells no longer
+                    // show it.
+                    if (HomestockController *list = m_registry.find<HomestockController>())
+                        list->getDatas();
+                }
                 getData();
             });
         }, Langs::text(u"querengdelete"));
