@@ -25,7 +25,7 @@ TradeEstimate calculateTradeEstimateFromValues(const TradeEstimateValues &values
     if (!current || !open || *open == 0)
         return {};
 
-    const bool isShort = values.tradeType == 1;
+    const bool isShort = !StockTradeExt::isBuyFirst(values.tradeType);
     const auto openShares = Numbers::parse(values.openShares);
     const auto closeShares = Numbers::parse(values.closeShares);
     const auto closePrice = Numbers::parse(values.closePrice);
@@ -73,6 +73,28 @@ TradeMeetStatus StockTradeConditionExt::meetStatus(const std::optional<QString> 
 bool StockTradeExt::isCompleted(const StockTrade &trade)
 {
     return isCompleted(trade.openShares, trade.closeShares);
+}
+
+std::optional<QString> StockTradeExt::openPriceOf(const StockTrade &trade)
+{
+    return trade.openPrice ? trade.openPrice : trade.price;
+}
+
+std::optional<QString> StockTradeExt::openSharesOf(const StockTrade &trade)
+{
+    return trade.openShares ? trade.openShares : trade.shares;
+}
+
+TradeEstimate StockTradeExt::estimate(const StockTrade &trade, const std::optional<QString> &currentPrice)
+{
+    return calculateTradeEstimateFromValues({
+        .closePrice = trade.closePrice,
+        .closeShares = trade.closeShares,
+        .currentPrice = currentPrice,
+        .openPrice = openPriceOf(trade),
+        .openShares = openSharesOf(trade),
+        .tradeType = trade.tradeType,
+    });
 }
 
 TradeMeetStatus StockTradeConditionExt::meetStatus(const StockTrade &trade, const std::optional<QString> &currentPrice)

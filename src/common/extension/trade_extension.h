@@ -12,8 +12,8 @@ enum class TradeMeetStatus { none, b, s, bs };
 // "TradeMeetStatus.none", "TradeMeetStatus.b", ...
 QString tradeMeetStatusText(TradeMeetStatus status);
 
-// The texts of a trade that its estimate needs, named as the arguments of the estimate. tradeType 1 is a
-// short trade (sold first); every other value is a long one.
+// The texts of a trade that its estimate needs, named as the arguments of the estimate. The type is read by
+// StockTradeExt::isBuyFirst.
 struct TradeEstimateValues
 {
     std::optional<QString> closePrice = {};
@@ -38,9 +38,18 @@ TradeEstimate calculateTradeEstimateFromValues(const TradeEstimateValues &values
 
 struct StockTradeExt
 {
+    // Type 0 is bought first (long); every other stored value is sold first (short), on the card, in the
+    // dialog and in the estimate alike. Only 0 and 1 are written.
+    static bool isBuyFirst(qint64 tradeType) { return tradeType == 0; }
     // Open shares above 0 and equal to the close shares, both numbers.
     static bool isCompleted(const std::optional<QString> &openShares, const std::optional<QString> &closeShares);
     static bool isCompleted(const StockTrade &trade);
+    // The opening price and shares, from the older columns `price` and `shares` where the newer ones are
+    // none (an empty text is kept): what the dialog fills in and the card shows.
+    static std::optional<QString> openPriceOf(const StockTrade &trade);
+    static std::optional<QString> openSharesOf(const StockTrade &trade);
+    // The estimate of a stored trade against a current price, from those opening values.
+    static TradeEstimate estimate(const StockTrade &trade, const std::optional<QString> &currentPrice);
 };
 
 struct StockTradeConditionExt

@@ -33,7 +33,7 @@ TradeCardValues TradeCardValues::of(const StockTrade &trade, const std::optional
 {
     TradeCardValues v;
     v.tradeId = trade.id;
-    v.buyFirst = trade.tradeType == 0;
+    v.buyFirst = StockTradeExt::isBuyFirst(trade.tradeType);
 
     if (stock) {
         v.hasStock = true;
@@ -42,9 +42,11 @@ TradeCardValues TradeCardValues::of(const StockTrade &trade, const std::optional
             v.currentPrice = *currentPrice;
     }
 
-    v.openPrice = trade.openPrice ? *trade.openPrice : QStringLiteral("-");
-    if (given(trade.openShares))
-        v.openShares = *trade.openShares;
+    const std::optional<QString> openPrice = StockTradeExt::openPriceOf(trade);
+    const std::optional<QString> openShares = StockTradeExt::openSharesOf(trade);
+    v.openPrice = openPrice ? *openPrice : QStringLiteral("-");
+    if (given(openShares))
+        v.openShares = *openShares;
     v.showClose = given(trade.closePrice);
     if (v.showClose) {
         v.closePrice = *trade.closePrice;
@@ -71,14 +73,7 @@ TradeCardValues TradeCardValues::of(const StockTrade &trade, const std::optional
 
     v.meetLetters = meetLettersOf(StockTradeConditionExt::meetStatus(trade, currentPrice));
 
-    const TradeEstimate estimate = calculateTradeEstimateFromValues({
-        .closePrice = trade.closePrice,
-        .closeShares = trade.closeShares,
-        .currentPrice = currentPrice,
-        .openPrice = trade.openPrice,
-        .openShares = trade.openShares,
-        .tradeType = trade.tradeType,
-    });
+    const TradeEstimate estimate = StockTradeExt::estimate(trade, currentPrice);
     if (estimate.rate) {
         const double rate = *estimate.rate;
         v.rateText = Numbers::toFixed(rate * 100, 1) + QStringLiteral("%");

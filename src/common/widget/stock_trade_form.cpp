@@ -1,6 +1,7 @@
 #include "common/widget/stock_trade_form.h"
 
 #include "common/extension/date_time_extension.h"
+#include "common/extension/trade_extension.h"
 #include "common/numbers.h"
 #include "utils/yd_hud.h"
 
@@ -39,9 +40,9 @@ StockTradeForm::StockTradeForm(const QString &currentPrice, const std::optional<
     , m_onSave(std::move(onSave))
 {
     const StockTrade *t = m_existing ? &*m_existing : nullptr;
-    // Only types 0 and 1 are written: every other stored type is shown, and kept, as sell first.
-    const qint64 type = t ? t->tradeType : defaults.defaultTradeType.value_or(0);
-    m_tradeType = type == 0 ? 0 : 1;
+    // Every stored type but 0 is shown as sell first; an unchanged type is handed back as stored.
+    m_storedType = t ? t->tradeType : defaults.defaultTradeType.value_or(0);
+    m_tradeType = StockTradeExt::isBuyFirst(m_storedType) ? 0 : 1;
 
     // An undated trade keeps the day it was recorded (what its card shows), not today.
     if (t && t->tradeDate && t->tradeDate->isValid())
@@ -51,9 +52,9 @@ StockTradeForm::StockTradeForm(const QString &currentPrice, const std::optional<
     else
         m_tradeDate = clock ? clock() : QDateTime::currentDateTime();
 
-    m_openPrice = t ? textOf({t->openPrice, t->price, defaults.defaultOpenPrice})
+    m_openPrice = t ? textOf({StockTradeExt::openPriceOf(*t), defaults.defaultOpenPrice})
                     : textOf({defaults.defaultOpenPrice});
-    m_openShares = t ? textOf({t->openShares, t->shares, defaults.defaultOpenShares})
+    m_openShares = t ? textOf({StockTradeExt::openSharesOf(*t), defaults.defaultOpenShares})
                      : textOf({defaults.defaultOpenShares});
     m_closePrice = t ? textOf({t->closePrice}) : QString();
     m_closeShares = t ? textOf({t->closeShares}) : QString();
@@ -150,7 +151,8 @@ StockTradesCompanion StockTradeForm::companion() const
     } else {
         row.stockId = qint64(0);
     }
-    row.tradeType = m_tradeType;
+    const bool changed = m_tradeType != (StockTradeExt::isBuyFirst(m_storedType) ? 0 : 1);
+    row.tradeType = changed ? m_tradeType : m_storedType;
     row.tradeDate = std::optional<QDateTime>(m_tradeDate);
     row.openPrice = std::optional<QString>(m_openPrice);
     row.openShares = std::optional<QString>(m_openShares);

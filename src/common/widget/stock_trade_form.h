@@ -143,7 +143,8 @@ private:
     QString m_currentPrice;
     std::optional<StockTrade> m_existing;
     SaveCallback m_onSave;
-    qint64 m_tradeType = 0;
+    qint64 m_tradeType = 0; // 0 or 1, as the chips show it
+    qint64 m_storedType = 0; // the trade's own (or the default) type
     QDateTime m_tradeDate;
     QString m_openPrice;
     QString m_openShares;

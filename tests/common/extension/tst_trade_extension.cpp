@@ -44,8 +44,9 @@ void TestTradeExtension::estimate_data()
         << 1 << text("10") << text("100") << text(nullptr) << text(nullptr) << text("12") << -200.0 << -0.2;
     QTest::newRow("short completed")
         << 1 << text("10") << text("100") << text("9") << text("100") << text("30") << 100.0 << 0.1;
-    QTest::newRow("other type counts as long")
-        << 2 << text("10") << text("100") << text(nullptr) << text(nullptr) << text("12") << 200.0 << 0.2;
+    // A type but 0 or 1 (from an older file) is sold first, as its card and its dialog show it.
+    QTest::newRow("other type counts as short")
+        << 2 << text("10") << text("100") << text(nullptr) << text(nullptr) << text("12") << -200.0 << -0.2;
     QTest::newRow("open shares empty: rate only")
         << 0 << text("10") << text("") << text(nullptr) << text(nullptr) << text("12") << none << 0.2;
     QTest::newRow("open shares zero: rate only")

@@ -49,6 +49,8 @@ private slots:
     void sidesAndChips_data();
     void sidesAndChips();
     void lines();
+    void olderColumns_data();
+    void olderColumns();
     void headLineAndDate();
     void meetTag_data();
     void meetTag();
@@ -100,11 +102,16 @@ void TestStockTradeCard::sidesAndChips_data()
     QTest::addColumn<bool>("buyRed");
     QTest::addColumn<QString>("saleKey");
     QTest::addColumn<bool>("saleRed");
+    QTest::addColumn<QString>("rateAt12"); // opened at 10: the estimate reads the side the chip shows
 
-    QTest::newRow("buy first") << qint64(0) << true << u"zhisunjia"_qs << false << u"zhiyingjia"_qs << true;
-    QTest::newRow("sell first") << qint64(1) << false << u"zhiyingjia_maihui"_qs << true << u"zhisunjia"_qs << false;
+    QTest::newRow("buy first") << qint64(0) << true << u"zhisunjia"_qs << false << u"zhiyingjia"_qs << true
+                               << u"20.0%"_qs;
+    QTest::newRow("sell first") << qint64(1) << false << u"zhiyingjia_maihui"_qs << true << u"zhisunjia"_qs << false
+                                << u"-20.0%"_qs;
+    QTest::newRow("type 2 is sell first") << qint64(2) << false << u"zhiyingjia_maihui"_qs << true << u"zhisunjia"_qs
+                                          << false << u"-20.0%"_qs;
     QTest::newRow("any other type is sell first") << qint64(5) << false << u"zhiyingjia_maihui"_qs << true
-                                                  << u"zhisunjia"_qs << false;
+                                                  << u"zhisunjia"_qs << false << u"-20.0%"_qs;
 }
 
 void TestStockTradeCard::sidesAndChips()
@@ -119,6 +126,7 @@ void TestStockTradeCard::sidesAndChips()
     QTEST(v.planSaleTakesProfit, "saleRed");
     QCOMPARE(v.planBuyPrice, u"9"_qs);
     QCOMPARE(v.planSalePrice, u"12"_qs);
+    QTEST(TradeCardValues::of(trade(type, u"10"_qs, u"100"_qs), stock(), u"12"_qs).rateText, "rateAt12");
 
     // Empty plan prices show no chip.
     const TradeCardValues none = TradeCardValues::of(trade(type, u"10"_qs, u"100"_qs, {}, {}, u""_qs, {}), stock(), {});
@@ -150,6 +158,38 @@ void TestStockTradeCard::lines()
     QCOMPARE(TradeCardValues::of(withRemark, stock(), {}).remark, u"<b>not markup</b>"_qs);
     withRemark.remark = u""_qs;
     QCOMPARE(TradeCardValues::of(withRemark, stock(), {}).remark, QString());
+}
+
+void TestStockTradeCard::olderColumns_data()
+{
+    QTest::addColumn<Text>("openPrice");
+    QTest::addColumn<Text>("openShares");
+    QTest::addColumn<QString>("shownPrice");
+    QTest::addColumn<QString>("shownShares");
+    QTest::addColumn<QString>("rate"); // against a current price of 10
+    QTest::addColumn<QString>("profit");
+
+    // The older columns hold 8 and 200.
+    QTest::newRow("only the older columns") << Text() << Text() << u"8"_qs << u"200"_qs << u"25.0%"_qs
+                                            << u"400.00"_qs;
+    QTest::newRow("newer price, older shares") << text("5") << Text() << u"5"_qs << u"200"_qs << u"100.0%"_qs
+                                               << u"1000.00"_qs;
+    QTest::newRow("an empty newer price wins") << text("") << text("") << QString() << QString() << u"-"_qs
+                                               << QString();
+}
+
+void TestStockTradeCard::olderColumns()
+{
+    QFETCH(Text, openPrice);
+    QFETCH(Text, openShares);
+    StockTrade t = trade(0, openPrice, openShares);
+    t.price = u"8"_qs;
+    t.shares = u"200"_qs;
+    const TradeCardValues v = TradeCardValues::of(t, stock(), u"10"_qs);
+    QTEST(v.openPrice, "shownPrice");
+    QTEST(v.openShares, "shownShares");
+    QTEST(v.rateText, "rate");
+    QTEST(v.profitText, "profit");
 }
 
 void TestStockTradeCard::headLineAndDate()

@@ -71,6 +71,8 @@ private slots:
     void distances_data();
     void distances();
     void labelsFollowTheType();
+    void typeWrittenBack_data();
+    void typeWrittenBack();
     void pickedDate();
     void confirmHandsOverOneRowWhileStoring();
     void dialogLifetime();
@@ -164,12 +166,13 @@ void TestStockTradeForm::initialValues()
     if (!editing)
         QCOMPARE(form.tradeDate(), kNow); // the present moment, time of day included
 
-    // What was shown is what is handed over.
+    // What was shown is what is handed over; a type left as it was goes back as stored.
     form.confirm();
     QCOMPARE(out.rows.size(), 1);
     QCOMPARE(textOf(out.rows[0].openPrice), Text(form.openPrice()));
     QCOMPARE(textOf(out.rows[0].openShares), Text(form.openShares()));
-    QCOMPARE(out.rows[0].tradeType.value(), qint64(form.tradeType()));
+    QFETCH(qint64, type);
+    QCOMPARE(out.rows[0].tradeType.value(), editing ? type : qint64(form.tradeType()));
 }
 
 void TestStockTradeForm::undatedTradeKeepsItsRecordedDay()
@@ -277,6 +280,37 @@ void TestStockTradeForm::distances()
     t.planBuyPrice = plan;
     StockTradeForm editing(current, t, out.callback(), {}, fixedClock());
     QTEST(editing.planBuyPercent(), "percent");
+}
+
+void TestStockTradeForm::typeWrittenBack_data()
+{
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QList<int>>("chosen"); // chips tapped, in order
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<qint64>("written");
+
+    QTest::newRow("type 2 confirmed as it is") << qint64(2) << QList<int>{} << 1 << qint64(2);
+    QTest::newRow("type 2, its own chip again") << qint64(2) << QList<int>{1} << 1 << qint64(2);
+    QTest::newRow("type 2 turned long") << qint64(2) << QList<int>{0} << 0 << qint64(0);
+    QTest::newRow("type 2 turned long and back") << qint64(2) << QList<int>{0, 1} << 1 << qint64(2);
+    QTest::newRow("short turned long") << qint64(1) << QList<int>{0} << 0 << qint64(0);
+    QTest::newRow("long turned short") << qint64(0) << QList<int>{1} << 1 << qint64(1);
+}
+
+void TestStockTradeForm::typeWrittenBack()
+{
+    QFETCH(qint64, stored);
+    QFETCH(QList<int>, chosen);
+    StockTrade t = ::stored();
+    t.tradeType = stored;
+    Collected out;
+    StockTradeForm form(u"10"_qs, t, out.callback(), {}, fixedClock());
+    for (int type : chosen)
+        form.selectType(type);
+    QTEST(form.tradeType(), "shown");
+    form.confirm();
+    QCOMPARE(out.rows.size(), 1);
+    QTEST(out.rows.at(0).tradeType.value(), "written");
 }
 
 void TestStockTradeForm::labelsFollowTheType()

@@ -401,6 +401,39 @@ private Q_SLOTS:
         QCOMPARE(m_nav->currentRoute(), QStringLiteral("/tabs"));
     }
 
+    // A code typed to add a stock finds it in the recycle bin: saving brings it back to the list. Saving a
+    // stock opened from the recycle bin keeps it there.
+    void savingARecycledStock_data()
+    {
+        QTest::addColumn<bool>("fromBin");
+        QTest::addColumn<bool>("isBack");
+        QTest::addColumn<bool>("binAfter");
+        QTest::newRow("added by code, saved and left") << false << true << false;
+        QTest::newRow("added by code, saved and stayed") << false << false << false;
+        QTest::newRow("opened from the recycle bin") << true << true << true;
+    }
+    void savingARecycledStock()
+    {
+        QFETCH(bool, fromBin);
+        QFETCH(bool, isBack);
+        QFETCH(bool, binAfter);
+        StockeditController *c = fromBin ? openStored(2) : openLookedUp(quote("sz000002", "万科A", "8.5"));
+        QVERIFY(c);
+        QTRY_VERIFY(c->hasLocalData());
+        QVERIFY(c->opDelete());
+        QVERIFY(waitForFuture(c->save(isBack)));
+        drain();
+        const QList<StockItem> rows = storedWithCode(QStringLiteral("sz000002"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().opDelete, binAfter);
+        bool listed = false;
+        for (const StockItem &s : db()->getStockItemsOnHome(false, false, true).result())
+            listed = listed || s.code == QLatin1String("sz000002");
+        QCOMPARE(listed, !binAfter);
+        if (!isBack)
+            QCOMPARE(c->opDelete(), binAfter);
+    }
+
     void doubleTapWhileLeaving()
     {
         // With a view the page stays while it leaves; a second tap then does nothing.

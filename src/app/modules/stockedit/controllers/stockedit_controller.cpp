@@ -151,7 +151,8 @@ void StockeditController::onInit()
     Q_EMIT selectedLinkIdsChanged();
     Q_EMIT extLinkButtonsChanged();
 
-    if (m_argument.metaType() == QMetaType::fromType<StockItem>()) {
+    m_adding = m_argument.metaType() != QMetaType::fromType<StockItem>();
+    if (!m_adding) {
         holdRow(m_argument.value<StockItem>());
         dealHasLocalDataRefreshUI();
         loadTrades();
@@ -728,6 +729,10 @@ QFuture<bool> StockeditController::save(bool isBack)
             QFuture<void> write;
             if (stored) {
                 row.id = m_stockItem->id;
+                // A code typed to add a stock that lies in the recycle bin brings that row back: the stock
+                // just added shows in the list.
+                if (m_adding && m_stockItem->opDelete)
+                    row.opDelete = false;
                 write = m_db->addStockOnConflictUpdate(row);
             } else {
                 write = m_db->addStock(row).then([](qint64) {});

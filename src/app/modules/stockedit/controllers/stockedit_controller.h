@@ -513,6 +513,8 @@ private:
     StockTxModel m_quote;
     std::optional<StockItem> m_stockItem;
     bool m_hasLocalData = false;
+    // Opened to add a stock (with a code or nothing), not with a stored row.
+    bool m_adding = false;
     QString m_alias;
     QString m_fields[FieldCount];
 

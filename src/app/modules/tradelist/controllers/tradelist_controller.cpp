@@ -194,16 +194,7 @@ void TradelistController::applyFilters()
     }
 
     const bool asc = m_ascending;
-    auto estimateOf = [](const TradeCardModel::Entry &e) {
-        return calculateTradeEstimateFromValues({
-            .closePrice = e.trade.closePrice,
-            .closeShares = e.trade.closeShares,
-            .currentPrice = e.currentPrice,
-            .openPrice = e.trade.openPrice,
-            .openShares = e.trade.openShares,
-            .tradeType = e.trade.tradeType,
-        });
-    };
+    auto estimateOf = [](const TradeCardModel::Entry &e) { return StockTradeExt::estimate(e.trade, e.currentPrice); };
     switch (m_sortField) {
     case 1:
     case 2: {
