@@ -15,6 +15,7 @@
 #include "common/services/stock_name_service.h"
 #include "common/styles/app_theme.h"
 #include "common/styles/remix_icon.h"
+#include "utils/accessible_enabled_state.h"
 #include "utils/app_exit.h"
 #include "utils/app_link_stream.h"
 #include "utils/app_paths.h"
@@ -242,6 +243,8 @@ AppLifecycle::AppLifecycle(AppStartOptions options, QObject *parent)
     , m_qml(std::make_unique<QQmlApplicationEngine>())
 {
     m_qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Before the first item is exposed: disabled controls read as disabled on the accessibility bus.
+    AccessibleEnabledState::install();
     Langs::attach(m_qml.get());
     RemixIcon::instance()->load(m_options.assetsPath);
     if (!m_options.assetsPath.isEmpty()) {

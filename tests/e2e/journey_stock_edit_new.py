@@ -1,6 +1,7 @@
 """A new stock from the stock list's add button: the code typed, a suggestion of the A-share name list
 chosen, the quote looked up on a local fake service, a price buy point with its reason, saved with the
-check mark; the list shows the row with its condition line, and the data file holds what was typed."""
+check mark; the list shows the row with its condition line, and the data file holds what was typed. The
+bottom bar's actions that need a stored stock read as disabled on the accessibility bus until it is saved."""
 
 from pelomar_e2e import run, FakeHttpServer
 from stock_list_support import cell, wait_sql
@@ -37,6 +38,8 @@ def journey(s):
         app.find(name="市价：1500.00")
         app.find(name="市盈率：25.50")
         assert not app.query("list item", "贵州茅台 600519"), "the pop-up opened again"
+        # Dimmed until the stock is stored, and said so to screen readers; sharing works at once.
+        bar_states(app, {"持有": False, "标签": False, "收藏": False, "删除": False, "分享": True})
         s.screenshot("looked-up")
 
         app.click(app.find("text", "价格 买"))
@@ -68,7 +71,26 @@ def journey(s):
                  [("sh", "sh600519", "贵州茅台", "1500.00", "18000", "25.50", "1600", "", "cheap enough", 4, 0)])
         wait_sql(s, "SELECT stock_code, msg_type, cond_kind, target_value FROM message_items",
                  [("sh600519", 1, 1, "1600")])
+
+        # Opened again from its row, the stored stock's actions are enabled.
+        app.click(cell(app, "贵州茅台"))
+        wait_title(app, "贵州茅台", "1500.00")
+        bar_states(app, {"持有": True, "标签": True, "收藏": True, "删除": True, "分享": True})
         assert app.close() == 0
+
+
+def bar_states(app, expected, timeout=10):
+    """Waits until each named action of the editor's bottom bar is enabled (True) or disabled (False) on the
+    accessibility bus: enabled and sensitive, or neither."""
+    def seen():
+        out = {}
+        for name in expected:
+            states = app.find("push button", name).states()
+            out[name] = "enabled" in states and "sensitive" in states
+            if ("enabled" in states) != ("sensitive" in states):
+                out[name] = "enabled %s, sensitive %s" % ("enabled" in states, "sensitive" in states)
+        return out
+    wait_until("the bottom bar's states %r" % expected, lambda: seen() == expected, timeout=timeout)
 
 
 run(journey)
