@@ -1,12 +1,14 @@
 """About and the user guide from the stock list's drawer: the about page shows the build's version and build
-number (read from the project's CMakeLists.txt), its back button returns to the drawer; the user guide opens
-from the drawer too; a handed-over "#/about" link opens nothing. Pictures in both themes and languages."""
+number (read from the project's CMakeLists.txt), its "开源地址" hands the repository address (not the
+feedback address) to the desktop browser, its back button returns to the drawer; the user guide opens from
+the drawer too; a handed-over "#/about" link opens nothing. Pictures in both themes and languages."""
 
 import os
 import re
 import time
 
 from pelomar_e2e import run, FakeHttpServer, settled
+from stock_edit_support import fake_browser, wait_until
 from stock_list_support import wait_gone_contains
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -32,8 +34,12 @@ def journey(s):
     version = build_version()
     with FakeHttpServer({"/q=": (200, b"", "text/plain")}) as srv:
         services = {"quoteServiceUrl": srv.url, "listingServiceUrl": srv.url, "lofServiceUrl": srv.url}
-        s.seed(stocks=1, prefs=dict(services, languageCodeKey="zh", themeCodeKey="light"))
-        app = s.start()
+        # Two distinct addresses: the desktop browser must get the repository's.
+        repo = srv.url + "/source-repository"
+        s.seed(stocks=1, prefs=dict(services, languageCodeKey="zh", themeCodeKey="light", repositoryUrl=repo,
+                                    feedbackFormUrl=srv.url + "/feedback-form"))
+        browser_bin, opened = fake_browser(s)
+        app = s.start(env={"PATH": browser_bin + os.pathsep + os.environ.get("PATH", "")})
         t = TEXTS["zh"]
         settled(app, "label", t["stock"])
 
@@ -48,7 +54,11 @@ def journey(s):
         app.click(settled(app, "list item", t["about"]))
         settled(app, "label", t["about"])
         app.wait_text(version, role="label")
-        app.find("list item", t["repo"])
+        app.click(app.find("list item", t["repo"]))
+        got = wait_until("the desktop browser", lambda: os.path.exists(opened) and open(opened).read().split())
+        assert got == [repo], got
+        # The page stays: the address went outside the app.
+        settled(app, "label", t["about"])
         s.screenshot("about-zh-light")
         app.click(app.find("push button", t["back"]))
         app.wait_gone("label", version)

@@ -5,7 +5,7 @@ Then the met filter: its chip keeps the met rows, and its side segment narrows t
 import time
 
 from pelomar_e2e import run, FakeHttpServer
-from stock_list_support import cell, quote_answer, wait_gone_contains, wait_sql
+from stock_list_support import cell, quote_answer, wait_cell_labels, wait_gone_contains, wait_sql
 
 
 def journey(s):
@@ -31,6 +31,9 @@ def journey(s):
         app.find(name="1")  # the dot of the message button, read out as the unread count
         cell(app, "股票0新")
         app.wait_text("价格:满足")  # followed by a bold red "B"
+        # The row shows the new price where the price belongs: right of the name, on its line.
+        labels = wait_cell_labels(app, "股票0新", lambda t: "9.40" in t, "the refreshed price")
+        assert labels[:2] == ["股票0新", "9.40"], labels
         s.screenshot("met")
 
         # A second refresh on the same day writes no second message.

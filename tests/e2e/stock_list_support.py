@@ -53,6 +53,27 @@ def cell(app, name, timeout=10):
     return app.find(contains=name + " ", timeout=timeout)
 
 
+def cell_labels(app, name):
+    """The texts of the labels inside the stock's cell, top to bottom and left to right: the cell's own name
+    carries only the stock's name and code, so what a row shows is read from the labels within it."""
+    x, y, w, h = cell(app, name).extents()
+    inside = []
+    for n in app.query("label"):
+        cx, cy = n.center()
+        if x <= cx <= x + w and y <= cy <= y + h and n.name:
+            inside.append((n.extents()[1], n.extents()[0], n.name))
+    return [t for _, _, t in sorted(inside)]
+
+
+def wait_cell_labels(app, name, check, what, timeout=10):
+    """Waits until check(labels of the stock's cell) holds; fails naming `what` with the labels seen."""
+    end = time.monotonic() + timeout
+    while not check(seen := cell_labels(app, name)):
+        assert time.monotonic() < end, "%s: the cell of %s shows %r" % (what, name, seen)
+        time.sleep(0.05)
+    return seen
+
+
 def cell_order(app, names):
     """The given stocks' display names ordered as the list shows them, top first."""
     found = [(cell(app, n).center()[1], n) for n in names]

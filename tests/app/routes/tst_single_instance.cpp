@@ -45,6 +45,11 @@ private Q_SLOTS:
         QTest::newRow("relative path") << QStringList{"sub/../pelomar_a.db"}
                                        << QStringList{"file:///work/here/pelomar_a.db"};
         QTest::newRow("path with a colon") << QStringList{"dir/a:b.db"} << QStringList{"file:///work/here/dir/a:b.db"};
+        // One letter before the colon is a drive or a file name, never a scheme.
+        QTest::newRow("one letter before a colon") << QStringList{"a:b.db"} << QStringList{"file:///work/here/a:b.db"};
+#ifdef Q_OS_WIN
+        QTest::newRow("drive path") << QStringList{"C:\\data\\a.db"} << QStringList{"file:///C:/data/a.db"};
+#endif
         QTest::newRow("options and empty texts") << QStringList{"--verbose", "-x", ""} << QStringList{};
         QTest::newRow("line break") << QStringList{"pelomar://open#/setting\nfile:///etc/passwd"} << QStringList{};
         QTest::newRow("several") << QStringList{"pelomar://a#/use", "pelomar://b#/about"}

@@ -37,6 +37,7 @@ void TestConditionStatusExt::status_data()
     QTest::newRow("buy point 4% below is neither") << text("9.6") << text(nullptr) << text("10") << 0.03 << 0;
     QTest::newRow("wider near threshold") << text("9.6") << text(nullptr) << text("10") << 0.05 << 1;
     QTest::newRow("sell point 2% above is near") << text(nullptr) << text("10.2") << text("10") << 0.03 << 2;
+    QTest::newRow("sell point reached exactly") << text(nullptr) << text("10") << text("10") << 0.03 << 8;
     QTest::newRow("sell point passed") << text(nullptr) << text("10") << text("10.5") << 0.03 << 8;
     QTest::newRow("buy met and sell near") << text("12") << text("10.2") << text("10") << 0.03 << 6;
     QTest::newRow("both met") << text("12") << text("8") << text("10") << 0.03 << 12;
