@@ -73,7 +73,8 @@ def journey(s):
                  [("sh600519", 1, 1, "1600")])
 
         # Opened again from its row, the stored stock's actions are enabled.
-        app.click(cell(app, "贵州茅台"))
+        app.click(settled(app, contains="贵州茅台 "))  # once the editor's page has slid away
+        settled(app, "push button", "分享")  # the editor's page, once it stands
         wait_title(app, "贵州茅台", "1500.00")
         bar_states(app, {"持有": True, "标签": True, "收藏": True, "删除": True, "分享": True})
         assert app.close() == 0
