@@ -32,14 +32,23 @@ def journey(s):
 
         app.click(selector(app, "删除"))
         app.click(app.find("menu item", "全部"))
+        # Restored, it is back in the list.
+        for i in range(4):
+            cell(app, "股票%d" % i)
         long_press(app, cell(app, "股票1"))
-        app.find("check box", "股票1")
+        app.wait_states(app.find("check box", "股票1"), present=("checked",))
         app.click(cell(app, "股票3"))
+        app.wait_states(app.find("check box", "股票3"), present=("checked",))
+        assert "checked" not in app.find("check box", "股票2").states(), app.dump()
         s.screenshot("multi-select")
         app.click(app.find("push button", "删除"))
         wait_sql(s, "SELECT name FROM stock_items WHERE op_delete = 1 ORDER BY name", [("股票1",), ("股票3",)])
         wait_no_row_boxes(app)
         app.find("push button", "新增")
+        # The two deleted rows leave the list; the others stay.
+        wait_gone_contains(app, "股票1 ")
+        wait_gone_contains(app, "股票3 ")
+        cell(app, "股票0")
         cell(app, "股票2")
 
 

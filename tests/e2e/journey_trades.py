@@ -192,4 +192,5 @@ def pictures(s, srv):
         assert app.close() == 0
 
 
-run(journey)
+if __name__ == "__main__":
+    run(journey)
