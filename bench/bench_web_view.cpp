@@ -45,7 +45,7 @@ int child(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     WebViewPage page(QStringLiteral("jiankuan"), WebViewPage::HTMLTEXT, html);
-    QQmlComponent component(&engine, WebViewPage::pageRoute().view);
+    QQmlComponent component(&engine, WebViewPage::viewUrl());
     auto *item = qobject_cast<QQuickItem *>(
         component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&page)}}));
     if (!item)

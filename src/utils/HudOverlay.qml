@@ -34,6 +34,12 @@ Item {
         dim: true
         closePolicy: Popup.NoAutoClose
         focus: true // keys, Esc included, do not reach the page meanwhile
+        // The back keys of an indicator whose page may be left while it loads (a web page) leave that page;
+        // the indicator itself never closes by a key.
+        function handleEscape() {
+            YdHud.loadingBack()
+            return true
+        }
         visible: YdHud.loadingVisible
         x: (parent.width - width) / 2
         y: (parent.height - height) / 2
@@ -48,6 +54,12 @@ Item {
         }
         contentItem: Column {
             spacing: 12
+            focus: true
+            Keys.onPressed: event => {
+                const alt = (event.modifiers & Qt.AltModifier) !== 0
+                if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || (alt && event.key === Qt.Key_Left))
+                    event.accepted = loading.handleEscape()
+            }
             BusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter
                 running: loading.visible

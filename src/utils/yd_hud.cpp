@@ -165,6 +165,7 @@ int HudModel::showLoadingFor(QObject *owner, int durationSeconds, const QString 
     const bool textChanged = text != m_loadingText;
     m_loadingText = text;
     disconnect(m_loadingOwnerWatch);
+    m_loadingBack = nullptr;
     m_loadingId = m_nextId++;
     const int id = m_loadingId;
     if (owner)
@@ -187,7 +188,29 @@ void HudModel::dismissLoading(int id)
     m_loadingId = 0;
     m_loadingTimer.stop();
     disconnect(m_loadingOwnerWatch);
+    m_loadingBack = nullptr;
     Q_EMIT loadingChanged();
+}
+
+void HudModel::setLoadingBack(int id, Action back)
+{
+    if (loadingVisible() && id == m_loadingId)
+        m_loadingBack = std::move(back);
+}
+
+void HudModel::setLoadingBackCallback(int id, const QJSValue &back)
+{
+    setLoadingBack(id, jsAction(back));
+}
+
+bool HudModel::loadingBack()
+{
+    if (!loadingVisible() || !m_loadingBack)
+        return false;
+    const Action back = std::move(m_loadingBack);
+    dismissLoading();
+    back();
+    return true;
 }
 
 void HudModel::dismiss()
@@ -330,6 +353,11 @@ void YdHud::dismiss()
 void YdHud::dismissLoading(int id)
 {
     HudModel::current()->dismissLoading(id);
+}
+
+void YdHud::setLoadingBack(int id, HudModel::Action back)
+{
+    HudModel::current()->setLoadingBack(id, std::move(back));
 }
 
 int YdHud::showConfirmDialog(QObject *owner, const QString &message, HudModel::Action onConfirm,

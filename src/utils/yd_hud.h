@@ -95,6 +95,13 @@ public:
     Q_INVOKABLE void dismiss();
     // Closes the loading indicator only: any (id 0) or the one that showLoading answered with `id`.
     Q_INVOKABLE void dismissLoading(int id = 0);
+    // What the back key does while the indicator `id` is shown (its page goes back): the indicator blocks
+    // the page, not the way out of it.
+    void setLoadingBack(int id, Action back);
+    Q_INVOKABLE void setLoadingBackCallback(int id, const QJSValue &back);
+    // The back key (Escape, the back button) on the indicator: closes it and runs its back action; false
+    // (nothing done) when the shown indicator has none.
+    Q_INVOKABLE bool loadingBack();
     Q_INVOKABLE int showConfirmDialog(const QString &message, const QJSValue &onConfirm,
                                       const QString &title = {}, const QString &cancelText = defaultCancelText(),
                                       const QString &confirmText = defaultConfirmText(), QObject *owner = nullptr);
@@ -159,6 +166,7 @@ private:
     QString m_loadingText;
     QTimer m_loadingTimer;
     QMetaObject::Connection m_loadingOwnerWatch;
+    Action m_loadingBack;
 };
 
 // Transient feedback: toasts, the loading indicator, dialogs. All return at once.
@@ -177,6 +185,8 @@ public:
     static void dismiss();
     // Closes only the loading indicator (with an id: only when it is still that one).
     static void dismissLoading(int id = 0);
+    // The back key on the indicator `id` closes it and runs `back` (HudModel::setLoadingBack).
+    static void setLoadingBack(int id, HudModel::Action back);
     static int showConfirmDialog(QObject *owner, const QString &message, HudModel::Action onConfirm,
                                  const QString &title = {}, const QString &cancelText = HudModel::defaultCancelText(),
                                  const QString &confirmText = HudModel::defaultConfirmText());

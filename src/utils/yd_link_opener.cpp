@@ -5,14 +5,34 @@
 #include "utils/url_launcher.h"
 #include "utils/yd_hud.h"
 
+#include <string_view>
+
 namespace {
+
 constexpr int kTitleLength = 40;
+
+// A typed or pasted address as a browser takes it: a space and | { } ^ " \ < > percent-encoded, not
+// refused. Everything else is read strictly (a broken escape, a space in the host stay invalid).
+QString encodeAsBrowsersDo(const QString &text)
+{
+    static constexpr char16_t unsafe[] = u" |{}^\"\\<>";
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (std::u16string_view(unsafe).find(c.unicode()) == std::u16string_view::npos)
+            out += c;
+        else
+            out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
 }
+
+} // namespace
 
 LinkTarget linkTargetOf(const QString &href)
 {
     LinkTarget target;
-    const QUrl url(href.trimmed(), QUrl::StrictMode);
+    const QUrl url(encodeAsBrowsersDo(href.trimmed()), QUrl::StrictMode);
     if (!UrlLauncher::isWebAddress(url))
         return target;
     target.url = url;
@@ -26,14 +46,14 @@ LinkTarget linkTargetOf(const QString &href)
     return target;
 }
 
-bool openLinkInAppWebView(const QString &href, AppNavigator *navigator)
+bool openLinkInAppWebView(const QString &href, WebPageHost *host)
 {
     const LinkTarget target = linkTargetOf(href);
     if (!target.isValid()) {
         YdHud::showToast(Langs::text(u"linkInvalid"));
         return false;
     }
-    return WebViewPage::open(target.title, WebViewPage::URL, target.url.toString(QUrl::FullyEncoded), navigator)
+    return WebViewPage::open(target.title, WebViewPage::URL, target.url.toString(QUrl::FullyEncoded), host)
         != nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-class AppNavigator;
+class WebPageHost;
 class QJSEngine;
 class QQmlEngine;
 
@@ -18,14 +18,15 @@ struct LinkTarget
     bool isValid() const { return url.isValid(); }
 };
 
-// Reads a link text strictly: trimmed, http or https, a host. The title is the text as given, cut to its
-// first 40 UTF-16 units and "..." when longer.
+// Reads a link text: trimmed, a space and | { } ^ " \ < > percent-encoded as browsers do, then strictly:
+// http or https, a host. The title is the text as given, cut to its first 40 UTF-16 units and "..." when
+// longer.
 LinkTarget linkTargetOf(const QString &href);
 
-// Opens a web link of a rich text in the in-app web page (the app's navigator unless one is given), or
+// Opens a web link of a rich text in the in-app web page (on the registry's page host unless one is given), or
 // shows the toast "linkInvalid". Returns whether a page was opened. The page loads the address that was
 // checked, never the raw text.
-bool openLinkInAppWebView(const QString &href, AppNavigator *navigator = nullptr);
+bool openLinkInAppWebView(const QString &href, WebPageHost *host = nullptr);
 
 // The link opener and the web page for QML callers.
 class YdLinkOpener : public QObject

@@ -143,6 +143,31 @@ TestCase {
         YdHud.dismissLoading()
     }
 
+    // An indicator whose page may be left while it loads: the back keys close it and leave the page; a
+    // later indicator does not inherit that.
+    function test_loadingBackKeysLeaveItsPage_data() {
+        return [
+            { tag: "Escape", key: Qt.Key_Escape, modifiers: Qt.NoModifier },
+            { tag: "back key", key: Qt.Key_Back, modifiers: Qt.NoModifier },
+            { tag: "Alt+Left", key: Qt.Key_Left, modifiers: Qt.AltModifier },
+        ]
+    }
+    function test_loadingBackKeysLeaveItsPage(data) {
+        let left = 0
+        const id = YdHud.showLoading()
+        YdHud.setLoadingBackCallback(id, function() { left++ })
+        wait(250)
+        keyClick(data.key, data.modifiers)
+        compare(left, 1)
+        verify(!YdHud.loadingVisible)
+        YdHud.showLoading()
+        wait(250)
+        keyClick(data.key, data.modifiers)
+        compare(left, 1)
+        verify(YdHud.loadingVisible)
+        YdHud.dismissLoading()
+    }
+
     // A dialog shown while a drawer is open stands above it and takes the taps.
     Drawer {
         id: drawer

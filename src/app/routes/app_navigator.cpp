@@ -3,6 +3,7 @@
 #include "app/routes/app_pages.h"
 #include "app/routes/route_hooks.h"
 #include "app/routes/route_scope.h"
+#include "app/routes/web_view_route.h"
 #include "utils/registry.h"
 
 #include <QQmlEngine>
@@ -47,7 +48,11 @@ AppNavigator::~AppNavigator()
 AppNavigator *AppNavigator::instance()
 {
     Registry &registry = Registry::global();
-    return registry.findOrPut<AppNavigator>([&registry] { return new AppNavigator(registry); });
+    AppNavigator *nav = registry.findOrPut<AppNavigator>([&registry] { return new AppNavigator(registry); });
+    // Lower layers open web pages through the registry; the entry goes before the navigator does.
+    if (!registry.isRegistered<WebPageHost>())
+        registry.putUnowned<WebPageHost>(nav);
+    return nav;
 }
 
 AppNavigator *AppNavigator::create(QQmlEngine *, QJSEngine *)
@@ -117,6 +122,20 @@ bool AppNavigator::toNamed(const QString &route, const QVariant &argument)
 void AppNavigator::pushPage(const AppRoute &page, const QVariant &argument)
 {
     push(makeEntry(&page, argument));
+}
+
+WebViewPage *AppNavigator::pushWebPage(const QVariantMap &argument)
+{
+    pushPage(WebViewRoute::page(), argument);
+    return qobject_cast<WebViewPage *>(currentController());
+}
+
+bool AppNavigator::closeWebPage(const WebViewPage *page)
+{
+    if (!page || currentController() != page)
+        return false;
+    back();
+    return true;
 }
 
 void AppNavigator::push(std::unique_ptr<Entry> e)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/web/web_view_page.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -17,8 +19,8 @@ class RouteScope;
 // Named navigation with one argument. The navigator keeps the stack of open routes and their controllers;
 // the routes host (a StackView) follows its signals and reports its page items back, so that a closed
 // route's controllers are deleted only after its page is gone. Without an attached view (tests) they are
-// deleted as the route closes.
-class AppNavigator : public QObject
+// deleted as the route closes. It is the host of the in-app web pages.
+class AppNavigator : public QObject, public WebPageHost
 {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +56,8 @@ public:
     Q_INVOKABLE bool toNamed(const QString &route, const QVariant &argument = {});
     // Pushes a page that is not a named route (the in-app web page); every push makes a new page.
     void pushPage(const AppRoute &page, const QVariant &argument);
+    WebViewPage *pushWebPage(const QVariantMap &argument) override;
+    bool closeWebPage(const WebViewPage *page) override;
     // Closes every route and opens the named one.
     Q_INVOKABLE bool offAllNamed(const QString &route, const QVariant &argument = {});
     // Closes the current route; the first route stays.

@@ -27,10 +27,16 @@ WebEngineView {
         if (!view.page || !view.page.acceptNavigation(request.url, request.isMainFrame))
             request.action = WebEngineNavigationRequest.IgnoreRequest
     }
-    // Pop-ups and links to new windows never open inside the app.
+    // Pop-ups and links to new windows never open inside the app; the page decides whether the desktop
+    // browser gets them (only when the user asked for the new window).
     onNewWindowRequested: (request) => {
         if (view.page)
-            view.page.newWindowRequested(request.requestedUrl)
+            view.page.newWindowRequested(request.requestedUrl, request.userInitiated)
+    }
+    // The engine's own dialog shows; the loading indicator must not cover it.
+    onJavaScriptDialogRequested: (request) => {
+        if (view.page)
+            view.page.javaScriptDialogRequested()
     }
     // Camera, microphone, location, notifications and the like: always refused.
     onFeaturePermissionRequested: (securityOrigin, feature) => {

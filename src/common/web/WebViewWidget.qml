@@ -33,7 +33,8 @@ Item {
                 widget.page.engineFailed("the web view module could not be loaded")
         }
         Component.onCompleted: {
-            if (widget.page)
+            // Without its helper process the engine would end the program: the page falls back instead.
+            if (widget.page && widget.page.checkEngine())
                 engine.setSource(Qt.resolvedUrl("WebEngineBody.qml"), { page: widget.page })
         }
     }

@@ -1,27 +1,13 @@
 #include "common/web/web_view_page.h"
 
-#include "app/routes/app_navigator.h"
-#include "app/routes/app_pages.h"
-#include "app/routes/route_scope.h"
+#include "common/web/web_engine_check.h"
+#include "utils/registry.h"
 #include "utils/url_launcher.h"
 #include "utils/yd_hud.h"
 
 Q_LOGGING_CATEGORY(lcWeb, "pelomar.web")
 
 namespace {
-
-QObject *bindWebViewPage(RouteScope &scope)
-{
-    const QVariantMap arg = scope.argument().toMap();
-    const auto kind = arg.value(QStringLiteral("kind")).toInt() == WebViewPage::HTMLTEXT ? WebViewPage::HTMLTEXT
-                                                                                          : WebViewPage::URL;
-    const QString title = arg.value(QStringLiteral("title")).toString();
-    const QString content = arg.value(QStringLiteral("content")).toString();
-    AppNavigator *navigator = scope.navigator();
-    scope.lazyPut<WebViewPage>(
-        [title, kind, content, navigator] { return new WebViewPage(title, kind, content, navigator); });
-    return scope.find<WebViewPage>();
-}
 
 bool isScheme(const QUrl &url, const char *scheme)
 {
@@ -30,10 +16,10 @@ bool isScheme(const QUrl &url, const char *scheme)
 
 } // namespace
 
-WebViewPage::WebViewPage(const QString &title, WebViewType kind, const QString &content, AppNavigator *navigator,
+WebViewPage::WebViewPage(const QString &title, WebViewType kind, const QString &content, WebPageHost *host,
                          QObject *parent)
     : QObject(parent)
-    , m_navigator(navigator)
+    , m_host(host)
     , m_title(title)
     , m_kind(kind)
     , m_content(content)
@@ -47,13 +33,11 @@ WebViewPage::~WebViewPage()
         YdHud::dismissLoading(m_loadingId);
 }
 
-const AppRoute &WebViewPage::pageRoute()
+QUrl WebViewPage::viewUrl()
 {
-    static const AppRoute page{QStringLiteral("WebViewPage"),
-                               QUrl(QStringLiteral("qrc:/qt/qml/Pelomar/common/web/WebViewPageView.qml")),
-                               RouteTransition::RightToLeft, &bindWebViewPage};
-    return page;
+    return QUrl(QStringLiteral("qrc:/qt/qml/Pelomar/common/web/WebViewPageView.qml"));
 }
+
 
 QVariantMap WebViewPage::pageArgument(const QString &title, WebViewType kind, const QString &content)
 {
@@ -63,15 +47,15 @@ QVariantMap WebViewPage::pageArgument(const QString &title, WebViewType kind, co
             {QStringLiteral("content"), content}};
 }
 
-WebViewPage *WebViewPage::open(const QString &title, WebViewType kind, const QString &content,
-                               AppNavigator *navigator)
+WebViewPage *WebViewPage::open(const QString &title, WebViewType kind, const QString &content, WebPageHost *host)
 {
-    if (!navigator)
-        navigator = AppNavigator::instance();
-    if (!navigator)
+    if (!host)
+        host = Registry::global().find<WebPageHost>();
+    if (!host) {
+        qCWarning(lcWeb) << "no page host: the web page is not opened";
         return nullptr;
-    navigator->pushPage(pageRoute(), pageArgument(title, kind, content));
-    return qobject_cast<WebViewPage *>(navigator->currentController());
+    }
+    return host->pushWebPage(pageArgument(title, kind, content));
 }
 
 QUrl WebViewPage::initialUrlOf(WebViewType kind, const QString &content)
@@ -111,6 +95,8 @@ void WebViewPage::loadStarted()
         return;
     closeLoading();
     m_loadingId = YdHud::showLoading(loadingSeconds, this);
+    // The indicator blocks the page, never the way back from it.
+    YdHud::setLoadingBack(m_loadingId, [this] { closeRequested(); });
     Q_EMIT loadingChanged();
 }
 
@@ -127,9 +113,30 @@ bool WebViewPage::acceptNavigation(const QUrl &url, bool mainFrame) const
     return allowed;
 }
 
-void WebViewPage::newWindowRequested(const QUrl &url)
+void WebViewPage::newWindowRequested(const QUrl &url, bool userInitiated)
 {
+    if (!userInitiated) {
+        qCInfo(lcWeb) << "new window refused, the user did not ask for it:" << url.scheme() << url.host();
+        return;
+    }
     openInDesktopBrowser(url);
+}
+
+void WebViewPage::javaScriptDialogRequested()
+{
+    qCInfo(lcWeb) << "the page shows a dialog: the loading indicator closes";
+    closeLoading();
+}
+
+bool WebViewPage::checkEngine()
+{
+    if (!m_engineAvailable)
+        return false;
+    const QString missing = WebEngineCheck::missingPart();
+    if (missing.isEmpty())
+        return true;
+    engineFailed(missing);
+    return false;
 }
 
 void WebViewPage::engineFailed(const QString &reason)
@@ -149,9 +156,9 @@ bool WebViewPage::clickOpenInBrowser()
 
 void WebViewPage::closeRequested()
 {
-    if (m_closed || !m_navigator || m_navigator->currentController() != this)
+    if (m_closed || !m_host)
         return;
-    m_navigator->back();
+    m_host->closeWebPage(this);
 }
 
 void WebViewPage::pageClosed()

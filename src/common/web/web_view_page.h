@@ -1,25 +1,33 @@
 #pragma once
 
-#include "app/routes/route_hooks.h"
-
 #include <QLoggingCategory>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class AppNavigator;
-class RouteScope;
-struct AppRoute;
+class WebViewPage;
 
 Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 
+// Where web pages are shown. The app's navigator is one and registers itself in the application's registry
+// under this type, so that this layer knows nothing of the routes.
+class WebPageHost
+{
+public:
+    virtual ~WebPageHost() = default;
+    // Shows a new web page opened with `argument` (WebViewPage::pageArgument); its controller, or nullptr.
+    virtual WebViewPage *pushWebPage(const QVariantMap &argument) = 0;
+    // Closes the page of `page` when it is the top page; false (nothing done) otherwise.
+    virtual bool closeWebPage(const WebViewPage *page) = 0;
+};
+
 // The in-app web page: an outside address or an HTML text in the embedded web view, with the loading
 // indicator while a page loads. It is pushed as a page object (not a named route); this object is the
-// page's controller and holds every rule of the page, the view only reports the web view's events.
-class WebViewPage : public QObject, public RouteClosing
+// page's controller and holds every rule of the page, the view only reports the web view's events. Its host
+// (the navigator that shows it) outlives it.
+class WebViewPage : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,18 +48,18 @@ public:
     // A page that has not finished loading by then closes its indicator.
     static constexpr int loadingSeconds = 45;
 
-    WebViewPage(const QString &title, WebViewType kind, const QString &content,
-                AppNavigator *navigator = nullptr, QObject *parent = nullptr);
+    WebViewPage(const QString &title, WebViewType kind, const QString &content, WebPageHost *host = nullptr,
+                QObject *parent = nullptr);
     ~WebViewPage() override;
 
-    // Pushes a new web page on the navigator (the app's when none is given) and returns its controller,
-    // or nullptr when there is no navigator.
+    // Pushes a new web page on the host (the application registry's when none is given) and returns its
+    // controller, or nullptr when there is no host.
     static WebViewPage *open(const QString &title, WebViewType kind, const QString &content,
-                             AppNavigator *navigator = nullptr);
-    // The page object that open() pushes: not part of the named route table.
-    static const AppRoute &pageRoute();
+                             WebPageHost *host = nullptr);
     // The argument that open() pushes the page with.
     static QVariantMap pageArgument(const QString &title, WebViewType kind, const QString &content);
+    // The page's QML view.
+    static QUrl viewUrl();
 
     // The first request: the address for URL, for HTMLTEXT a data URI of the text (text/html, UTF-8,
     // percent-encoded). Invalid for an address that does not read as one.
@@ -75,18 +83,23 @@ public:
     Q_INVOKABLE void loadStarted();
     Q_INVOKABLE void loadFinished();
     Q_INVOKABLE bool acceptNavigation(const QUrl &url, bool mainFrame) const;
-    // A pop-up or a link that asks for a new window: never opened inside the app.
-    Q_INVOKABLE void newWindowRequested(const QUrl &url);
+    // A pop-up or a link that asks for a new window: never opened inside the app; in the desktop browser
+    // only when the user asked for it (a click or key on the page), else refused.
+    Q_INVOKABLE void newWindowRequested(const QUrl &url, bool userInitiated);
+    // The page shows a JavaScript dialog (alert, confirm, prompt): the loading indicator closes, so that
+    // the dialog can be answered.
+    Q_INVOKABLE void javaScriptDialogRequested();
+    // Whether the web engine can start here (its helper process is there); false after engineFailed().
+    // Checked before the web view is made, as the engine ends the program when it cannot start its helper.
+    Q_INVOKABLE bool checkEngine();
     // The web view could not be made or its renderer stopped: the page offers the desktop browser.
     Q_INVOKABLE void engineFailed(const QString &reason);
     // The fallback's button: the page's address in the desktop browser (an HTML text has none).
     Q_INVOKABLE bool clickOpenInBrowser();
     // The page asked to close itself (window.close()).
     Q_INVOKABLE void closeRequested();
-    // The page's view is gone or going.
+    // The page's view is gone or going (also told when its route closes).
     Q_INVOKABLE void pageClosed();
-
-    void routeClosed() override { pageClosed(); }
 
 Q_SIGNALS:
     void loadingChanged();
@@ -96,7 +109,7 @@ Q_SIGNALS:
 private:
     void closeLoading();
 
-    QPointer<AppNavigator> m_navigator;
+    WebPageHost *m_host;
     QString m_title;
     WebViewType m_kind;
     QString m_content;

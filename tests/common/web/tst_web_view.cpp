@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -68,7 +70,7 @@ private:
     QObject *show(WebViewPage::WebViewType kind, const QString &content)
     {
         m_page = std::make_unique<WebViewPage>(QStringLiteral("title"), kind, content);
-        QQmlComponent component(m_engine.get(), WebViewPage::pageRoute().view);
+        QQmlComponent component(m_engine.get(), WebViewPage::viewUrl());
         QObject *made = component.createWithInitialProperties({{QStringLiteral("controller"),
                                                                 QVariant::fromValue<QObject *>(m_page.get())}});
         if (!made) {
@@ -222,15 +224,19 @@ private Q_SLOTS:
         QVERIFY(m_opened.isEmpty());
     }
 
-    // A pop-up and a link to a new window go to the desktop browser; the app loads neither.
-    void popupsGoToTheDesktopBrowser()
+    // A pop-up and a link to a new window never load in the app. The desktop browser gets one only after a
+    // user's click on the page: three window.open calls while loading and a link clicked by the page's own
+    // script are refused.
+    void popupsGoToTheDesktopBrowserOnlyAfterAClick()
     {
         TestHttpServer server;
         QVERIFY(server.listen());
         server.setDefaultReply(TestHttpServer::ok("<html><head><title>popup</title></head></html>", "text/html"));
         const QString html = QStringLiteral(
+                                 "<style>a { display: block; position: fixed; left: 0; top: 0; width: 100%;"
+                                 " height: 100%; }</style>"
                                  "<a id=\"a\" target=\"_blank\" href=\"%1/blank\">new</a><script>"
-                                 "window.open('%1/opened');"
+                                 "window.open('%1/opened1'); window.open('%1/opened2'); window.open('%1/opened3');"
                                  "document.getElementById('a').click();"
                                  "setTimeout(function () { document.title = 'done'; }, 300);"
                                  "</script>")
@@ -238,12 +244,71 @@ private Q_SLOTS:
         QObject *web = show(WebViewPage::HTMLTEXT, html);
         QVERIFY(web);
         QTRY_COMPARE_WITH_TIMEOUT(title(web), QStringLiteral("done"), 20000);
-        QTRY_COMPARE(m_opened.size(), 2);
-        QVERIFY(m_opened.contains(QUrl(server.baseUrl() + QStringLiteral("/opened"))));
-        QVERIFY(m_opened.contains(QUrl(server.baseUrl() + QStringLiteral("/blank"))));
+        QTest::qWait(300);
+        QCOMPARE(m_opened, QList<QUrl>{});
+
+        // The user clicks the link that covers the page.
+        QTRY_VERIFY(m_window->isExposed());
+        const QPoint centre(m_window->width() / 2, m_window->height() / 2);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened, QList<QUrl>{QUrl(server.baseUrl() + QStringLiteral("/blank"))}, 10000);
         QTest::qWait(300);
         QCOMPARE(server.requestCount(), 0);
         QCOMPARE(web->property("url").toUrl(), m_page->initialUrl());
+    }
+
+    // alert() while the page loads: the indicator closes and the engine's dialog is there to answer; the
+    // page goes on loading once it is answered.
+    void alertWhileLoadingCanBeAnswered()
+    {
+        const QString html = QStringLiteral("<html><head><title>before</title></head><body><script>"
+                                            "alert('hello'); document.title = 'answered';"
+                                            "</script></body></html>");
+        QObject *web = show(WebViewPage::HTMLTEXT, html);
+        QVERIFY(web);
+        QObject *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_view->findChild<QObject *>(QStringLiteral("alertDialog"))), 20000);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QVERIFY(!m_hud->loadingVisible());
+        QVERIFY(QMetaObject::invokeMethod(dialog, "acceptDialog"));
+        QTRY_COMPARE_WITH_TIMEOUT(title(web), QStringLiteral("answered"), 20000);
+        QVERIFY(!m_hud->loadingVisible());
+    }
+
+    // Without the engine's helper process the page offers the desktop browser, and the program lives on
+    // (the engine would end it with an abort): run in a child process of this test.
+    void missingHelperProcessShowsTheFallback()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QTWEBENGINEPROCESS_PATH"), QStringLiteral("/nonexistent/QtWebEngineProcess"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("fallbackWithoutHelper")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, output.constData());
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TstWebView::fallbackWithoutHelper()"), output.constData());
+    }
+    // The child's half: with the helper missing, a web page shows the fallback.
+    void fallbackWithoutHelper()
+    {
+        if (!qEnvironmentVariable("QTWEBENGINEPROCESS_PATH").startsWith(QLatin1String("/nonexistent/")))
+            QSKIP("run by missingHelperProcessShowsTheFallback");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("helper process")));
+        show(WebViewPage::URL, QStringLiteral("https://example.com/"));
+        QVERIFY(m_view);
+        auto *fallback = m_view->findChild<QQuickItem *>(QStringLiteral("webFallback"));
+        QVERIFY(fallback);
+        QTRY_VERIFY(fallback->isVisible());
+        QVERIFY(!m_page->engineAvailable());
+        QVERIFY(!m_view->findChild<QObject *>(QStringLiteral("webEngineView")));
+        QVERIFY(!webEngineMapped());
+        auto *button = m_view->findChild<QQuickItem *>(QStringLiteral("webOpenInBrowser"));
+        QVERIFY(button && button->isVisible());
+        QMetaObject::invokeMethod(button, "clicked");
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/"))});
     }
 
     void downloadsAndPermissionsAreRefused()

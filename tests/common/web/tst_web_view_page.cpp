@@ -3,9 +3,11 @@
 #include "app/modules/about/controllers/about_controller.h"
 #include "app/routes/app_navigator.h"
 #include "app/routes/app_pages.h"
+#include "app/routes/web_view_route.h"
 #include "common/global_service.h"
 #include "common/richtext/rich_text_links.h"
 #include "common/langs/langs.h"
+#include "common/web/web_engine_check.h"
 #include "common/web/web_view_page.h"
 #include "utils/key_value_file.h"
 #include "utils/registry.h"
@@ -17,7 +19,9 @@
 
 #include "support/temp_home.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -137,28 +141,34 @@ private Q_SLOTS:
         QCOMPARE(QUrl::fromPercentEncoding(encoded.mid(prefix.size()).toLatin1()), html);
     }
 
-    // Pop-ups and new-window links go to the desktop browser, never into a page of the app.
+    // Pop-ups and new-window links never open a page of the app; web addresses go to the desktop browser
+    // when the user asked for the new window, and are refused otherwise.
     void newWindows_data()
     {
         QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("userInitiated");
         QTest::addColumn<bool>("toBrowser");
-        QTest::newRow("https pop-up") << "https://example.com/popup" << true;
-        QTest::newRow("http link with a new window") << "http://127.0.0.1:9/x" << true;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("app link") << "pelomar://stock/sh600000" << false;
-        QTest::newRow("data") << "data:text/html,x" << false;
-        QTest::newRow("blank") << "about:blank" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::newRow("https pop-up after a click") << "https://example.com/popup" << true << true;
+        QTest::newRow("http link with a new window") << "http://127.0.0.1:9/x" << true << true;
+        QTest::newRow("pop-up the user did not ask for") << "https://example.com/popup" << false << false;
+        QTest::newRow("file") << "file:///etc/passwd" << true << false;
+        QTest::newRow("app link") << "pelomar://stock/sh600000" << true << false;
+        QTest::newRow("data") << "data:text/html,x" << true << false;
+        QTest::newRow("blank") << "about:blank" << true << false;
+        QTest::newRow("empty") << "" << true << false;
     }
     void newWindows()
     {
         QFETCH(QString, url);
+        QFETCH(bool, userInitiated);
         QFETCH(bool, toBrowser);
         WebViewPage *page = WebViewPage::open(QStringLiteral("t"), WebViewPage::URL, QStringLiteral("https://a.b/"),
                                               m_nav.get());
         QVERIFY(page);
         const int depth = m_nav->depth();
-        page->newWindowRequested(QUrl(url));
+        if (!userInitiated)
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("new window refused")));
+        page->newWindowRequested(QUrl(url), userInitiated);
         QCOMPARE(m_nav->depth(), depth);
         QCOMPARE(top(), page);
         QCOMPARE(m_opened, toBrowser ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
@@ -177,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(second->initialUrl(), QUrl(QStringLiteral("https://a.b/")));
         QVERIFY(second->flag());
         // Not a named route: the table cannot open it.
-        QVERIFY(!m_nav->toNamed(WebViewPage::pageRoute().name));
+        QVERIFY(!m_nav->toNamed(WebViewRoute::page().name));
         m_nav->back();
         QCOMPARE(top(), first);
     }
@@ -246,6 +256,78 @@ private Q_SLOTS:
         QCOMPARE(m_nav->depth(), 3);
     }
 
+    // The indicator blocks the page, not the way back: the back key on it leaves the page (the indicator
+    // of another screen keeps its own rule).
+    void backKeyLeavesALoadingPage()
+    {
+        QPointer<WebViewPage> page = WebViewPage::open(QStringLiteral("t"), WebViewPage::URL,
+                                                       QStringLiteral("https://a.b/"), m_nav.get());
+        page->loadStarted();
+        QVERIFY(m_hud->loadingVisible());
+        QVERIFY(m_hud->loadingBack());
+        QVERIFY(!m_hud->loadingVisible());
+        QCOMPARE(m_nav->depth(), 1);
+        QVERIFY(!page || page->isClosed());
+
+        const int other = YdHud::showLoading();
+        QVERIFY(!m_hud->loadingBack());
+        QVERIFY(m_hud->loadingVisible());
+        QCOMPARE(m_nav->depth(), 1);
+        YdHud::dismissLoading(other);
+    }
+
+    // A JavaScript dialog while the page loads: the indicator closes so that the dialog can be answered.
+    void javaScriptDialogClosesTheIndicator()
+    {
+        WebViewPage *page = WebViewPage::open(QStringLiteral("t"), WebViewPage::URL, QStringLiteral("https://a.b/"),
+                                              m_nav.get());
+        page->loadStarted();
+        QVERIFY(m_hud->loadingVisible());
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("dialog")));
+        page->javaScriptDialogRequested();
+        QVERIFY(!m_hud->loadingVisible());
+        QVERIFY(!page->isLoading());
+        QCOMPARE(top(), page);
+    }
+
+    // Without the engine's helper process the page falls back before any web view is made.
+    void engineCheck_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("missing") << "/nonexistent/QtWebEngineProcess" << false;
+        QTest::newRow("a folder") << "/tmp" << false;
+        QTest::newRow("not executable") << "plain file" << false;
+        QTest::newRow("present") << "/bin/sh" << true;
+    }
+    void engineCheck()
+    {
+        QFETCH(QString, helper);
+        QFETCH(bool, available);
+        if (helper == QLatin1String("plain file")) {
+            helper = m_home->file(QStringLiteral("QtWebEngineProcess"));
+            QFile plain(helper);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.write("#!/bin/sh\n");
+            plain.close();
+            QVERIFY(plain.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        const QByteArray before = qgetenv("QTWEBENGINEPROCESS_PATH");
+        const bool had = qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH");
+        qputenv("QTWEBENGINEPROCESS_PATH", helper.toLocal8Bit());
+        WebViewPage page(QStringLiteral("t"), WebViewPage::URL, QStringLiteral("https://example.com/"));
+        if (!available)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("helper process")));
+        const bool checked = page.checkEngine();
+        if (had)
+            qputenv("QTWEBENGINEPROCESS_PATH", before);
+        else
+            qunsetenv("QTWEBENGINEPROCESS_PATH");
+        QCOMPARE(checked, available);
+        QCOMPARE(page.engineAvailable(), available);
+        QCOMPARE(WebEngineCheck::helperProcess().isEmpty(), false); // this machine's own helper
+    }
+
     void destroyedPageClosesItsIndicator()
     {
         auto *page = new WebViewPage(QStringLiteral("t"), WebViewPage::URL, QStringLiteral("https://a.b/"));
@@ -298,7 +380,13 @@ private Q_SLOTS:
         QTest::newRow("cut never splits a character")
             << QStringLiteral("https://example.com/") + QString(19, u'a') + QStringLiteral("😀xx")
             << QString() << QStringLiteral("https://example.com/") + QString(19, u'a') + QStringLiteral("...");
-        QTest::newRow("spaces inside are refused") << "https://example.com/a b" << "" << "";
+        QTest::newRow("a space inside is encoded, as browsers do")
+            << "https://example.com/a b" << "https://example.com/a%20b" << "https://example.com/a b";
+        QTest::newRow("| { } ^ \" \\ < > encoded")
+            << "https://example.com/p|q?x={1}^\"\\<>" << "https://example.com/p%7Cq?x=%7B1%7D%5E%22%5C%3C%3E"
+            << "https://example.com/p|q?x={1}^\"\\<>";
+        QTest::newRow("a space in the host stays invalid") << "https://exa mple.com/" << "" << "";
+        QTest::newRow("a tab inside stays invalid") << "https://example.com/a\tb" << "" << "";
         QTest::newRow("ftp") << "ftp://example.com/" << "" << "";
         QTest::newRow("no scheme") << "example.com/a" << "" << "";
         QTest::newRow("scheme without host") << "https:example.com" << "" << "";
