@@ -36,6 +36,52 @@ TestCase {
         }
     }
     SignalSpy { id: linkSpy; signalName: "linkRequested" }
+    Component {
+        id: clipboardReader
+        TextEdit { width: 200; height: 40 }
+    }
+
+    function clipboardText() {
+        const reader = createTemporaryObject(clipboardReader, tc)
+        reader.paste()
+        return reader.text
+    }
+
+    // A large note is not editable until it is all in: nothing typed meanwhile goes into half a document.
+    function test_largeNoteIsReadOnlyWhileItLoads() {
+        const ops = []
+        for (let i = 0; i < 4000; ++i)
+            ops.push({ insert: "line " + i + "\n" })
+        const p = make(ops)
+        const e = p.editor
+        verify(e.documentController.loading)
+        verify(e.readOnly)
+        tryVerify(() => !e.documentController.loading, 20000)
+        verify(!e.readOnly)
+        e.cursorPosition = 0
+        keyClick(Qt.Key_Z)
+        compare(e.documentController.currentPlainText().slice(0, 8), "zline 0\n")
+    }
+
+    // Copy and cut, by keys and by the context menu, put a timestamp's text on the clipboard; cut removes
+    // the selection in one undo step.
+    function test_copyAndCutTakeTheTimestampText() {
+        const p = make([{ insert: "at " }, { insert: { timeStamp: "12:30" } }, { insert: " ok\n" }])
+        const e = p.editor
+        e.select(0, 4)
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        compare(clipboardText(), "at 12:30")
+        e.select(3, 4)
+        e.copySelection()
+        compare(clipboardText(), "12:30")
+        e.forceActiveFocus()
+        e.select(2, 4)
+        keyClick(Qt.Key_X, Qt.ControlModifier)
+        compare(clipboardText(), " 12:30")
+        compare(e.documentController.currentPlainText(), "at ok\n")
+        e.editing.undo()
+        compare(e.documentController.currentPlainText(), "at \ufffc ok\n")
+    }
 
     function make(json) {
         const p = createTemporaryObject(pageComponent, tc)

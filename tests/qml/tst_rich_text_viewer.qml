@@ -21,7 +21,18 @@ TestCase {
         id: pictureComponent
         Rectangle { width: 300; height: 60; color: "#2196F3" }
     }
+    Component {
+        id: clipboardReader
+        TextEdit { width: 200; height: 40 }
+    }
     RichTextLinkRouter { id: router }
+
+    // What a paste into a plain text field gets: the clipboard's text.
+    function clipboardText() {
+        const reader = createTemporaryObject(clipboardReader, tc)
+        reader.paste()
+        return reader.text
+    }
     SignalSpy { id: webSpy; target: router; signalName: "webLinkOpened" }
 
     function document() {
@@ -91,6 +102,69 @@ TestCase {
         tryVerify(() => v.contentHeight >= 60 && v.contentHeight < 100, 5000, "height " + v.contentHeight)
         const rect = v.positionToRectangle(1)
         verify(rect.x >= 299 && rect.x <= 302, "picture width " + rect.x)
+    }
+
+    // A copied timestamp is its text on the clipboard, not the object character.
+    function test_copyTakesTheTimestampText() {
+        const v = createTemporaryObject(viewerComponent, tc, { json: JSON.stringify([
+            { insert: "at " }, { insert: { timeStamp: "12:30" } }, { insert: " ok\n" }]) })
+        v.forceActiveFocus()
+        v.select(0, 4)
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        compare(clipboardText(), "at 12:30")
+        v.select(3, 4)
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        compare(clipboardText(), "12:30")
+    }
+
+    // A note of this many lines is past the size that loads at once.
+    function largeNote(lines, word) {
+        const ops = []
+        for (let i = 0; i < lines; ++i) {
+            ops.push({ insert: word + " " + i + " " })
+            ops.push({ insert: "bold", attributes: { bold: true } })
+            ops.push({ insert: "\n" })
+        }
+        return ops
+    }
+    function largeNotePlainText(lines, word) {
+        let text = ""
+        for (let i = 0; i < lines; ++i)
+            text += word + " " + i + " bold\n"
+        return text
+    }
+
+    // A large note is read off the UI thread and comes in parts: meanwhile the whole text is what toJson()
+    // and currentPlainText() answer; at the end the document holds all of it. A second note given while
+    // the first still loads wins; an unreadable large text ends empty and invalid.
+    function test_largeNoteLoadsInParts() {
+        const json = JSON.stringify(largeNote(4000, "line"))
+        verify(json.length >= 64 * 1024, "large enough: " + json.length)
+        const v = createTemporaryObject(viewerComponent, tc)
+        const host = v.documentController
+        v.json = json
+        verify(host.loading)
+        const whole = host.toJson()
+        compare(host.currentPlainText(), largeNotePlainText(4000, "line"))
+        tryVerify(() => !host.loading, 20000)
+        verify(v.valid)
+        compare(host.toJson(), whole)
+        compare(v.plainText, largeNotePlainText(4000, "line"))
+        compare(host.currentPlainText(), v.plainText)
+        compare(v.length, v.plainText.length - 1)
+
+        v.json = JSON.stringify(largeNote(3000, "first"))
+        verify(host.loading)
+        v.json = JSON.stringify(largeNote(3500, "second"))
+        tryVerify(() => !host.loading, 20000)
+        wait(100)
+        compare(host.currentPlainText(), largeNotePlainText(3500, "second"))
+
+        v.json = "[" + "x".repeat(70 * 1024)
+        tryVerify(() => !host.loading, 20000)
+        verify(!v.valid)
+        compare(v.length, 0)
+        compare(v.plainText, "\n")
     }
 
     function test_unreadableTextShowsNothing() {

@@ -1,5 +1,6 @@
 #include "common/richtext/rich_text_document.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 
+#include <algorithm>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcRichText, "pelomar.richtext")
@@ -651,6 +653,69 @@ QString normalizedJson(const QJsonArray &ops)
     return w.finish();
 }
 
+struct IncrementalDecoder::Private
+{
+    Private(QJsonArray list, QTextDocument *document, const Style &s)
+        : ops(std::move(list))
+        , doc(document)
+        , style(s)
+        , undo(document->isUndoRedoEnabled())
+    {
+        doc->setUndoRedoEnabled(false);
+        doc->clear();
+        decoder.emplace(doc, style);
+    }
+
+    QJsonArray ops;
+    QTextDocument *doc;
+    Style style;
+    bool undo;
+    std::optional<Decoder> decoder;
+    qsizetype next = 0;
+};
+
+IncrementalDecoder::IncrementalDecoder(QJsonArray ops, QTextDocument *doc, const Style &style)
+    : d(std::make_unique<Private>(std::move(ops), doc, style))
+{
+    if (d->ops.isEmpty())
+        step(0);
+}
+
+IncrementalDecoder::~IncrementalDecoder() = default;
+
+bool IncrementalDecoder::atEnd() const
+{
+    return !d->decoder;
+}
+
+bool IncrementalDecoder::step(qint64 budgetNs)
+{
+    if (atEnd())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QTextCursor edit(d->doc);
+        edit.beginEditBlock();
+        Op op;
+        while (d->next < d->ops.size()) {
+            op = Op();
+            if (readOp(d->ops.at(d->next), d->next, op))
+                d->decoder->add(op);
+            ++d->next;
+            if (clock.nsecsElapsed() >= budgetNs)
+                break;
+        }
+        edit.endEditBlock();
+    }
+    if (d->next < d->ops.size())
+        return false;
+    d->decoder.reset();
+    d->doc->setUndoRedoEnabled(d->undo);
+    d->doc->setModified(false);
+    return true;
+}
+
 void decode(const QJsonArray &ops, QTextDocument *doc, const Style &style)
 {
     const bool undo = doc->isUndoRedoEnabled();
@@ -734,6 +799,38 @@ QString exportText(const QJsonArray &ops)
     });
     if (!out.endsWith(u'\n'))
         out += u'\n';
+    return out;
+}
+
+QString exportText(const QTextDocument *doc, int from, int to)
+{
+    QString out;
+    if (from > to)
+        std::swap(from, to);
+    from = std::max(from, 0);
+    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const int start = std::max(from, frag.position());
+            const int end = std::min(to, frag.position() + frag.length());
+            if (start >= end)
+                continue;
+            const QString text = frag.text().mid(start - frag.position(), end - start);
+            const QTextCharFormat f = frag.charFormat();
+            if (f.objectType() != EmbedObjectType || f.stringProperty(EmbedKindProperty) != timeStampKind) {
+                out += text;
+                continue;
+            }
+            const QString stamp = embedText(f);
+            for (QChar c : text)
+                out += c == embedChar ? stamp : QString(c);
+        }
+        const int lineEnd = block.position() + block.length() - 1;
+        if (lineEnd >= from && lineEnd < to)
+            out += u'\n';
+    }
     return out;
 }
 

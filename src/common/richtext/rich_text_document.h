@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <memory>
 #include <optional>
 
 class QTextCharFormat;
@@ -65,6 +66,26 @@ QString normalizedJson(const QJsonArray &ops);
 // cannot be used (not an object, no usable "insert", an embed object without exactly one key) are skipped
 // with a diagnostic; attributes that are not an object are dropped with the insert kept.
 void decode(const QJsonArray &ops, QTextDocument *doc, const Style &style = {});
+// decode() a part at a time, for a large document shown while it loads: each step() adds operations for
+// about the time given (whole operations, as one edit of the document, so that a view lays out only what
+// came) and tells whether all are in. The document is cleared when the decoder is made; it is unmodified,
+// without undo steps, once the last step is done. Nothing else may change the document meanwhile.
+class IncrementalDecoder
+{
+public:
+    IncrementalDecoder(QJsonArray ops, QTextDocument *doc, const Style &style = {});
+    ~IncrementalDecoder();
+    IncrementalDecoder(const IncrementalDecoder &) = delete;
+    IncrementalDecoder &operator=(const IncrementalDecoder &) = delete;
+
+    bool step(qint64 budgetNs);
+    bool atEnd() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 // parse() then decode(); false (and `doc` unchanged) when the text cannot be read.
 bool decodeJson(const QString &json, QTextDocument *doc, const Style &style = {}, QString *error = nullptr);
 
@@ -79,6 +100,8 @@ QString plainText(const QTextDocument *doc);
 std::optional<QString> plainTextOfJson(const QString &json);
 // The text for copying and export: like plainText(), but a "timeStamp" embed gives its text.
 QString exportText(const QJsonArray &ops);
+// The same for the characters [from, to) of a document (a selection; line ends as line breaks).
+QString exportText(const QTextDocument *doc, int from, int to);
 
 // The colour of a "color" value: "#" removed, six hexadecimal digits are opaque RGB, eight are ARGB;
 // nullopt for anything else (other lengths, signs, blanks).

@@ -3,14 +3,30 @@
 #include "common/richtext/rich_text_embed_handler.h"
 #include "common/richtext/rich_text_links.h"
 #include "utils/app_paths.h"
+#include "utils/future_utils.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtConcurrent>
+
+#include <limits>
+
+struct RichTextDocumentController::Parsed
+{
+    std::optional<QJsonArray> ops;
+    QString plainText;
+};
 
 RichTextDocumentController::RichTextDocumentController(QObject *parent)
     : QObject(parent)
     , m_assetRoot(AppPaths::current().assets())
 {
+    m_stepTimer.setSingleShot(true);
+    connect(&m_stepTimer, &QTimer::timeout, this, &RichTextDocumentController::loadStep);
 }
 
 RichTextDocumentController::~RichTextDocumentController() = default;
@@ -24,6 +40,11 @@ void RichTextDocumentController::setTextDocument(QQuickTextDocument *document)
 {
     if (document == m_textDocument)
         return;
+    stopLoading();
+    if (m_loading && (!document || !document->textDocument())) {
+        m_loading = false;
+        Q_EMIT loadingChanged();
+    }
     delete m_handler;
     m_handler = nullptr;
     m_textDocument = document;
@@ -52,9 +73,56 @@ bool RichTextDocumentController::load(const QString &json)
     return m_valid;
 }
 
+void RichTextDocumentController::stopLoading()
+{
+    ++m_generation; // a read still under way is dropped when it comes back
+    m_stepTimer.stop();
+    QObject::disconnect(m_frameWait);
+    m_decoder.reset();
+    m_firstPartIn = false;
+}
+
+void RichTextDocumentController::afterNextFrame()
+{
+    // The text edit's window, when it has one that draws; else a short wait stands for the frame.
+    auto *item = m_textDocument ? qobject_cast<QQuickItem *>(m_textDocument->parent()) : nullptr;
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (window && window->isExposed()) {
+        m_frameWait = connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            m_stepTimer.setInterval(0);
+            m_stepTimer.start();
+        }, Qt::SingleShotConnection);
+        m_stepTimer.setInterval(frameWaitMs); // in case no frame comes (a window covered meanwhile)
+        m_stepTimer.start();
+        return;
+    }
+    m_stepTimer.setInterval(frameWaitMs);
+    m_stepTimer.start();
+}
+
 void RichTextDocumentController::apply()
 {
+    stopLoading();
     QTextDocument *doc = document();
+    if (doc && m_json.size() >= largeText) {
+        // Read on a worker; the document is empty meanwhile. Readable until the worker says otherwise.
+        doc->clear();
+        m_valid = true;
+        if (!m_loading) {
+            m_loading = true;
+            Q_EMIT loadingChanged();
+        }
+        const int generation = m_generation;
+        auto read = QtConcurrent::run([json = m_json] {
+            Parsed out;
+            out.ops = RichText::parse(json);
+            if (out.ops)
+                out.plainText = RichText::plainText(*out.ops);
+            return out;
+        });
+        FutureUtils::then(read, this, [this, generation](const Parsed &result) { parsed(generation, result); });
+        return;
+    }
     const auto ops = RichText::parse(m_json);
     m_valid = bool(ops);
     if (!m_valid && doc)
@@ -63,6 +131,47 @@ void RichTextDocumentController::apply()
     if (doc) {
         RichText::decode(ops.value_or(QJsonArray()), doc, m_style);
     }
+    if (m_loading) {
+        m_loading = false;
+        Q_EMIT loadingChanged();
+    }
+    Q_EMIT loaded();
+}
+
+void RichTextDocumentController::parsed(int generation, const Parsed &result)
+{
+    QTextDocument *doc = document();
+    if (generation != m_generation || !m_loading || !doc)
+        return;
+    m_valid = bool(result.ops);
+    if (!m_valid)
+        qCInfo(lcRichText, "a stored document could not be read: shown empty");
+    m_plainText = m_valid ? result.plainText : QStringLiteral("\n");
+    m_decoder = std::make_unique<RichText::IncrementalDecoder>(result.ops.value_or(QJsonArray()), doc, m_style);
+    loadStep();
+}
+
+void RichTextDocumentController::loadStep()
+{
+    QObject::disconnect(m_frameWait);
+    if (!m_decoder)
+        return;
+    if (!document()) { // the text edit went while its text loaded
+        stopLoading();
+        return;
+    }
+    // The first part fills the first screen; once it is drawn, the rest goes in as one part: each frame
+    // after a change costs the text edit time in proportion to its whole document, so more parts, each
+    // drawn, would cost more in all and hold the window as long.
+    const bool first = !m_firstPartIn;
+    m_firstPartIn = true;
+    if (!m_decoder->step(first ? stepBudgetNs : std::numeric_limits<qint64>::max())) {
+        afterNextFrame();
+        return;
+    }
+    m_decoder.reset();
+    m_loading = false;
+    Q_EMIT loadingChanged();
     Q_EMIT loaded();
 }
 
@@ -103,13 +212,18 @@ void RichTextDocumentController::setAssetRoot(const QString &root)
 QString RichTextDocumentController::toJson() const
 {
     const QTextDocument *doc = document();
-    return doc ? RichText::encodeJson(doc) : RichText::normalizedJson(RichText::parse(m_json).value_or(QJsonArray()));
+    // While a text loads the document holds only its beginning, and nothing has changed it.
+    if (doc && !m_loading)
+        return RichText::encodeJson(doc);
+    return RichText::normalizedJson(RichText::parse(m_json).value_or(QJsonArray()));
 }
 
 QString RichTextDocumentController::currentPlainText() const
 {
     const QTextDocument *doc = document();
-    return doc ? RichText::plainText(doc) : m_plainText;
+    if (doc && !m_loading)
+        return RichText::plainText(doc);
+    return m_loading ? RichText::plainTextOfJson(m_json).value_or(QStringLiteral("\n")) : m_plainText;
 }
 
 QString RichTextDocumentController::linkAt(int position) const
@@ -142,4 +256,18 @@ QString RichTextDocumentController::embedLookAt(int position) const
     case Look::Unknown: break;
     }
     return QStringLiteral("unknown");
+}
+
+QString RichTextDocumentController::exportTextOf(int start, int end) const
+{
+    const QTextDocument *doc = document();
+    return doc ? RichText::exportText(doc, start, end) : QString();
+}
+
+bool RichTextDocumentController::copyRange(int start, int end) const
+{
+    if (start == end || !document())
+        return false;
+    QGuiApplication::clipboard()->setText(exportTextOf(start, end));
+    return true;
 }

@@ -7,12 +7,21 @@
 #include <QPointer>
 #include <QQuickTextDocument>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 class RichTextEmbedHandler;
 
 // Puts a stored rich-text document into the QTextDocument of a QML TextEdit and reads it back: decodes the
 // JSON text, draws the embeds (pictures, videos, timestamps), and answers what is at a position.
+//
+// A large text (largeText characters of JSON or more) is read on a worker thread; its beginning is put into
+// the document and drawn first, then the rest in one part. Meanwhile `loading` is true (an editor stays
+// read-only),
+// toJson() and currentPlainText() answer for the whole text, and valid, plainText and loaded() follow
+// once it is all in. A smaller text loads at once, as before.
 //
 //   TextEdit { id: edit; RichTextDocumentController { textDocument: edit.textDocument; json: note } }
 class RichTextDocumentController : public QObject
@@ -26,8 +35,14 @@ class RichTextDocumentController : public QObject
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY linkColorChanged)
     Q_PROPERTY(QString assetRoot READ assetRoot WRITE setAssetRoot NOTIFY assetRootChanged)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
 
 public:
+    static constexpr qsizetype largeText = 64 * 1024;
+    // The time the first part of a large text may take on the UI thread, and the longest wait for its frame.
+    static constexpr qint64 stepBudgetNs = 8'000'000;
+    static constexpr int frameWaitMs = 100;
+
     explicit RichTextDocumentController(QObject *parent = nullptr);
     ~RichTextDocumentController() override;
 
@@ -50,11 +65,17 @@ public:
     QString assetRoot() const { return m_assetRoot; }
     void setAssetRoot(const QString &root);
 
-    // Loads `json` now; false when it cannot be read.
+    // Loads `json`; false when it cannot be read. A large text is read on a worker thread: true then, and
+    // `valid` tells after loaded().
     Q_INVOKABLE bool load(const QString &json);
+    bool isLoading() const { return m_loading; }
     // The document as stored JSON text, and its plain text now.
     Q_INVOKABLE QString toJson() const;
     Q_INVOKABLE QString currentPlainText() const;
+    // The export text of [start, end) (a "timeStamp" embed gives its text), and the copy of a selection:
+    // that text on the clipboard. False (the clipboard unchanged) for an empty range.
+    Q_INVOKABLE QString exportTextOf(int start, int end) const;
+    Q_INVOKABLE bool copyRange(int start, int end) const;
     // The "link" attribute at a position ("" when none).
     Q_INVOKABLE QString linkAt(int position) const;
     // Whether a tap on this link belongs to the link (web and app links).
@@ -71,12 +92,24 @@ Q_SIGNALS:
     void assetRootChanged();
     // A text was loaded into the document.
     void loaded();
+    void loadingChanged();
 
 private:
+    struct Parsed;
     void apply();
+    void stopLoading();
+    void parsed(int generation, const Parsed &result);
+    void loadStep();
+    void afterNextFrame();
 
     QPointer<QQuickTextDocument> m_textDocument;
     RichTextEmbedHandler *m_handler = nullptr;
+    std::unique_ptr<RichText::IncrementalDecoder> m_decoder;
+    QTimer m_stepTimer;
+    QMetaObject::Connection m_frameWait;
+    int m_generation = 0;
+    bool m_loading = false;
+    bool m_firstPartIn = false;
     QString m_json;
     bool m_valid = true;
     QString m_plainText = QStringLiteral("\n");

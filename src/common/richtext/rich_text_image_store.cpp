@@ -6,12 +6,19 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QtConcurrent>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,10 +32,35 @@ QImage readImage(QIODevice *device)
     return reader.read();
 }
 
+// Only a regular file is read, and only up to the size limit: a named pipe, a device or a socket would
+// block the reading thread in open() or read() for good (and the program's exit waits for that thread).
 QImage readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > RichTextImageStore::maxBytes)
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Opened without blocking, then checked on the open file itself: a path swapped for a pipe between a
+    // check and the open is refused too.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > RichTextImageStore::maxBytes) {
+        ::close(fd);
+        return {};
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+#else
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > RichTextImageStore::maxBytes)
+        return {};
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+#endif
+    if (file.size() > RichTextImageStore::maxBytes)
         return {};
     return readImage(&file);
 }

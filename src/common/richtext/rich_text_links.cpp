@@ -40,8 +40,10 @@ bool isTappable(const QString &link)
 LinkKind kindOf(const QString &link)
 {
     const QString l = link.trimmed().toLower();
+    // Every http or https link is the web page's to open; one that stays malformed there shows
+    // "linkInvalid" rather than doing nothing.
     if (l.startsWith(QLatin1String("http://")) || l.startsWith(QLatin1String("https://")))
-        return isWebUrl(QUrl(link.trimmed(), QUrl::StrictMode)) ? LinkKind::Web : LinkKind::None;
+        return LinkKind::Web;
     if (StockLinkUtils::parseStockCodeFromLink(link))
         return LinkKind::Stock;
     return LinkKind::None;
@@ -49,8 +51,7 @@ LinkKind kindOf(const QString &link)
 
 bool openWebLink(const QString &link)
 {
-    const QUrl url(link.trimmed(), QUrl::StrictMode);
-    if (!isWebUrl(url)) {
+    if (kindOf(link) != LinkKind::Web) {
         qCWarning(lcRichText, "not a web address: not opened");
         return false;
     }

@@ -12,12 +12,13 @@ enum class LinkKind { None, Web, Stock };
 // "pelomar://", "http://" or "https://".
 bool isTappable(const QString &link);
 
-// Web: an http or https address with a host (scheme in any case, blanks around ignored); Stock: a stock
-// link; None: everything else (file, javascript, data, other schemes), which never reaches the system.
+// Web: trimmed and in lower case it begins with "http://" or "https://" (the web page checks the address
+// and refuses a malformed one with "linkInvalid"); Stock: a stock link; None: everything else (file,
+// javascript, data, other schemes), which never reaches the system.
 LinkKind kindOf(const QString &link);
 
-// Opens a web link of a rich text in the in-app web page (openLinkInAppWebView). Only http and https
-// addresses are opened; false for anything else.
+// Opens a web link of a rich text in the in-app web page (openLinkInAppWebView, which shows "linkInvalid"
+// for a malformed address); false for anything that is not a web link, and for a malformed one.
 bool openWebLink(const QString &link);
 
 // A picture source, resolved.

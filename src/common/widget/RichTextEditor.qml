@@ -29,7 +29,8 @@ TextEdit {
         editor.cursorPosition = editor.length
     }
 
-    readOnly: false
+    // Editable once its text is all in (a large text loads a part at a time).
+    readOnly: host.loading
     selectByMouse: true
     selectByKeyboard: true
     persistentSelection: true
@@ -76,6 +77,10 @@ TextEdit {
             return
         if (event.matches(StandardKey.Paste) || (shift && !ctrl && event.key === Qt.Key_Insert)) {
             editingController.paste()
+        } else if (event.matches(StandardKey.Copy)) {
+            editor.copySelection()
+        } else if (event.matches(StandardKey.Cut)) {
+            editor.cutSelection()
         } else if (ctrl && !shift && event.key === Qt.Key_B) {
             editingController.toggleBold()
         } else if (ctrl && !shift && event.key === Qt.Key_I) {
@@ -145,6 +150,15 @@ TextEdit {
         }
     }
 
+    // Copy and cut take the export text (a timestamp gives its text, not the object character).
+    function copySelection() {
+        host.copyRange(editor.selectionStart, editor.selectionEnd)
+    }
+    function cutSelection() {
+        if (host.copyRange(editor.selectionStart, editor.selectionEnd))
+            editor.remove(editor.selectionStart, editor.selectionEnd)
+    }
+
     property Menu contextMenu: null
 
     function openContextMenu(x, y, link) {
@@ -170,9 +184,9 @@ TextEdit {
                 text: qsTrId("jianqie")
                 enabled: editor.selectedText !== ""
                 Accessible.name: text
-                onTriggered: editor.cut()
+                onTriggered: editor.cutSelection()
                 Accessible.onPressAction: {
-                    editor.cut()
+                    editor.cutSelection()
                     menu.close()
                 }
             }
@@ -180,9 +194,9 @@ TextEdit {
                 text: qsTrId("fuzhi")
                 enabled: editor.selectedText !== ""
                 Accessible.name: text
-                onTriggered: editor.copy()
+                onTriggered: editor.copySelection()
                 Accessible.onPressAction: {
-                    editor.copy()
+                    editor.copySelection()
                     menu.close()
                 }
             }

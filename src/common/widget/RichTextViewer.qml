@@ -40,6 +40,14 @@ TextEdit {
         onLoaded: viewer.cursorPosition = 0
     }
 
+    // A copy takes the export text (a timestamp gives its text, not the object character).
+    Keys.onPressed: event => {
+        if (event.matches(StandardKey.Copy)) {
+            host.copyRange(viewer.selectionStart, viewer.selectionEnd)
+            event.accepted = true
+        }
+    }
+
     // The text edit's own link activation (a press and release on one link).
     onLinkActivated: link => viewer.linkTapped(link)
 

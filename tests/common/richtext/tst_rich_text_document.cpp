@@ -59,6 +59,8 @@ private Q_SLOTS:
     // plain text of the operations.
     void roundTrip_data();
     void roundTrip();
+    void incrementalDecode_data();
+    void incrementalDecode();
 
     // Input that is not canonical, or partly unusable, comes out in its canonical form; a load and save of
     // it is the same as normalizedJson().
@@ -71,6 +73,8 @@ private Q_SLOTS:
 
     void plainTextRules_data();
     void plainTextRules();
+    void selectionExportText_data();
+    void selectionExportText();
 
     // What the known attributes look like in the document.
     void drawnFormats();
@@ -128,6 +132,39 @@ void TestRichTextDocument::roundTrip_data()
     QTest::newRow("characters that need care")
         << QStringLiteral(R"([{"insert":"\"q\" \\ \t \u0001 \b 😀 a)") + QChar(0x2028) + QStringLiteral("b ")
                + QChar(0x00A0) + QStringLiteral(" ") + QChar(0xFFFC) + QStringLiteral(R"( end\n"}])");
+}
+
+// A document decoded a part at a time (one operation a step here) is the one decode() makes: lists that
+// run across steps stay one list, lines keep their formats, and it ends unmodified without undo steps.
+void TestRichTextDocument::incrementalDecode_data()
+{
+    roundTrip_data();
+}
+
+void TestRichTextDocument::incrementalDecode()
+{
+    QFETCH(QString, json);
+    QTextDocument whole;
+    decode(ops(json), &whole);
+    QTextDocument parts;
+    parts.setPlainText(QStringLiteral("old text"));
+    IncrementalDecoder decoder(ops(json), &parts);
+    int steps = 1;
+    while (!decoder.step(0))
+        ++steps;
+    QVERIFY(decoder.atEnd());
+    QVERIFY(decoder.step(0));
+    QVERIFY(steps >= ops(json).size() - 1);
+    QCOMPARE(encodeJson(&parts), encodeJson(&whole));
+    QCOMPARE(parts.blockCount(), whole.blockCount());
+    for (QTextBlock a = whole.begin(), b = parts.begin(); a.isValid(); a = a.next(), b = b.next()) {
+        QCOMPARE(bool(b.textList()), bool(a.textList()));
+        if (a.textList())
+            QCOMPARE(b.textList()->itemNumber(b), a.textList()->itemNumber(a));
+    }
+    QVERIFY(!parts.isModified());
+    QVERIFY(!parts.isUndoAvailable());
+    QVERIFY(parts.isUndoRedoEnabled());
 }
 
 void TestRichTextDocument::roundTrip()
@@ -236,6 +273,38 @@ void TestRichTextDocument::plainTextRules()
     QTextDocument doc;
     QVERIFY(decodeJson(json, &doc));
     QCOMPARE(plainText(&doc), plain);
+    QCOMPARE(exportText(&doc, 0, doc.characterCount()), exported);
+}
+
+// A copied selection takes the export text: a timestamp gives its text, line ends are line breaks.
+void TestRichTextDocument::selectionExportText_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("exported");
+    // "at " [3]=12:30 " ok" [7]=\n "x" [9]=picture [10]=09:00 [11]=09:00 [12]=\n
+    QTest::newRow("the timestamp alone") << 3 << 4 << "12:30";
+    QTest::newRow("text around it") << 0 << 7 << "at 12:30 ok";
+    QTest::newRow("backwards") << 7 << 0 << "at 12:30 ok";
+    QTest::newRow("across the line end") << 5 << 9 << "ok\nx";
+    QTest::newRow("a picture stays its character") << 8 << 10 << "x" + QString(embedChar);
+    QTest::newRow("two equal timestamps side by side") << 10 << 12 << "09:0009:00";
+    QTest::newRow("empty") << 4 << 4 << "";
+    QTest::newRow("everything") << 0 << 13 << "at 12:30 ok\nx" + QString(embedChar) + "09:0009:00\n";
+}
+
+void TestRichTextDocument::selectionExportText()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, exported);
+    QTextDocument doc;
+    decode(ops(R"([{"insert":"at "},{"insert":{"timeStamp":"12:30"}},{"insert":" ok\nx"},)"
+               R"({"insert":{"image":"a.png"}},{"insert":{"timeStamp":"09:00"}},{"insert":{"timeStamp":"09:00"}},)"
+               R"({"insert":"\n"}])"),
+           &doc);
+    QCOMPARE(doc.characterCount(), 13);
+    QCOMPARE(exportText(&doc, from, to), exported);
 }
 
 void TestRichTextDocument::drawnFormats()

@@ -5,6 +5,7 @@
 #include "common/richtext/rich_text_embed_handler.h"
 #include "common/richtext/rich_text_link_router.h"
 #include "common/richtext/rich_text_links.h"
+#include "common/langs/langs.h"
 #include "common/web/web_view_page.h"
 #include "utils/registry.h"
 #include "utils/yd_hud.h"
@@ -77,27 +78,32 @@ private Q_SLOTS:
         m_sink.opened.clear();
     }
 
+    // Every http(s) link goes to the web page: opened as the address a browser makes of it, or refused
+    // there with "linkInvalid" when it stays malformed (never dropped silently).
     void linkSchemes_data()
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("tappable");
         QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("opens");
         const int none = int(LinkKind::None), web = int(LinkKind::Web), stock = int(LinkKind::Stock);
-        QTest::newRow("https") << "https://example.com/a?b=1" << true << web;
-        QTest::newRow("scheme in capitals") << "HTTPS://EXAMPLE.COM/x" << true << web;
-        QTest::newRow("blanks around") << "  http://a.b/c  " << true << web;
-        QTest::newRow("no host") << "http://" << true << none;
-        QTest::newRow("broken address") << "https://exa mple.com" << true << none;
-        QTest::newRow("stock link") << "pelomar://stock/sh600000" << true << stock;
-        QTest::newRow("stock prefix in capitals") << "PELOMAR://stock/sh600000" << true << none;
-        QTest::newRow("other app link") << "pelomar://settings" << true << none;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false << none;
-        QTest::newRow("file") << "file:///etc/passwd" << false << none;
-        QTest::newRow("data") << "data:text/html,<b>x</b>" << false << none;
-        QTest::newRow("mailto") << "mailto:a@b.c" << false << none;
-        QTest::newRow("ftp") << "ftp://a.b/x" << false << none;
-        QTest::newRow("no scheme") << "www.example.com" << false << none;
-        QTest::newRow("empty") << "" << false << none;
+        QTest::newRow("https") << "https://example.com/a?b=1" << true << web << "https://example.com/a?b=1";
+        QTest::newRow("scheme in capitals") << "HTTPS://EXAMPLE.COM/x" << true << web << "https://example.com/x";
+        QTest::newRow("blanks around") << "  http://a.b/c  " << true << web << "http://a.b/c";
+        QTest::newRow("space in the path") << "https://a.b/x y" << true << web << "https://a.b/x%20y";
+        QTest::newRow("no host") << "http://" << true << web << "";
+        QTest::newRow("space in the host") << "https://exa mple.com" << true << web << "";
+        QTest::newRow("broken escape") << "https://a.b/%zz" << true << web << "";
+        QTest::newRow("stock link") << "pelomar://stock/sh600000" << true << stock << "";
+        QTest::newRow("stock prefix in capitals") << "PELOMAR://stock/sh600000" << true << none << "";
+        QTest::newRow("other app link") << "pelomar://settings" << true << none << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << none << "";
+        QTest::newRow("file") << "file:///etc/passwd" << false << none << "";
+        QTest::newRow("data") << "data:text/html,<b>x</b>" << false << none << "";
+        QTest::newRow("mailto") << "mailto:a@b.c" << false << none << "";
+        QTest::newRow("ftp") << "ftp://a.b/x" << false << none << "";
+        QTest::newRow("no scheme") << "www.example.com" << false << none << "";
+        QTest::newRow("empty") << "" << false << none << "";
     }
 
     void linkSchemes()
@@ -105,6 +111,7 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(bool, tappable);
         QFETCH(int, kind);
+        QFETCH(QString, opens);
         QCOMPARE(RichTextLinks::isTappable(link), tappable);
         QCOMPARE(int(RichTextLinks::kindOf(link)), kind);
         // Only web links open, in the in-app web page and only as checked addresses; none reaches the
@@ -115,13 +122,16 @@ private Q_SLOTS:
         const int depth = navigator->depth();
         router.handleLinkTap(link);
         QVERIFY(m_sink.opened.isEmpty());
-        if (kind == int(LinkKind::Web)) {
+        if (!opens.isEmpty()) {
             QCOMPARE(navigator->depth(), depth + 1);
             auto *page = qobject_cast<WebViewPage *>(navigator->currentController());
             QVERIFY(page);
-            QCOMPARE(page->initialUrl(), QUrl(link.trimmed()));
+            QCOMPARE(page->initialUrl(), QUrl(opens));
+            QVERIFY(!m_hud->toastVisible());
         } else {
             QCOMPARE(navigator->depth(), depth);
+            if (kind == int(LinkKind::Web))
+                QCOMPARE(m_hud->toastText(), Langs::text(u"linkInvalid"));
         }
     }
 
