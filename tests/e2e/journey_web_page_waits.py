@@ -89,9 +89,11 @@ def journey(s):
         app.click(ok)
         app.wait_gone("push button", "OK")
         assert not app.query("label", "加载中..."), app.dump()
-        app.key("Escape")
+        app.wait_text("answered", role="label")
+        # The page goes on loading (its server holds the rest back); its back button leaves it.
+        app.click(app.find("push button", "返回"))
         settled(app, "label", "关于")
-        assert not app.query("label", "意见反馈"), app.dump()
+        wait_until("the web page gone", lambda: not app.query("document web"))
 
         # A page that never finishes loading: the indicator shows, and Escape still leaves the page.
         open_feedback(app)
@@ -100,7 +102,7 @@ def journey(s):
         app.key("Escape")
         settled(app, "label", "关于")
         app.wait_gone("label", "加载中...")
-        assert not app.query("label", "意见反馈"), app.dump()
+        wait_until("the web page gone", lambda: not app.query("document web"))
 
         # Pop-ups the page opens by itself are refused; the user's click on a new-window link is not.
         open_feedback(app)
