@@ -4,7 +4,8 @@ import QtTest
 import Pelomar
 
 // A lazy popup is made on its first open (not before), opens on that same call, keeps one popup for later
-// opens, follows `wanted`, and is made after the first frame when asked to.
+// opens, follows `wanted`, and is made after the first frame when asked to; one named by its file is loaded
+// from it on its first open, and a file that cannot be loaded makes nothing.
 TestCase {
     id: tc
     name: "LazyPopup"
@@ -36,6 +37,14 @@ TestCase {
                 visible: wantedPopup.wanted
                 Label { text: "shown" }
             }
+        }
+        LazyPopup {
+            id: byFile
+            source: Qt.resolvedUrl("LazySourcePopup.qml")
+        }
+        LazyPopup {
+            id: missingFile
+            source: Qt.resolvedUrl("NoSuchPopup.qml")
         }
         LazyPopup {
             id: later
@@ -76,5 +85,32 @@ TestCase {
         tryVerify(() => later.item !== null)
         compare(later.item.objectName, "laterDrawer")
         verify(!later.opened)
+    }
+
+    function test_byFile_data() {
+        return [
+            { tag: "file", popup: byFile, made: true },
+            { tag: "missing file", popup: missingFile, made: false },
+        ]
+    }
+
+    function test_byFile(data) {
+        compare(data.popup.item, null)
+        if (!data.made)
+            ignoreWarning(new RegExp("could not be loaded"))
+        data.popup.open()
+        if (!data.made) {
+            compare(data.popup.item, null)
+            verify(!data.popup.opened)
+            return
+        }
+        compare(data.popup.item.objectName, "sourcePopup")
+        tryVerify(() => data.popup.opened)
+        const first = data.popup.item
+        data.popup.close()
+        tryVerify(() => !first.visible)
+        data.popup.open()
+        compare(data.popup.item, first)
+        data.popup.close()
     }
 }

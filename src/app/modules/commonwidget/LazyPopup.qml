@@ -4,11 +4,15 @@ import QtQuick.Templates as T
 // Makes its popup when it is first wanted, not with the page that declares it: a popup's whole content is
 // otherwise made (and the styles and images it uses loaded) while the page is. Declare the popup inside:
 //   LazyPopup { id: menu; Menu { ... } }   ...   menu.open()
+// or name its file, whose types are then loaded only when it is first wanted (a type named inside a Component
+// is loaded with the file that declares it):
+//   LazyPopup { id: sheet; source: Qt.resolvedUrl("SheetView.qml") }
 // The popup's parent item is this item's place; `item` stays null until the popup is first made.
 Item {
     id: lazy
 
     default property Component popup
+    property url source
     property T.Popup item: null
     readonly property bool opened: item !== null && item.opened
     // Made as soon as this turns true (for a popup whose visibility follows a binding of its own).
@@ -19,8 +23,13 @@ Item {
     property bool makeAfterFirstFrame: false
 
     function make() {
-        if (!item && popup)
-            item = popup.createObject(lazy) as T.Popup
+        if (item)
+            return item
+        const component = popup ? popup : (source.toString() !== "" ? Qt.createComponent(source) : null)
+        if (component && component.status === Component.Error)
+            console.warn("the popup", source, "could not be loaded:", component.errorString())
+        else if (component)
+            item = component.createObject(lazy) as T.Popup
         return item
     }
     function open() {

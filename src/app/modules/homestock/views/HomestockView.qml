@@ -256,13 +256,14 @@ RoutePage {
         }
     }
 
+    // By their files: their types are loaded when first opened, not with the page.
     LazyPopup {
         id: tagManager
-        TagManagerDialog {}
+        source: Qt.resolvedUrl("TagManagerDialog.qml")
     }
     LazyPopup {
         id: tagSheet
-        TagseditView {}
+        source: Qt.resolvedUrl("../../tagsedit/views/TagseditView.qml")
     }
 
     // The first load and the silent quote refresh start once the first frame is due.
