@@ -224,13 +224,13 @@ void HudModel::dismiss()
 }
 
 int HudModel::showConfirmDialog(QObject *owner, const QString &message, Action onConfirm, const QString &title,
-                                const QString &cancelText, const QString &confirmText)
+                                const QString &cancelText, const QString &confirmText, Action onCancel)
 {
     Dialog d;
     d.kind = Kind::Confirm;
     d.title = title;
     d.message = message;
-    d.buttons.push_back({cancelText, {}, true});
+    d.buttons.push_back({cancelText, std::move(onCancel), true});
     d.buttons.push_back({confirmText, std::move(onConfirm), true});
     return addDialog(std::move(d), owner);
 }
@@ -361,10 +361,11 @@ void YdHud::setLoadingBack(int id, HudModel::Action back)
 }
 
 int YdHud::showConfirmDialog(QObject *owner, const QString &message, HudModel::Action onConfirm,
-                             const QString &title, const QString &cancelText, const QString &confirmText)
+                             const QString &title, const QString &cancelText, const QString &confirmText,
+                             HudModel::Action onCancel)
 {
     return HudModel::current()->showConfirmDialog(owner, message, std::move(onConfirm), title, cancelText,
-                                                  confirmText);
+                                                  confirmText, std::move(onCancel));
 }
 
 int YdHud::showThreeBtnDialog(QObject *owner, const QString &firstText, HudModel::Action first,

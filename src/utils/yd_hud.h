@@ -79,8 +79,9 @@ public:
     using Action = std::function<void()>;
 
     // C++ callers (through YdHud).
+    // onCancel, when given, runs after the cancel button closed the dialog (not on a tap beside it).
     int showConfirmDialog(QObject *owner, const QString &message, Action onConfirm, const QString &title,
-                          const QString &cancelText, const QString &confirmText);
+                          const QString &cancelText, const QString &confirmText, Action onCancel = {});
     int showThreeBtnDialog(QObject *owner, const QString &firstText, Action first, Action second, Action third,
                            const QString &secondText, const QString &thirdText, const QString &title);
     int showKnowDialog(QObject *owner, Action onKnow);
@@ -189,7 +190,8 @@ public:
     static void setLoadingBack(int id, HudModel::Action back);
     static int showConfirmDialog(QObject *owner, const QString &message, HudModel::Action onConfirm,
                                  const QString &title = {}, const QString &cancelText = HudModel::defaultCancelText(),
-                                 const QString &confirmText = HudModel::defaultConfirmText());
+                                 const QString &confirmText = HudModel::defaultConfirmText(),
+                                 HudModel::Action onCancel = {});
     static int showThreeBtnDialog(QObject *owner, const QString &firstText, HudModel::Action first,
                                   HudModel::Action second, HudModel::Action third, const QString &secondText,
                                   const QString &thirdText, const QString &title = {});

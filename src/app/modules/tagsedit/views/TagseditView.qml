@@ -5,17 +5,21 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pelomar
 
-// The stock tag sheet: a bottom sheet, 70 % of its page high, with one chip per tag (red when chosen; a long
-// press offers edit and delete), a create button, and "queren", which stores the chosen tags. The page that
-// holds it calls show() with a controller from TagseditController::show; closing in any way closes the
-// controller.
+// A tag sheet (the stock's, and the note's through NoteTagseditView): a bottom sheet, 70 % of its page
+// high, with one chip per tag (red when chosen; a long press offers edit and delete), a create button, and
+// "queren", which stores the chosen tags. The page that holds it calls show() with a controller from the
+// sheet controller's show; closing in any way closes the controller.
 Popup {
     id: sheet
     objectName: "tagseditSheet"
 
-    property TagseditController controller: null
+    property TagSheetController controller: null
     readonly property real s: ScreenAdapt.factor
     readonly property color red: "#E53935"
+    // The name of a tag not chosen.
+    property color unpickedColor: faded(AppTheme.textColor, 0.5)
+    // A chip is never narrower, so that a tag with a very short name stays easy to hit.
+    readonly property real chipMinWidth: 48 * s
 
     function show(c) {
         if (!c)
@@ -111,6 +115,7 @@ Popup {
                         // fallback font that draws a CJK name in an English window has a taller line).
                         implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                                                  Math.ceil(lineMetrics.height) + topPadding + bottomPadding)
+                        implicitWidth: Math.max(sheet.chipMinWidth, implicitContentWidth + leftPadding + rightPadding)
                         FontMetrics {
                             id: lineMetrics
                             font: chip.font
@@ -126,7 +131,8 @@ Popup {
                         contentItem: Label {
                             text: chip.text
                             textFormat: Text.PlainText
-                            color: chip.chosen ? sheet.red : sheet.faded(AppTheme.textColor, 0.5)
+                            horizontalAlignment: Text.AlignHCenter
+                            color: chip.chosen ? sheet.red : sheet.unpickedColor
                         }
                         background: Rectangle {
                             radius: 4
