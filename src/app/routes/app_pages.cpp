@@ -8,6 +8,7 @@
 #include "app/modules/messagelist/bindings/messagelist_binding.h"
 #include "app/modules/messagesetting/bindings/messagesetting_binding.h"
 #include "app/modules/notedetail/bindings/notedetail_binding.h"
+#include "app/modules/noteedit/bindings/noteedit_binding.h"
 #include "app/modules/richtexttrial/bindings/richtexttrial_binding.h"
 #include "app/modules/setting/bindings/setting_binding.h"
 #include "app/modules/simplesel/bindings/simplesel_binding.h"
@@ -54,7 +55,8 @@ QList<AppRoute> makeRoutes()
          &StockeditBinding::dependencies},
         {QStringLiteral("/stocknote"), viewUrl("stocknote", "StocknoteView"), T::DownToUp,
          &StocknoteBinding::dependencies},
-        {QStringLiteral("/noteedit"), viewUrl("noteedit", "NoteeditView"), T::Zoom, nullptr},
+        {QStringLiteral("/noteedit"), viewUrl("noteedit", "NoteeditView"), T::Zoom,
+         &NoteeditBinding::dependencies},
         {QStringLiteral("/use"), viewUrl("use", "UseView"), T::RightToLeft, &UseBinding::dependencies},
         {QStringLiteral("/datesource"), viewUrl("datesource", "DatesourceView"), T::RightToLeft,
          &DatesourceBinding::dependencies},

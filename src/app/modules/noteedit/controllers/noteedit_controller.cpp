@@ -1,0 +1,663 @@
+#include "app/modules/noteedit/controllers/noteedit_controller.h"
+
+#include "app/modules/notetagsedit/controllers/notetagsedit_controller.h"
+#include "app/routes/app_navigator.h"
+#include "common/database/app_database.h"
+#include "common/database/note_asset_ext.h"
+#include "common/database/note_item_ext.h"
+#include "common/langs/langs.h"
+#include "common/numbers.h"
+#include "common/richtext/rich_text_document.h"
+#include "common/richtext/rich_text_document_controller.h"
+#include "utils/future_utils.h"
+#include "utils/pending_work.h"
+#include "utils/registry.h"
+#include "utils/stock_link_utils.h"
+#include "utils/yd_hud.h"
+
+#include <QDateTime>
+#include <QPromise>
+#include <QVariantMap>
+
+Q_LOGGING_CATEGORY(lcNoteedit, "pelomar.noteedit")
+
+using FutureUtils::onDone;
+using FutureUtils::succeeded;
+
+namespace {
+
+QFuture<bool> readyBool(bool value)
+{
+    return QtFuture::makeReadyFuture(value);
+}
+
+QFuture<void> readyVoid()
+{
+    return QtFuture::makeReadyFuture();
+}
+
+QString dashIfEmpty(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? *text : QStringLiteral("-");
+}
+
+// An amount field as stored: trimmed, and no value when that is empty.
+std::optional<QString> amountOf(const QString &field)
+{
+    const QString t = field.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+} // namespace
+
+NoteeditController::NoteeditController(std::shared_ptr<AppDatabase> db, Registry &registry, AppNavigator *navigator,
+                                       const QVariant &argument, QObject *parent)
+    : QObject(parent)
+    , m_db(std::move(db))
+    , m_registry(registry)
+    , m_navigator(navigator)
+{
+    m_focusTimer.setSingleShot(true);
+    m_focusTimer.setInterval(focusDelayMs);
+    connect(&m_focusTimer, &QTimer::timeout, this, [this] {
+        if (m_closing)
+            return;
+        if (!m_releaseFocusPending) {
+            Q_EMIT editorFocusRequested(false);
+            return;
+        }
+        m_releaseFocusPending = false;
+        Q_EMIT focusClearRequested();
+        setEditing(false);
+    });
+    if (argument.metaType() == QMetaType::fromType<NoteItem>()) {
+        m_note = argument.value<NoteItem>();
+        m_hasSaved = true;
+        m_titleText = m_note->title;
+        refreshTags();
+        refreshAssets();
+    } else {
+        // A new note: the editor takes the keyboard focus once the page has come in.
+        m_focusTimer.start();
+    }
+}
+
+NoteeditController::~NoteeditController() = default;
+
+// ---- rules ---------------------------------------------------------------------------------------------
+
+QString NoteeditController::cutUnits(const QString &text, int units)
+{
+    if (units <= 0)
+        return {};
+    if (text.size() <= units)
+        return text;
+    if (text.at(units - 1).isHighSurrogate() && text.at(units).isLowSurrogate())
+        return text.left(units - 1);
+    return text.left(units);
+}
+
+std::optional<QString> NoteeditController::titleFor(const QString &titleText, const QString &plainText)
+{
+    QString t = titleText;
+    if (t.isEmpty()) {
+        if (plainText.trimmed().isEmpty())
+            return std::nullopt;
+        t = cutUnits(plainText, titleCutUnits);
+    }
+    return t.trimmed();
+}
+
+QString NoteeditController::shareTitleFor(const QString &titleText, const QString &plainText)
+{
+    QString t = titleText.trimmed();
+    if (t.isEmpty())
+        t = cutUnits(plainText.trimmed(), titleCutUnits);
+    if (t.isEmpty())
+        t = Langs::text(u"biji");
+    return t;
+}
+
+NoteeditController::ProfitTexts NoteeditController::profitTexts(const QString &buy, const QString &sell)
+{
+    // An empty text reads as no number.
+    const std::optional<double> bv = Numbers::parse(buy.trimmed());
+    const std::optional<double> sv = Numbers::parse(sell.trimmed());
+    const double b = bv.value_or(0);
+    if (!bv || !sv || b == 0)
+        return {QStringLiteral("-"), QStringLiteral("-"), 0};
+    const double profit = sv.value_or(0) - b;
+    const double rate = profit / b;
+    ProfitTexts out;
+    out.profit = Numbers::toFixed(profit, 2);
+    out.rate = (rate > 0 ? QStringLiteral("+") : QString()) + Numbers::toFixed(rate * 100, 1) + QLatin1Char('%');
+    const std::optional<double> shown = Numbers::parse(out.profit);
+    out.tone = shown && *shown > 0 ? 1 : -1;
+    return out;
+}
+
+// ---- state ---------------------------------------------------------------------------------------------
+
+void NoteeditController::setDocument(RichTextDocumentController *document)
+{
+    if (m_document == document)
+        return;
+    m_document = document;
+    loadDocument();
+    Q_EMIT documentChanged();
+}
+
+void NoteeditController::loadDocument()
+{
+    if (!m_document || !m_note || m_note->content.value_or(QString()).isEmpty())
+        return;
+    QString error;
+    if (!RichText::parse(*m_note->content, &error)) {
+        // The stored bytes stay as they are until the user saves.
+        qCWarning(lcNoteedit) << "note" << m_note->id << "holds a text that cannot be read:" << error;
+        m_unreadable = true;
+        m_document->load(QString());
+        YdHud::showToast(Langs::text(u"fails"));
+        return;
+    }
+    m_document->load(*m_note->content);
+}
+
+QString NoteeditController::currentJson() const
+{
+    return m_document ? m_document->toJson() : RichText::normalizedJson({});
+}
+
+QString NoteeditController::currentPlainText() const
+{
+    return m_document ? m_document->currentPlainText() : RichText::plainText(QJsonArray());
+}
+
+QString NoteeditController::storedPlainText() const
+{
+    if (!m_note || m_unreadable)
+        return RichText::plainText(QJsonArray());
+    return RichText::plainTextOfJson(m_note->content.value_or(QString())).value_or(QString());
+}
+
+void NoteeditController::setTitleText(const QString &text)
+{
+    if (m_titleText == text)
+        return;
+    m_titleText = text;
+    Q_EMIT titleTextChanged();
+}
+
+bool NoteeditController::hasTags() const
+{
+    return m_note && !NoteItemExt::tagList(*m_note).isEmpty();
+}
+
+QString NoteeditController::tagNames() const
+{
+    return m_note ? NoteItemExt::homeCellShowTagNames(*m_note) : QString();
+}
+
+bool NoteeditController::hasAssets() const
+{
+    return m_note && !NoteItemExt::assetList(*m_note).isEmpty();
+}
+
+QVariantList NoteeditController::assets() const
+{
+    QVariantList out;
+    if (!m_note)
+        return out;
+    for (const NoteAsset &a : NoteItemExt::assetList(*m_note)) {
+        const std::optional<double> rate = NoteAssetExt::profitRate(a);
+        out.append(QVariantMap{
+            {QStringLiteral("id"), a.id},
+            {QStringLiteral("name"), a.name},
+            {QStringLiteral("buy"), dashIfEmpty(a.buyAmount)},
+            {QStringLiteral("sell"), dashIfEmpty(a.sellAmount)},
+            {QStringLiteral("rate"), NoteAssetExt::profitRateText(a).value_or(QStringLiteral("-"))},
+            {QStringLiteral("tone"), !rate ? 0 : (*rate > 0 ? 1 : -1)},
+        });
+    }
+    return out;
+}
+
+void NoteeditController::setNote(const NoteItem &note)
+{
+    m_note = note;
+    m_hasSaved = true;
+    Q_EMIT noteChanged();
+}
+
+void NoteeditController::setSaving(bool saving)
+{
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged();
+}
+
+void NoteeditController::setEditing(bool editing)
+{
+    if (m_editing == editing)
+        return;
+    m_editing = editing;
+    Q_EMIT editingChanged();
+}
+
+void NoteeditController::setEditorFocused(bool focused)
+{
+    if (focused && !m_closing)
+        setEditing(true);
+}
+
+void NoteeditController::focusEditorAtEnd()
+{
+    if (m_closing)
+        return;
+    setEditing(true);
+    Q_EMIT editorFocusRequested(true);
+}
+
+void NoteeditController::leavePage()
+{
+    if (m_closing)
+        return;
+    // The page may stay on screen while it leaves: nothing more acts on it.
+    m_closing = true;
+    m_focusTimer.stop();
+    if (m_navigator && m_navigator->currentController() == this)
+        m_navigator->back();
+}
+
+void NoteeditController::routeClosed()
+{
+    m_closing = true;
+    m_focusTimer.stop();
+}
+
+std::shared_ptr<AppDatabase> NoteeditController::database()
+{
+    if (!m_db)
+        qCWarning(lcNoteedit) << "Database not initialized";
+    return m_db;
+}
+
+// ---- saving --------------------------------------------------------------------------------------------
+
+QFuture<bool> NoteeditController::save(bool isBack)
+{
+    if (m_saving || m_closing)
+        return readyBool(false);
+    Q_EMIT focusClearRequested();
+    const std::optional<QString> title = titleFor(m_titleText, currentPlainText());
+    if (!title) {
+        YdHud::showToast(Langs::text(u"shuruneirongtishi"));
+        return readyBool(false);
+    }
+    std::shared_ptr<AppDatabase> db = database();
+    if (!db)
+        return readyBool(false);
+    const QJsonArray ops = RichText::parse(currentJson()).value_or(QJsonArray());
+    setSaving(true);
+    m_focusTimer.stop();
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    PendingWork::of(m_registry)->track(promise->future());
+    const auto finish = [this, promise, isBack](bool ok) {
+        setSaving(false);
+        if (ok) {
+            YdHud::showToast(Langs::text(u"baochun") + Langs::text(u"success"));
+            if (isBack) {
+                leavePage();
+            } else {
+                // The editing state ends once the focus has gone.
+                m_releaseFocusPending = true;
+                m_focusTimer.start();
+            }
+        } else if (!m_closing) {
+            YdHud::showToast(Langs::text(u"fails"));
+        }
+        promise->addResult(ok);
+        promise->finish();
+    };
+    // Every stored stock, the recycle bin's too, for the stock links.
+    onDone(db->select(db->stockItems), this, [this, ops, title, finish](const QFuture<QList<StockItem>> &stocks) {
+        if (!succeeded(stocks, lcNoteedit(), "reading the stocks for the links"))
+            return finish(false);
+        const QString content = RichText::normalizedJson(StockLinkUtils::wrapStockCodesInDelta(ops, stocks.result()));
+        if (m_document)
+            m_document->load(content);
+        onDone(writeNote(*title, content), this, [finish](const QFuture<bool> &written) {
+            finish(FutureUtils::resultOf(written, lcNoteedit(), "saving the note").value_or(false));
+        });
+    });
+    return promise->future();
+}
+
+QFuture<bool> NoteeditController::writeNote(const QString &title, const QString &content)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    const auto finish = [promise](bool ok) {
+        promise->addResult(ok);
+        promise->finish();
+    };
+    if (!m_note) {
+        NoteItemsCompanion row = NoteItemsCompanion::insert(title);
+        row.content = std::optional<QString>(content);
+        onDone(m_db->addNote(row), this, [this, title, content, finish](const QFuture<qint64> &added) {
+            if (!succeeded(added, lcNoteedit(), "inserting the note"))
+                return finish(false);
+            const qint64 id = added.result();
+            // Stored from here on: a further save updates this row.
+            NoteItem held;
+            held.id = id;
+            held.title = title;
+            held.content = content;
+            held.createdAt = held.updateAt = QDateTime::currentDateTime();
+            m_note = held;
+            m_hasSaved = true;
+            m_unreadable = false;
+            // The side records of this id may hold another data source's lists: both are read again.
+            NoteItemExt::setTagList(held, {});
+            NoteItemExt::setAssetList(held, {});
+            const QFuture<std::optional<NoteItem>> read = m_db->getNoteItemWithTags(id);
+            onDone(m_db->getNoteAssetsByNoteId(id), this, [this, read, finish](const QFuture<QList<NoteAsset>> &assets) {
+                if (succeeded(read, lcNoteedit(), "reading the new note back") && read.result())
+                    m_note = *read.result();
+                if (succeeded(assets, lcNoteedit(), "reading the new note's assets"))
+                    NoteItemExt::setAssetList(*m_note, assets.result());
+                Q_EMIT noteChanged();
+                finish(true);
+            });
+        });
+        return promise->future();
+    }
+    const qint64 id = m_note->id;
+    const NoteItemsCompanion row{.id = id, .title = title, .content = std::optional<QString>(content)};
+    onDone(m_db->addNoteOnConflictUpdate(row), this, [this, id, title, content, finish](const QFuture<void> &written) {
+        if (!succeeded(written, lcNoteedit(), "updating the note"))
+            return finish(false);
+        m_unreadable = false;
+        NoteItem held = *m_note;
+        held.title = title;
+        held.content = content;
+        held.updateAt = QDateTime::currentDateTime();
+        m_note = held;
+        // The row again, with the edit time the write gave it.
+        onDone(m_db->getNoteItemWithTags(id), this, [this, finish](const QFuture<std::optional<NoteItem>> &read) {
+            if (succeeded(read, lcNoteedit(), "reading the note back") && read.result())
+                m_note = *read.result();
+            Q_EMIT noteChanged();
+            finish(true);
+        });
+    });
+    return promise->future();
+}
+
+bool NoteeditController::isUnchanged() const
+{
+    if (m_hasSaved && m_note) {
+        return m_titleText == m_note->title && !m_note->content.value_or(QString()).isEmpty()
+               && storedPlainText() == currentPlainText();
+    }
+    return m_titleText.isEmpty() && currentPlainText().trimmed().isEmpty();
+}
+
+bool NoteeditController::handlePop()
+{
+    if (m_closing)
+        return true;
+    if (m_saving)
+        return false;
+    if (isUnchanged())
+        return true;
+    HudModel *hud = HudModel::current();
+    if (m_leaveDialogId && hud && hud->dialogIds().contains(m_leaveDialogId))
+        return false;
+    m_leaveDialogId = YdHud::showConfirmDialog(
+        this, Langs::text(u"shifoubaocungenggai"), [this] { save(true); }, QString(),
+        Langs::text(u"bu") + Langs::text(u"baochun"), Langs::text(u"baochun"), [this] { leavePage(); });
+    return false;
+}
+
+QFuture<void> NoteeditController::refreshTags()
+{
+    if (!m_hasSaved || !m_note || !database())
+        return readyVoid();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const qint64 id = m_note->id;
+    onDone(m_db->getNoteItemWithTags(id), this, [this, id, promise](const QFuture<std::optional<NoteItem>> &read) {
+        // The read set the tag list of the note's id, which every copy of the note shares.
+        if (succeeded(read, lcNoteedit(), "reading the note's tags") && read.result() && m_note && m_note->id == id)
+            Q_EMIT noteChanged();
+        promise->finish();
+    });
+    return promise->future();
+}
+
+QFuture<void> NoteeditController::refreshAssets()
+{
+    if (!m_hasSaved || !m_note || !database())
+        return readyVoid();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const qint64 id = m_note->id;
+    onDone(m_db->getNoteAssetsByNoteId(id), this, [this, id, promise](const QFuture<QList<NoteAsset>> &read) {
+        if (succeeded(read, lcNoteedit(), "reading the note's assets") && m_note && m_note->id == id) {
+            NoteItemExt::setAssetList(*m_note, read.result());
+            Q_EMIT noteChanged();
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+// ---- the bottom bar ------------------------------------------------------------------------------------
+
+void NoteeditController::clickShare()
+{
+    if (!m_hasSaved || !m_note || m_closing)
+        return;
+    Q_EMIT shareRequested(QStringLiteral("note_share_") + QString::number(m_note->id),
+                          shareTitleFor(m_titleText, currentPlainText()));
+}
+
+void NoteeditController::clickPushTag()
+{
+    if (!m_hasSaved || !m_note || m_closing)
+        return;
+    Q_EMIT tagSheetRequested();
+}
+
+NoteTagseditController *NoteeditController::openTagSheet()
+{
+    if (!m_hasSaved || !m_note || m_closing)
+        return nullptr;
+    return NoteTagseditController::show(m_registry, *m_note);
+}
+
+void NoteeditController::clickPushAsset()
+{
+    if (!m_hasSaved || !m_note || m_closing)
+        return;
+    const QList<NoteAsset> list = NoteItemExt::assetList(*m_note);
+    showAssetEditDialog(list.isEmpty() ? std::nullopt : std::optional<qint64>(list.first().id));
+}
+
+void NoteeditController::clickOpCollect()
+{
+    if (!m_hasSaved || !m_note || m_closing || !database())
+        return;
+    const NoteItem changed = m_note->copyWith({.opCollect = !m_note->opCollect});
+    setNote(changed);
+    const QFuture<bool> written = m_db->updateNoteWithOp(changed);
+    PendingWork::of(m_registry)->track(written);
+    onDone(written, this, [](const QFuture<bool> &f) {
+        if (!succeeded(f, lcNoteedit(), "writing the collect flag"))
+            YdHud::showToast(Langs::text(u"fails"));
+    });
+}
+
+void NoteeditController::clickOpDelete()
+{
+    if (!m_hasSaved || !m_note || m_closing || !database())
+        return;
+    if (m_note->opDelete) {
+        PendingWork::of(m_registry)->track(m_db->deleteNote(*m_note));
+        YdHud::showToast(Langs::text(u"delete") + Langs::text(u"success"));
+    } else {
+        const NoteItem changed = m_note->copyWith({.opDelete = true});
+        setNote(changed);
+        PendingWork::of(m_registry)->track(m_db->updateNoteWithOp(changed));
+        YdHud::showToast(Langs::text(u"yidaoshanchuliebiao"));
+    }
+    leavePage();
+}
+
+void NoteeditController::clickRestore()
+{
+    if (!m_hasSaved || !m_note || m_closing || !database())
+        return;
+    const NoteItem changed = m_note->copyWith({.opDelete = false});
+    setNote(changed);
+    PendingWork::of(m_registry)->track(m_db->updateNoteWithOp(changed));
+    YdHud::showToast(Langs::text(u"huifu") + Langs::text(u"success"));
+}
+
+// ---- the asset dialog ----------------------------------------------------------------------------------
+
+void NoteeditController::showAssetEditDialog(std::optional<qint64> assetId)
+{
+    if (!m_hasSaved || !m_note || m_closing)
+        return;
+    std::optional<NoteAsset> asset;
+    if (assetId) {
+        for (const NoteAsset &a : NoteItemExt::assetList(*m_note)) {
+            if (a.id == *assetId)
+                asset = a;
+        }
+        if (!asset)
+            return;
+    }
+    m_assetId = asset ? std::optional<qint64>(asset->id) : std::nullopt;
+    m_assetName = asset ? asset->name : QString();
+    m_assetBuy = asset ? asset->buyAmount.value_or(QString()) : QString();
+    m_assetSell = asset ? asset->sellAmount.value_or(QString()) : QString();
+    updateProfit();
+    m_assetOpen = true;
+    Q_EMIT assetDialogChanged();
+}
+
+void NoteeditController::setAssetName(const QString &text)
+{
+    if (m_assetName == text)
+        return;
+    m_assetName = text;
+    Q_EMIT assetFieldsChanged();
+}
+
+void NoteeditController::setAssetBuy(const QString &text)
+{
+    if (m_assetBuy == text)
+        return;
+    m_assetBuy = text;
+    updateProfit();
+}
+
+void NoteeditController::setAssetSell(const QString &text)
+{
+    if (m_assetSell == text)
+        return;
+    m_assetSell = text;
+    updateProfit();
+}
+
+void NoteeditController::updateProfit()
+{
+    m_profit = profitTexts(m_assetBuy, m_assetSell);
+    Q_EMIT assetFieldsChanged();
+}
+
+void NoteeditController::setAssetBusy(bool busy)
+{
+    if (m_assetBusy == busy)
+        return;
+    m_assetBusy = busy;
+    Q_EMIT assetDialogChanged();
+}
+
+void NoteeditController::closeAssetDialog()
+{
+    if (!m_assetOpen)
+        return;
+    m_assetOpen = false;
+    m_assetId.reset();
+    Q_EMIT assetDialogChanged();
+}
+
+QFuture<bool> NoteeditController::saveAsset()
+{
+    if (!m_assetOpen || m_assetBusy || !m_note || m_closing || !database())
+        return readyBool(false);
+    const QString name = m_assetName.trimmed();
+    std::optional<NoteAsset> existing;
+    if (m_assetId) {
+        for (const NoteAsset &a : NoteItemExt::assetList(*m_note)) {
+            if (a.id == *m_assetId)
+                existing = a;
+        }
+    }
+    if (name.isEmpty() && !existing) {
+        YdHud::showToast(Langs::text(u"qingshuru") + Langs::text(u"zichanming"));
+        return readyBool(false);
+    }
+    setAssetBusy(true);
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    PendingWork::of(m_registry)->track(promise->future());
+    const bool deleting = name.isEmpty();
+    const auto written = [this, promise, deleting](bool ok) {
+        const auto finish = [this, promise, deleting](bool stored) {
+            setAssetBusy(false);
+            if (stored) {
+                closeAssetDialog();
+                if (deleting)
+                    YdHud::showToast(Langs::text(u"delete") + Langs::text(u"success"));
+            } else if (!m_closing) {
+                // The dialog stays with what was typed.
+                YdHud::showToast(Langs::text(u"fails"));
+            }
+            promise->addResult(stored);
+            promise->finish();
+        };
+        if (!ok)
+            return finish(false);
+        onDone(refreshAssets(), this, [finish](const QFuture<void> &) { finish(true); });
+    };
+    if (deleting) {
+        onDone(m_db->deleteNoteAsset(*existing), this, [written](const QFuture<int> &f) {
+            written(succeeded(f, lcNoteedit(), "deleting an asset"));
+        });
+    } else if (existing) {
+        NoteAssetsCompanion row{.id = existing->id,
+                                .createdAt = existing->createdAt,
+                                .noteId = m_note->id,
+                                .name = name,
+                                .buyAmount = amountOf(m_assetBuy),
+                                .sellAmount = amountOf(m_assetSell)};
+        onDone(m_db->updateNoteAsset(row), this, [written](const QFuture<bool> &f) {
+            written(succeeded(f, lcNoteedit(), "updating an asset") && f.result());
+        });
+    } else {
+        NoteAssetsCompanion row = NoteAssetsCompanion::insert(m_note->id, name);
+        row.buyAmount = amountOf(m_assetBuy);
+        row.sellAmount = amountOf(m_assetSell);
+        onDone(m_db->addNoteAsset(row), this, [written](const QFuture<qint64> &f) {
+            written(succeeded(f, lcNoteedit(), "adding an asset"));
+        });
+    }
+    return promise->future();
+}

@@ -1,0 +1,603 @@
+// The note editor on a fixture file, with a real editor document: the title rule, the leave check, saving
+// (stock links, one save at a time, awaited writes, the held row after a save, a new note's side records),
+// an unreadable stored text, the bottom bar's flags and the asset dialog.
+#include "app/modules/noteedit/controllers/noteedit_controller.h"
+#include "app/routes/app_navigator.h"
+#include "common/database/app_database.h"
+#include "common/database/note_item_ext.h"
+#include "common/langs/langs.h"
+#include "common/richtext/rich_text_document.h"
+#include "common/richtext/rich_text_document_controller.h"
+#include "common/database/database_connection.h"
+#include "support/app_database_internals.h"
+#include "support/stock_list_fixture.h"
+#include "support/wait_for_future.h"
+#include "utils/yd_hud.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickTextDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const char *const kStocks[] = {
+    "INSERT INTO stock_items (id, market_type, name, code, op_delete, update_at) VALUES (1, 'sh', '浦发银行', "
+    "'sh600000', 0, 3000), (2, 'sz', '万科A', 'sz000002', 1, 2000)",
+};
+
+// Fixture texts write "/" as "\/" inside addresses (two slashes would end the line for moc).
+QString canonical(const char *json)
+{
+    return QString::fromUtf8(json).replace(QLatin1String("\\/"), QLatin1String("/"));
+}
+
+QString text(const char16_t *key)
+{
+    return Langs::text(key);
+}
+
+} // namespace
+
+class TestNoteeditController : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<StockListFixture> m_f;
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_edit;
+    RichTextDocumentController *m_doc = nullptr;
+
+    std::shared_ptr<AppDatabase> db() const { return m_f->db(); }
+    void exec(const QString &sql) { QVERIFY2(m_f->exec(sql), qPrintable(sql)); }
+    QString toast() const { return m_f->hud().toastVisible() ? m_f->hud().toastText() : QString(); }
+
+    // A TextEdit as the page has it, with the document controller the page hands to its controller.
+    RichTextDocumentController *makeDocument()
+    {
+        QQmlComponent c(&m_engine);
+        c.setData("import QtQuick\nTextEdit { textFormat: TextEdit.PlainText }", QUrl());
+        m_edit.reset(c.create());
+        if (!m_edit)
+            qFatal("%s", qPrintable(c.errorString()));
+        auto *doc = new RichTextDocumentController(m_edit.get());
+        doc->setTextDocument(m_edit->property("textDocument").value<QQuickTextDocument *>());
+        return doc;
+    }
+    // Opens the page for a stored note (by id) or a new one, with its editor.
+    NoteeditController *open(qint64 noteId = 0)
+    {
+        QVariant argument;
+        if (noteId) {
+            const std::optional<NoteItem> note = db()->getNoteItem(noteId).result();
+            if (!note)
+                return nullptr;
+            argument = QVariant::fromValue(*note);
+        }
+        m_f->navigator().offAllNamed(QStringLiteral("/tabs"));
+        m_f->navigator().toNamed(QStringLiteral("/noteedit"), argument);
+        auto *c = qobject_cast<NoteeditController *>(m_f->navigator().currentController());
+        if (!c)
+            return nullptr;
+        m_doc = makeDocument();
+        c->setDocument(m_doc);
+        waitForFuture(c->refreshAssets());
+        return c;
+    }
+    bool onPage() const { return m_f->navigator().currentRoute() == QLatin1String("/noteedit"); }
+    QList<int> dialogs() const { return m_f->hud().dialogIds(); }
+    void typeBody(const QString &plain) { m_doc->load(RichText::normalizedJson({QJsonObject{{"insert", plain + "\n"}}})); }
+    // One value read on the data source: a number or a text as text, NULL as "NULL".
+    QString value(const QString &sql) const
+    {
+        return AppDatabaseInternals::run<QString>(*db(), [sql](DatabaseConnection &c) {
+                   const SqlValue v = c.scalar(sql);
+                   return v.isNull() ? QStringLiteral("NULL") : v.isInteger() ? QString::number(v.toInteger()) : v.toText();
+               })
+            .result();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_f = std::make_unique<StockListFixture>(QStringList(std::begin(kStocks), std::end(kStocks)));
+        QVERIFY(m_f->isReady());
+        exec("INSERT INTO note_items (id, created_at, update_at, title, content, op_top, op_collect, op_delete) "
+             "VALUES (1, 100, 1000, 'Plan', '[{\"insert\":\"buy more\\n\"}]', 0, 0, 0), "
+             "(2, 100, 1000, '', NULL, 0, 0, 0), "
+             "(3, 100, 1000, 'Broken', '{\"insert\": oops', 0, 0, 0), "
+             "(4, 100, 1000, 'Binned', '[{\"insert\":\"old\\n\"}]', 0, 1, 1)");
+    }
+    void cleanup()
+    {
+        m_edit.reset();
+        m_f.reset();
+    }
+
+    // ---- rules ----
+
+    void titleRule_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QVariant>("expected"); // a text, or nothing when saving stops
+
+        const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two units
+        QTest::newRow("typed title, trimmed") << " Plan " << "body\n" << QVariant("Plan");
+        QTest::newRow("empty title takes the body") << "" << "abc\n" << QVariant("abc");
+        QTest::newRow("long body cut at 18 and trimmed") << "" << " 123456789012345678901234567890\n"
+                                                        << QVariant("12345678901234567");
+        QTest::newRow("body of exactly 18 kept") << "" << "12345678901234567\n" << QVariant("12345678901234567");
+        QTest::newRow("spaces only give an empty title") << "   " << "abc\n" << QVariant("");
+        QTest::newRow("pair across the cut: cut at 17") << "" << QString("1234567890123456") + "x" + pair + "tail\n"
+                                                        << QVariant("1234567890123456x");
+        QTest::newRow("pair before the cut stays whole") << "" << QString("123456789012345") + pair + "tail\n"
+                                                         << QVariant(QString("123456789012345") + pair + "t");
+        QTest::newRow("line breaks inside the first 18") << "" << "ab\ncd\nefghijklmnopqrstu\n"
+                                                         << QVariant("ab\ncd\nefghijklmnop");
+        QTest::newRow("body starting with a picture") << "" << QString(QChar(0xFFFC)) + "pic\n"
+                                                      << QVariant(QString(QChar(0xFFFC)) + "pic");
+        QTest::newRow("empty title and body") << "" << "\n" << QVariant();
+        QTest::newRow("body of spaces and breaks") << "" << "  \n \n\n" << QVariant();
+    }
+    void titleRule()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, plain);
+        QFETCH(QVariant, expected);
+        const std::optional<QString> got = NoteeditController::titleFor(title, plain);
+        QCOMPARE(got.has_value(), expected.isValid());
+        if (got)
+            QCOMPARE(*got, expected.toString());
+    }
+
+    void profitTexts_data()
+    {
+        QTest::addColumn<QString>("buy");
+        QTest::addColumn<QString>("sell");
+        QTest::addColumn<QString>("profit");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<int>("tone");
+
+        QTest::newRow("gain") << "10" << "12.5" << "2.50" << "+25.0%" << 1;
+        QTest::newRow("loss") << "10" << "8" << "-2.00" << "-20.0%" << -1;
+        QTest::newRow("even") << "10" << "10" << "0.00" << "0.0%" << -1;
+        QTest::newRow("empty") << "" << "" << "-" << "-" << 0;
+        QTest::newRow("blank buy") << "  " << "12" << "-" << "-" << 0;
+        QTest::newRow("zero buy") << "0" << "12" << "-" << "-" << 0;
+        QTest::newRow("buy not a number") << "abc" << "12" << "-" << "-" << 0;
+        QTest::newRow("negative buy") << "-10" << "5" << "15.00" << "-150.0%" << 1;
+        QTest::newRow("many decimals") << "0.1" << "0.3" << "0.20" << "+200.0%" << 1;
+        QTest::newRow("blanks around") << "3" << " 3.006 " << "0.01" << "+0.2%" << 1;
+    }
+    void profitTexts()
+    {
+        QFETCH(QString, buy);
+        QFETCH(QString, sell);
+        QFETCH(QString, profit);
+        QFETCH(QString, rate);
+        QFETCH(int, tone);
+        QCOMPARE(NoteeditController::profitTexts(buy, sell), (NoteeditController::ProfitTexts{profit, rate, tone}));
+    }
+
+    // ---- the leave check ----
+
+    void leaveCheck_data()
+    {
+        QTest::addColumn<qint64>("noteId");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body"); // null: as opened
+        QTest::addColumn<bool>("leaves");
+
+        QTest::newRow("new, nothing typed") << qint64(0) << "" << QString() << true;
+        QTest::newRow("new, body of blanks") << qint64(0) << "" << " \n\n " << true;
+        QTest::newRow("new, a title") << qint64(0) << "T" << QString() << false;
+        QTest::newRow("new, a body") << qint64(0) << "" << "x" << false;
+        QTest::newRow("stored, unchanged") << qint64(1) << "Plan" << QString() << true;
+        QTest::newRow("stored, title changed") << qint64(1) << "Plan!" << QString() << false;
+        QTest::newRow("stored, title with a space") << qint64(1) << "Plan " << QString() << false;
+        QTest::newRow("stored, body changed") << qint64(1) << "Plan" << "buy less" << false;
+        QTest::newRow("stored, same plain text") << qint64(1) << "Plan" << "buy more" << true;
+        QTest::newRow("stored without content") << qint64(2) << "" << QString() << false;
+        QTest::newRow("stored, unreadable, untouched") << qint64(3) << "Broken" << QString() << true;
+        QTest::newRow("stored, unreadable, typed") << qint64(3) << "Broken" << "new" << false;
+    }
+    void leaveCheck()
+    {
+        QFETCH(qint64, noteId);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(bool, leaves);
+        NoteeditController *c = open(noteId);
+        QVERIFY(c);
+        c->setTitleText(title);
+        if (!body.isNull())
+            typeBody(body);
+        const int before = dialogs().size();
+        QCOMPARE(c->handlePop(), leaves);
+        QCOMPARE(dialogs().size(), before + (leaves ? 0 : 1));
+        if (!leaves) {
+            // A second back while the question shows asks nothing more.
+            QVERIFY(!c->handlePop());
+            QCOMPARE(dialogs().size(), before + 1);
+        }
+    }
+
+    // Save, then back without a further change: no question, unless the typed title was trimmed.
+    void leaveAfterSave_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("plain title") << "Plan B" << true;
+        QTest::newRow("trailing space") << "Plan B " << false;
+    }
+    void leaveAfterSave()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, leaves);
+        NoteeditController *c = open(1);
+        QVERIFY(c);
+        c->setTitleText(title);
+        QVERIFY(waitForFuture(c->saveOnly()));
+        QCOMPARE(c->handlePop(), leaves);
+    }
+
+    void leaveDialogChoices()
+    {
+        NoteeditController *c = open(1);
+        QVERIFY(c);
+        c->setTitleText("Changed");
+        QVERIFY(!c->handlePop());
+        // "bu baochun": the page goes, the stored note stays as it was.
+        m_f->hud().pressButton(dialogs().last(), 0);
+        QVERIFY(!onPage());
+        QCOMPARE(db()->getNoteItem(1).result()->title, QString("Plan"));
+
+        c = open(1);
+        c->setTitleText("Changed");
+        QVERIFY(!c->handlePop());
+        m_f->hud().pressButton(dialogs().last(), 1); // "baochun"
+        QTRY_VERIFY(!onPage());
+        QCOMPARE(db()->getNoteItem(1).result()->title, QString("Changed"));
+    }
+
+    // ---- saving ----
+
+    void newNoteWithStockLinks()
+    {
+        NoteeditController *c = open();
+        QVERIFY(c);
+        QVERIFY(!c->hasSaved());
+        m_doc->load(canonical(R"([{"insert":"see "},{"insert":"bold","attributes":{"bold":true}},)"
+                              R"({"insert":" 600000 and 万科A, not 6000001\n"}])"));
+        c->setTitleText("Watch");
+        QFuture<bool> saved = c->saveOnly();
+        QVERIFY(waitForFuture(saved));
+        QVERIFY(saved.result());
+        QVERIFY(c->hasSaved());
+        QCOMPARE(toast(), text(u"baochun") + text(u"success"));
+        QVERIFY(onPage());
+
+        const qint64 id = c->noteId();
+        const std::optional<NoteItem> stored = db()->getNoteItem(id).result();
+        QVERIFY(stored);
+        QCOMPARE(stored->title, QString("Watch"));
+        // Both stocks, the one in the recycle bin too, are linked; the bold word stays bold.
+        QCOMPARE(RichText::parse(*stored->content),
+                 RichText::parse(canonical(R"([{"insert":"see "},{"attributes":{"bold":true},"insert":"bold"},{"insert":" "},)"
+                           R"({"attributes":{"link":"pelomar:\/\/stock\/sh600000"},"insert":"600000"},{"insert":" and "},)"
+                           R"({"attributes":{"link":"pelomar:\/\/stock\/sz000002"},"insert":"万科A"},)"
+                           R"({"insert":", not 6000001\n"}])")));
+        // The editor shows what was stored, and the held row is the stored one.
+        QCOMPARE(m_doc->toJson(), *stored->content);
+        QCOMPARE(*c->note(), *stored);
+        // The page leaves the editing state once the focus has gone.
+        QSignalSpy cleared(c, &NoteeditController::focusClearRequested);
+        QTRY_VERIFY(!c->editing());
+        QVERIFY(cleared.count() >= 1);
+        c->setEditorFocused(true);
+        QVERIFY(c->editing());
+    }
+
+    void blankNoteStoresNothing()
+    {
+        NoteeditController *c = open();
+        QVERIFY(c);
+        typeBody("  \n ");
+        QFuture<bool> saved = c->complete();
+        QVERIFY(waitForFuture(saved));
+        QVERIFY(!saved.result());
+        QCOMPARE(toast(), text(u"shuruneirongtishi"));
+        QVERIFY(onPage());
+        QCOMPARE(value("SELECT count(*) FROM note_items"), QString("4"));
+    }
+
+    // A second Save, Done or the leave dialog's "baochun" while a save runs writes nothing more.
+    void oneSaveAtATime()
+    {
+        NoteeditController *c = open();
+        QVERIFY(c);
+        typeBody("first words");
+        QFuture<bool> first = c->saveOnly();
+        QVERIFY(c->saving());
+        QFuture<bool> second = c->complete();
+        QVERIFY(second.isFinished() && !second.result());
+        QVERIFY(!c->handlePop()); // back while saving: stays, without a question
+        QVERIFY(dialogs().isEmpty());
+        QVERIFY(waitForFuture(first));
+        QVERIFY(first.result());
+        QCOMPARE(value("SELECT count(*) FROM note_items"), QString("5"));
+    }
+
+    void doubleTapOnTheLeaveDialog()
+    {
+        NoteeditController *c = open();
+        QVERIFY(c);
+        typeBody("words");
+        QVERIFY(!c->handlePop());
+        const int dialog = dialogs().last();
+        m_f->hud().pressButton(dialog, 1);
+        QVERIFY(c->saving());
+        QVERIFY(!c->saveOnly().result());
+        QTRY_VERIFY(!onPage());
+        QCOMPARE(value("SELECT count(*) FROM note_items"), QString("5"));
+    }
+
+    // A write the database refuses: "fails", the page and its text stay, and a later save still works.
+    void refusedUpdateKeepsThePage()
+    {
+        NoteeditController *c = open(1);
+        QVERIFY(c);
+        exec("CREATE TRIGGER refuse BEFORE UPDATE ON note_items BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        c->setTitleText("Kept");
+        typeBody("kept text");
+        QFuture<bool> saved = c->complete();
+        QVERIFY(waitForFuture(saved));
+        QVERIFY(!saved.result());
+        QCOMPARE(toast(), text(u"fails"));
+        QVERIFY(onPage());
+        QCOMPARE(c->titleText(), QString("Kept"));
+        QCOMPARE(m_doc->currentPlainText(), QString("kept text\n"));
+        QCOMPARE(db()->getNoteItem(1).result()->title, QString("Plan"));
+        QVERIFY(!c->saving());
+        QVERIFY(!c->handlePop()); // still unsaved
+
+        exec("DROP TRIGGER refuse");
+        QFuture<bool> again = c->complete();
+        QVERIFY(waitForFuture(again));
+        QVERIFY(again.result());
+        QCOMPARE(db()->getNoteItem(1).result()->title, QString("Kept"));
+    }
+
+    void refusedInsertKeepsTheNewNote()
+    {
+        NoteeditController *c = open();
+        QVERIFY(c);
+        exec("CREATE TRIGGER refuse BEFORE INSERT ON note_items BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        typeBody("fresh");
+        QFuture<bool> saved = c->complete();
+        QVERIFY(waitForFuture(saved));
+        QVERIFY(!saved.result());
+        QCOMPARE(toast(), text(u"fails"));
+        QVERIFY(onPage());
+        QVERIFY(!c->hasSaved());
+        QCOMPARE(m_doc->currentPlainText(), QString("fresh\n"));
+    }
+
+    // The held row carries the edit time of the save, so later flag writes and the list order use it.
+    void editTimeAfterSave()
+    {
+        NoteeditController *c = open(1);
+        QVERIFY(c);
+        QCOMPARE(c->note()->updateAt.toSecsSinceEpoch(), 1000);
+        c->setTitleText("Plan 2");
+        QVERIFY(waitForFuture(c->saveOnly()));
+        const std::optional<NoteItem> stored = db()->getNoteItem(1).result();
+        QVERIFY(stored->updateAt.toSecsSinceEpoch() > 1000);
+        QCOMPARE(c->note()->updateAt, stored->updateAt);
+        QCOMPARE(c->note()->createdAt.toSecsSinceEpoch(), 100);
+        c->clickOpCollect();
+        QTRY_COMPARE(value("SELECT op_collect FROM note_items WHERE id = 1"), QString("1"));
+        QCOMPARE(db()->getNoteItem(1).result()->updateAt, stored->updateAt);
+        QCOMPARE(c->note()->updateAt, stored->updateAt);
+    }
+
+    // A new note's side records are read again after its insert: lists kept for the same id by another data
+    // source never show.
+    void newNoteSideRecordsReadAgain()
+    {
+        NoteItem stranger;
+        stranger.id = 5; // the id the next insert takes
+        NoteAsset asset;
+        asset.id = 77;
+        asset.noteId = 5;
+        asset.name = "elsewhere";
+        NoteItemExt::setAssetList(stranger, {asset});
+        NoteItemTag tag;
+        tag.id = 9;
+        tag.name = "elsewhere";
+        NoteItemExt::setTagList(stranger, {tag});
+
+        NoteeditController *c = open();
+        QVERIFY(c);
+        typeBody("mine");
+        QCOMPARE(NoteItemExt::assetList(stranger).size(), 1);
+        QVERIFY(waitForFuture(c->saveOnly()));
+        QCOMPARE(c->noteId(), qint64(5));
+        QVERIFY(!c->hasAssets());
+        QVERIFY(!c->hasTags());
+        QVERIFY(c->assets().isEmpty());
+    }
+
+    // A stored text the converter cannot read: the editor opens empty with "fails"; the bytes stay unless
+    // the user saves.
+    void unreadableText()
+    {
+        NoteeditController *c = open(3);
+        QVERIFY(c);
+        QCOMPARE(toast(), text(u"fails"));
+        QCOMPARE(m_doc->currentPlainText(), QString("\n"));
+        QVERIFY(c->handlePop());
+        m_f->navigator().back();
+        QCOMPARE(*db()->getNoteItem(3).result()->content, QString("{\"insert\": oops"));
+
+        c = open(3);
+        typeBody("rewritten");
+        QVERIFY(waitForFuture(c->complete()));
+        QCOMPARE(RichText::parse(*db()->getNoteItem(3).result()->content),
+                 RichText::parse(canonical(R"([{"insert":"rewritten\n"}])")));
+    }
+
+    // ---- the bottom bar ----
+
+    void collectDeleteRestore()
+    {
+        NoteeditController *c = open(1);
+        QVERIFY(c);
+        c->clickOpCollect();
+        QVERIFY(c->opCollect());
+        QTRY_COMPARE(value("SELECT op_collect FROM note_items WHERE id = 1"), QString("1"));
+        QVERIFY(toast().isEmpty());
+        c->clickOpCollect();
+        QTRY_COMPARE(value("SELECT op_collect FROM note_items WHERE id = 1"), QString("0"));
+
+        c->clickOpDelete();
+        QCOMPARE(toast(), text(u"yidaoshanchuliebiao"));
+        QVERIFY(!onPage());
+        QTRY_COMPARE(value("SELECT op_delete FROM note_items WHERE id = 1"), QString("1"));
+        QCOMPARE(db()->getNoteItem(1).result()->title, QString("Plan"));
+
+        c = open(4);
+        c->clickRestore();
+        QVERIFY(!c->opDelete());
+        QCOMPARE(toast(), text(u"huifu") + text(u"success"));
+        QVERIFY(onPage());
+        QTRY_COMPARE(value("SELECT op_delete || ',' || op_collect FROM note_items WHERE id = 4"), QString("0,1"));
+
+        c = open(1); // in the recycle bin since the first delete
+        QVERIFY(c);
+        QVERIFY(c->opDelete());
+        c->clickOpDelete(); // out for good
+        QCOMPARE(toast(), text(u"delete") + text(u"success"));
+        QVERIFY(!onPage());
+        QTRY_VERIFY(!db()->getNoteItem(1).result());
+    }
+
+    void actionsOnlyOnceStored()
+    {
+        NoteeditController *c = open();
+        QVERIFY(c);
+        QSignalSpy sheet(c, &NoteeditController::tagSheetRequested);
+        QSignalSpy share(c, &NoteeditController::shareRequested);
+        c->clickPushTag();
+        c->clickShare();
+        c->clickPushAsset();
+        c->clickOpCollect();
+        c->clickOpDelete();
+        QCOMPARE(sheet.count(), 0);
+        QCOMPARE(share.count(), 0);
+        QVERIFY(!c->assetDialogOpen());
+        QVERIFY(onPage());
+        QVERIFY(!c->openTagSheet());
+    }
+
+    void shareTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("title") << " Plan " << "body" << "Plan";
+        QTest::newRow("body cut") << "" << "  123456789012345678901234" << "123456789012345678";
+        QTest::newRow("nothing") << "  " << "  " << text(u"biji");
+    }
+    void shareTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, expected);
+        NoteeditController *c = open(2);
+        QVERIFY(c);
+        c->setTitleText(title);
+        typeBody(body);
+        QSignalSpy share(c, &NoteeditController::shareRequested);
+        c->clickShare();
+        QCOMPARE(share.count(), 1);
+        QCOMPARE(share.first().value(0).toString(), QString("note_share_2"));
+        QCOMPARE(share.first().value(1).toString(), expected);
+    }
+
+    // ---- the asset dialog ----
+
+    void assetDialog()
+    {
+        NoteeditController *c = open(1);
+        QVERIFY(c);
+        c->clickPushAsset();
+        QVERIFY(c->assetDialogOpen());
+        QVERIFY(!c->assetDialogAssetId());
+        QCOMPARE(c->assetProfitText(), QString("-"));
+
+        // A new asset without a name stays open with the toast.
+        c->setAssetBuy("10");
+        QVERIFY(!c->saveAsset().result());
+        QCOMPARE(toast(), text(u"qingshuru") + text(u"zichanming"));
+        QVERIFY(c->assetDialogOpen());
+
+        c->setAssetName(" Fund ");
+        c->setAssetSell(" 12.5 ");
+        QCOMPARE(c->assetProfitText(), QString("2.50"));
+        QCOMPARE(c->assetRateText(), QString("+25.0%"));
+        QFuture<bool> first = c->saveAsset();
+        QVERIFY(!c->saveAsset().result()); // a second tap while it stores
+        QVERIFY(waitForFuture(first));
+        QVERIFY(first.result());
+        QVERIFY(!c->assetDialogOpen());
+        QCOMPARE(value("SELECT count(*) || ',' || name || ',' || buy_amount || ',' || sell_amount FROM note_assets "
+                       "WHERE note_id = 1"),
+                 QString("1,Fund,10,12.5"));
+        QVERIFY(c->hasAssets());
+        QCOMPARE(c->assets().first().toMap().value("rate").toString(), QString("+25.0%"));
+        QCOMPARE(c->assets().first().toMap().value("tone").toInt(), 1);
+
+        // The first asset again: an emptied amount is stored as none.
+        c->clickPushAsset();
+        QVERIFY(c->assetDialogAssetId());
+        QCOMPARE(c->assetName(), QString("Fund"));
+        c->setAssetSell("  ");
+        QVERIFY(waitForFuture(c->saveAsset()));
+        QCOMPARE(value("SELECT count(*) || ',' || (sell_amount IS NULL) FROM note_assets WHERE note_id = 1"),
+                 QString("1,1"));
+        QCOMPARE(c->assets().first().toMap().value("sell").toString(), QString("-"));
+        QCOMPARE(c->assets().first().toMap().value("rate").toString(), QString("-"));
+
+        // Its name cleared: the asset goes.
+        c->clickPushAsset();
+        c->setAssetName("   ");
+        QFuture<bool> gone = c->saveAsset();
+        QVERIFY(waitForFuture(gone));
+        QVERIFY(gone.result());
+        QCOMPARE(toast(), text(u"delete") + text(u"success"));
+        QCOMPARE(value("SELECT count(*) FROM note_assets"), QString("0"));
+        QVERIFY(!c->hasAssets());
+    }
+
+    void refusedAssetKeepsTheDialog()
+    {
+        NoteeditController *c = open(1);
+        QVERIFY(c);
+        exec("CREATE TRIGGER refuse BEFORE INSERT ON note_assets BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        c->clickPushAsset();
+        c->setAssetName("Fund");
+        QFuture<bool> saved = c->saveAsset();
+        QVERIFY(waitForFuture(saved));
+        QVERIFY(!saved.result());
+        QCOMPARE(toast(), text(u"fails"));
+        QVERIFY(c->assetDialogOpen());
+        QCOMPARE(c->assetName(), QString("Fund"));
+    }
+};
+
+QTEST_MAIN(TestNoteeditController)
+#include "tst_noteedit_controller.moc"
