@@ -14,6 +14,13 @@ Popup {
     property NoteeditController edit: null
     readonly property real s: ScreenAdapt.factor
 
+    component Caption: Label {
+        textFormat: Text.PlainText
+        font.pixelSize: 12 * ScreenAdapt.factor
+        color: "#9E9E9E"
+        Accessible.ignored: true
+    }
+
     function toneColor(tone) {
         return tone > 0 ? "#E53935" : (tone < 0 ? "#43A047" : AppTheme.textColor)
     }
@@ -51,6 +58,7 @@ Popup {
         width: parent.width
         spacing: 12 * dialog.s
 
+        Caption { text: qsTrId("zichanming") }
         TextField {
             id: nameField
             objectName: "noteeditAssetName"
@@ -64,9 +72,24 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12 * dialog.s
+            Caption {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: qsTrId("mairujiage")
+            }
+            Caption {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: qsTrId("maichujiage")
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12 * dialog.s
             TextField {
                 objectName: "noteeditAssetBuy"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 placeholderText: qsTrId("mairujiage")
                 Accessible.name: qsTrId("mairujiage")
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -77,6 +100,7 @@ Popup {
             TextField {
                 objectName: "noteeditAssetSell"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 placeholderText: qsTrId("maichujiage")
                 Accessible.name: qsTrId("maichujiage")
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
