@@ -411,6 +411,13 @@ void HomenoteController::clickOpTags(qint64 id)
         Q_EMIT tagSheetRequested(QVariant::fromValue(*row));
 }
 
+NoteTagseditController *HomenoteController::openTagSheet(const QVariant &note)
+{
+    if (note.metaType() != QMetaType::fromType<NoteItem>())
+        return nullptr;
+    return NoteTagseditController::show(m_scope.registry(), note.value<NoteItem>());
+}
+
 // ---- rows and multi-select -----------------------------------------------------------------------------
 
 void HomenoteController::setSelectedIds(QList<qint64> ids)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/modules/homenote/controllers/homenote_list_model.h"
+#include "app/modules/notetagsedit/controllers/notetagsedit_controller.h"
 #include "app/modules/tabs/controllers/tab_list_controller.h"
 #include "common/database/tables.h"
 
@@ -104,6 +105,8 @@ public:
 
     // The note tag sheet hands over a note whose tags it replaced.
     void refreshItemTags(const NoteItem &note);
+    // A new note tag sheet for the note that tagSheetRequested handed over (nullptr without a database).
+    Q_INVOKABLE NoteTagseditController *openTagSheet(const QVariant &note);
 
     void onResume() override;
     void onPause() override;

@@ -47,7 +47,7 @@ RoutePage {
             tagSheet = component.createObject(page)
         }
         if (tagSheet)
-            tagSheet.show(note)
+            tagSheet.show(page.notes.openTagSheet(note))
     }
 
     function scrollToTop() {

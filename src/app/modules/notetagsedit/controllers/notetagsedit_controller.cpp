@@ -24,14 +24,6 @@ std::shared_ptr<AppDatabase> databaseOf(Registry &registry)
     return manager->db();
 }
 
-// The notes list takes the note's new tags while its list screen offers it.
-template<class List>
-void refreshList(List *list, const NoteItem &note)
-{
-    if constexpr (requires { list->refreshItemTags(note); })
-        list->refreshItemTags(note);
-}
-
 } // namespace
 
 NoteTagseditController::NoteTagseditController(Registry &registry, NoteItem note, QObject *parent)
@@ -110,7 +102,7 @@ void NoteTagseditController::linksStored(const QList<TagSheetTag> &chosen)
     NoteItemExt::setTagList(m_note, fromSheetTags<NoteItemTag>(chosen));
     if (registry().isRegistered<HomenoteController>()) {
         if (HomenoteController *list = registry().find<HomenoteController>())
-            refreshList(list, m_note);
+            list->refreshItemTags(m_note);
     }
     if (registry().isRegistered<NoteeditController>()) {
         if (NoteeditController *editor = registry().find<NoteeditController>())
