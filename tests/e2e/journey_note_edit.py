@@ -143,6 +143,29 @@ def journey(s):
     assert s.sql("SELECT title FROM note_items WHERE id = ?", (note_id,)) == [("Plan",)]
     assert app.close() == 0
 
+    # After a restart the note of that id opens again from its row with everything it was given.
+    app = s.start()
+    app.click(settled(app, "push button", t["notes"]))
+    (row_title,), = s.sql("SELECT title FROM note_items WHERE id = ?", (note_id,))
+    app.click(settled(app, "push button", row_title))
+    title = settled(app, "text", t["title"])
+    Text = s.atspi.Text
+    wait_for("the stored title", lambda: Text.get_text(title.acc, 0, -1) == "Plan")
+    editor = app.find("text", t["editor"])
+    wait_for("the stored text", lambda: Text.get_text(editor.acc, 0, -1).startswith("600000 and bold sh600001 now"))
+    app.wait_text(t["tags"] + " T1")
+    app.find(contains="Fund %s 10" % t["buy"])
+
+    # The back arrow with a change asks; "bu baochun" keeps the stored note as it was.
+    app.click(title)
+    app.type_text("X")
+    app.click(app.find("push button", t["back"]))
+    app.wait_text(t["ask"])
+    app.click(settled(app, "push button", t["dont"]))
+    app.find("page tab", t["notes"])
+    assert s.sql("SELECT title, content FROM note_items WHERE id = ?", (note_id,)) == [("Plan", content)]
+    assert app.close() == 0
+
     # English, dark: a note typed and left by the back arrow asks; "do not save" stores nothing.
     s.seed(prefs={"languageCodeKey": "en", "themeCodeKey": "dark"})
     t = TEXTS["en"]
