@@ -9,14 +9,16 @@ ApplicationWindow {
     id: root
     title: "Pelomar"
     visible: false
-    width: 1280
-    height: 720
+    width: 1280 // not scaled: the window's first size, which the adaptation follows
+    height: 720 // not scaled: the window's first size, which the adaptation follows
     color: AppTheme.colors.surface
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
     Material.primary: AppTheme.colors.primary
     Material.accent: AppTheme.colors.primary
     Material.background: AppTheme.colors.surface
     Material.foreground: AppTheme.colors.onSurface
+    // The font of every control and text that sets no size of its own follows the adaptation too.
+    font.pixelSize: 14 * ScreenAdapt.factor
     // The palette too, for views that read it.
     palette.window: AppTheme.colors.surfaceContainer
     palette.windowText: AppTheme.colors.onSurface

@@ -90,7 +90,7 @@ Item {
                 width: parent.width
                 padding: 20 * entry.factor
                 background: Rectangle {
-                    radius: 12
+                    radius: 12 * entry.factor
                     color: AppTheme.colors.surfaceContainerHigh
                 }
 
@@ -128,7 +128,7 @@ Item {
                         Row {
                             id: buttonRow
                             anchors.right: parent.right
-                            spacing: 4
+                            spacing: 4 * entry.factor
                             HudDialogButton { dialogId: entry.dialogId; buttonIndex: 0; text: entry.buttonText(0) }
                             HudDialogButton { dialogId: entry.dialogId; buttonIndex: 1; text: entry.buttonText(1) }
                             HudDialogButton { dialogId: entry.dialogId; buttonIndex: 2; text: entry.buttonText(2) }

@@ -43,17 +43,17 @@ Item {
         visible: YdHud.loadingVisible
         x: (parent.width - width) / 2
         y: (parent.height - height) / 2
-        padding: 20
+        padding: 20 * overlay.factor
         Overlay.modal: DimMask {}
         enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: overlay.fadeMs } }
         exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: overlay.fadeMs } }
         background: Rectangle {
             implicitWidth: 120 * overlay.factor
-            radius: 12
+            radius: 12 * overlay.factor
             color: AppTheme.colors.inverseSurface
         }
         contentItem: Column {
-            spacing: 12
+            spacing: 12 * overlay.factor
             focus: true
             Keys.onPressed: event => {
                 const alt = (event.modifiers & Qt.AltModifier) !== 0
@@ -96,7 +96,7 @@ Item {
         enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: overlay.fadeMs } }
         exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: overlay.fadeMs } }
         background: Rectangle {
-            radius: 8
+            radius: 8 * overlay.factor
             color: AppTheme.colors.inverseSurface
         }
         // Screen readers read the toast as one object named with its text.
@@ -106,7 +106,7 @@ Item {
         }
         contentItem: Label {
             objectName: "hudToastText"
-            width: Math.min(implicitWidth, overlay.width - 48 - 32 * overlay.factor)
+            width: Math.min(implicitWidth, overlay.width - 48 * overlay.factor - 32 * overlay.factor)
             text: YdHud.toastText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

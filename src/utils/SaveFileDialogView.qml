@@ -22,21 +22,21 @@ Rectangle {
         SaveFileDialog.pickedPath("")
     }
 
-    width: 480
-    height: layout.implicitHeight + 40
-    radius: 12
+    width: 480 * ScreenAdapt.factor
+    height: layout.implicitHeight + 40 * ScreenAdapt.factor
+    radius: 12 * ScreenAdapt.factor
     color: AppTheme.colors.surfaceContainerHigh
 
     ColumnLayout {
         id: layout
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 16
+        anchors.margins: 20 * ScreenAdapt.factor
+        spacing: 16 * ScreenAdapt.factor
         Label {
             Layout.fillWidth: true
             text: content.title
             textFormat: Text.PlainText
-            font.pixelSize: 18
+            font.pixelSize: 18 * ScreenAdapt.factor
             font.bold: true
             color: AppTheme.textColor
             Accessible.role: Accessible.Heading

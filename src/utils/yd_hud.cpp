@@ -156,7 +156,7 @@ void HudModel::showToast(const QString &text, int displaySeconds)
 
 void HudModel::showToastSerTXError()
 {
-    showToast(QStringLiteral("Tx") + Langs::text(u"sererror"));
+    showToast(Langs::joined({QStringLiteral("Tx"), Langs::text(u"sererror")}));
 }
 
 int HudModel::showLoadingFor(QObject *owner, int durationSeconds, const QString &text)

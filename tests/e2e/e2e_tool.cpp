@@ -12,6 +12,7 @@
 //   share PNG #RRGGBB  prints the share (0 to 1) of the picture's pixels that have exactly that colour
 //   ink PNG X Y W H    prints {"x", "y", "width", "height"} of the pixels of that rectangle that stand out
 //                      from its most frequent colour (its ground), or null when none does
+//   ground PNG X Y W H prints that ground colour as #rrggbb
 #include "common/database/app_database.h"
 #include "support/app_database_internals.h"
 #include "support/stock_fill.h"
@@ -347,18 +348,22 @@ int colourShare(const QStringList &args)
 // or a button, not the faint edge of a tinted ground.
 constexpr int kInkContrast = 64;
 
-int inkBox(const QStringList &args)
+// The picture and the rectangle of the arguments PNG X Y W H; an empty rectangle when they cannot be read.
+QRect pictureArea(const QStringList &args, QImage &picture)
 {
     if (args.size() != 5)
-        return fail(QStringLiteral("ink needs a picture and a rectangle"));
-    const QImage picture = QImage(args[0]).convertToFormat(QImage::Format_RGB32);
+        return {};
+    picture = QImage(args[0]).convertToFormat(QImage::Format_RGB32);
     int v[4] = {};
     bool ok = !picture.isNull();
     for (int i = 0; i < 4 && ok; ++i)
         v[i] = args[i + 1].toInt(&ok);
-    const QRect area = QRect(v[0], v[1], v[2], v[3]).intersected(picture.rect());
-    if (!ok || area.isEmpty())
-        return fail(QStringLiteral("cannot read ") + args[0] + QStringLiteral(" or the rectangle"));
+    return ok ? QRect(v[0], v[1], v[2], v[3]).intersected(picture.rect()) : QRect();
+}
+
+// The most frequent colour of the rectangle.
+QRgb groundOf(const QImage &picture, const QRect &area)
+{
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
@@ -373,6 +378,26 @@ int inkBox(const QStringList &args)
             ground = it.key();
         }
     }
+    return ground;
+}
+
+int groundColour(const QStringList &args)
+{
+    QImage picture;
+    const QRect area = pictureArea(args, picture);
+    if (area.isEmpty())
+        return fail(QStringLiteral("ground needs a picture and a rectangle inside it"));
+    std::printf("%s\n", qPrintable(QColor(groundOf(picture, area)).name()));
+    return 0;
+}
+
+int inkBox(const QStringList &args)
+{
+    QImage picture;
+    const QRect area = pictureArea(args, picture);
+    if (area.isEmpty())
+        return fail(QStringLiteral("ink needs a picture and a rectangle inside it"));
+    const QRgb ground = groundOf(picture, area);
     QRect ink;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
@@ -557,7 +582,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | tree | same | resize | clipboard | read-clipboard"));
+        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | ground | tree | same | resize | clipboard | read-clipboard"));
     const QString command = args.takeFirst();
     if (command == QLatin1String("seed"))
         return seed(args);
@@ -573,6 +598,8 @@ int main(int argc, char **argv)
         return colourShare(args);
     if (command == QLatin1String("ink"))
         return inkBox(args);
+    if (command == QLatin1String("ground"))
+        return groundColour(args);
     if (command == QLatin1String("tree"))
         return windowTree(args);
     if (command == QLatin1String("same"))

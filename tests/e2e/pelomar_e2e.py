@@ -653,6 +653,10 @@ class Session:
         box = json.loads(self.tool("ink", png, *rect, capture=True))
         return None if box is None else (box["x"], box["y"], box["width"], box["height"])
 
+    def ground(self, png, rect):
+        """The most frequent colour ("#rrggbb") of `rect` (x, y, width, height in the picture)."""
+        return self.tool("ground", png, *rect, capture=True).strip()
+
     def wait_colour(self, colour, share, step, timeout=15):
         """Takes pictures of the window until at least `share` of it is `colour`; returns the last one."""
         deadline = time.monotonic() + timeout

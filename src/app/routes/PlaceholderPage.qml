@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Pelomar
 
 // Stands for a screen that is not built yet.
 RoutePage {
@@ -9,7 +10,7 @@ RoutePage {
         anchors.centerIn: parent
         text: page.route
         textFormat: Text.PlainText
-        font.pixelSize: 18
+        font.pixelSize: 18 * ScreenAdapt.factor
         Accessible.name: text
     }
 }

@@ -15,8 +15,8 @@ Rectangle {
     readonly property real f: ScreenAdapt.factor
 
     width: 400 * f
-    height: Math.min(layout.implicitHeight + 40 * f, (Overlay.overlay ? Overlay.overlay.height : 700) - 48)
-    radius: 12
+    height: Math.min(layout.implicitHeight + 40 * f, (Overlay.overlay ? Overlay.overlay.height : 700 * content.f) - 48 * content.f)
+    radius: 12 * content.f
     color: AppTheme.colors.surfaceContainerHigh
 
     Flickable {
@@ -67,7 +67,7 @@ Rectangle {
                     flat: true
                     font.pixelSize: Math.round(14 * content.f)
                     font.capitalization: Font.MixedCase // file names as they are
-                    contentItem: Text {
+                    contentItem: ElideLabel {
                         text: fileButton.text
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle

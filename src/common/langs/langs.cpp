@@ -65,6 +65,24 @@ QString text(QStringView key, const QLocale &locale)
     return key.toString();
 }
 
+QString joined(const QStringList &parts, AppLang lang)
+{
+    QString out;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (lang == AppLang::En && !out.isEmpty() && !out.back().isSpace() && !part.front().isSpace())
+            out += u' ';
+        out += part;
+    }
+    return out;
+}
+
+QString joined(const QStringList &parts)
+{
+    return joined(parts, g_current);
+}
+
 QString text(QStringView key)
 {
     return text(key, g_current);

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,6 +20,12 @@ QString text(QStringView key, AppLang lang);
 // The lookup for a locale: the table "<language>_<country>", then the table of the language, then the
 // fallback zh_CN; a key that no table holds stands for itself.
 QString text(QStringView key, const QLocale &locale);
+
+// Texts made of several parts (translated texts, values) in the current language: Chinese runs them
+// together, English puts one space where two parts meet, unless one of them already has white space there.
+// Empty parts are left out.
+QString joined(const QStringList &parts);
+QString joined(const QStringList &parts, AppLang lang);
 
 AppLang current();
 void setCurrent(AppLang lang);
@@ -48,6 +55,7 @@ public:
     // it; the settings store the user's choice through GlobalService.changeLocale.
     Q_INVOKABLE void setLanguage(const QString &localeName);
     Q_INVOKABLE QString text(const QString &key) const { return Langs::text(key); }
+    Q_INVOKABLE QString join(const QStringList &parts) const { return Langs::joined(parts); }
 
 Q_SIGNALS:
     void languageChanged();

@@ -14,14 +14,14 @@ RoutePage {
     header: PageAppBar {
         page: page
         title: page.web ? page.web.title : ""
-        titlePixelSize: 16
+        titlePixelSize: 16 * ScreenAdapt.factor
 
         ToolButton {
             objectName: "webReload"
             visible: body.canReload
             text: "\uf064"
             font.family: RemixIcon.family
-            font.pixelSize: 22
+            font.pixelSize: 22 * ScreenAdapt.factor
             Accessible.name: qsTrId("refresh")
             Accessible.role: Accessible.Button
             Accessible.onPressAction: body.reload()

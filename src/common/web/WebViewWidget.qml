@@ -42,9 +42,9 @@ Item {
     ColumnLayout {
         objectName: "webFallback"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
+        width: Math.min(parent.width - 48 * ScreenAdapt.factor, 420 * ScreenAdapt.factor)
         visible: widget.page !== null && !widget.page.engineAvailable
-        spacing: 16
+        spacing: 16 * ScreenAdapt.factor
 
         Label {
             Layout.fillWidth: true

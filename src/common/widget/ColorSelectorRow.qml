@@ -17,15 +17,15 @@ Item {
 
     readonly property var names: ["hongse", "huangse", "lvse", "lanse", "morenyanse"]
 
-    implicitWidth: circles.implicitWidth + 32
-    implicitHeight: 36 + 24
+    implicitWidth: circles.implicitWidth + 32 * ScreenAdapt.factor
+    implicitHeight: 36 * ScreenAdapt.factor + 24 * ScreenAdapt.factor
 
     Component.onCompleted: _selectedColor = initialColor
 
     Row {
         id: circles
         anchors.centerIn: parent
-        spacing: 18
+        spacing: 18 * ScreenAdapt.factor
 
         Repeater {
             model: row.colors
@@ -40,8 +40,8 @@ Item {
                     row.colorSelected(circle.modelData)
                 }
 
-                width: 36
-                height: 36
+                width: 36 * ScreenAdapt.factor
+                height: 36 * ScreenAdapt.factor
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTrId(row.names[circle.index] ?? "morenyanse")
@@ -62,7 +62,7 @@ Item {
                     visible: circle.selected
                     text: RemixIcon.glyph(0xEB7B)
                     font.family: RemixIcon.family
-                    font.pixelSize: 22
+                    font.pixelSize: 22 * ScreenAdapt.factor
                     color: "white"
                     // White stays readable on the light circles too.
                     style: Text.Outline

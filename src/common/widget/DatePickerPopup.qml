@@ -35,11 +35,11 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     x: (parent.width - width) / 2
     y: (parent.height - height) / 2
-    width: Math.min(parent.width - 32, 340 * f)
+    width: Math.min(parent.width - 32 * picker.f, 340 * f)
     padding: 16 * f
     Overlay.modal: Rectangle { color: "#40000000" }
     background: Rectangle {
-        radius: 12
+        radius: 12 * picker.f
         color: AppTheme.colors.surfaceContainerHigh
     }
 
@@ -99,7 +99,7 @@ Popup {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: 4 * picker.f
 
                 TradeIconButton {
                     objectName: "datePickerPrevious"
@@ -167,8 +167,8 @@ Popup {
                 contentItem: Grid {
                     rows: 6
                     columns: 7
-                    rowSpacing: 2
-                    columnSpacing: 2
+                    rowSpacing: 2 * picker.f
+                    columnSpacing: 2 * picker.f
 
                     Repeater {
                         model: grid.source
@@ -187,7 +187,7 @@ Popup {
 
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                spacing: 4
+                spacing: 4 * picker.f
                 Button {
                     objectName: "datePickerCancel"
                     flat: true

@@ -4,6 +4,7 @@ import QtQuick.Templates as T
 import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
+import Pelomar
 
 // The ground of a Material flat button, for a control that is not a Button (a radio button or a check box
 // that looks like one): clear, or filled with `fill` and raised as a Material button is; a ripple on hover,
@@ -15,9 +16,9 @@ Rectangle {
     property bool underlined: false
     readonly property bool filled: fill.a > 0
 
-    implicitWidth: 64
+    implicitWidth: 64 * ScreenAdapt.factor
     implicitHeight: control.Material.buttonHeight
-    radius: 2
+    radius: 2 * ScreenAdapt.factor
     color: !filled ? "transparent" : control.enabled ? fill : control.Material.buttonDisabledColor
 
     layer.enabled: control.enabled && filled
@@ -26,11 +27,11 @@ Rectangle {
     }
 
     PaddedRectangle {
-        y: parent.height - 4
+        y: parent.height - 4 * ScreenAdapt.factor
         width: parent.width
-        height: 4
-        radius: 2
-        topPadding: -2
+        height: 4 * ScreenAdapt.factor
+        radius: 2 * ScreenAdapt.factor
+        topPadding: -2 * ScreenAdapt.factor
         clip: true
         visible: ground.underlined
         color: ground.control.checked && ground.control.enabled ? ground.control.Material.accentColor
@@ -38,7 +39,7 @@ Rectangle {
     }
 
     Ripple {
-        clipRadius: 2
+        clipRadius: 2 * ScreenAdapt.factor
         width: parent.width
         height: parent.height
         pressed: ground.control.pressed

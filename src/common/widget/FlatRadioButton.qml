@@ -25,10 +25,10 @@ T.RadioButton {
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
-    topInset: 6
-    bottomInset: 6
-    padding: 12
-    horizontalPadding: padding - 4
+    topInset: 6 * ScreenAdapt.factor
+    bottomInset: 6 * ScreenAdapt.factor
+    padding: 12 * ScreenAdapt.factor
+    horizontalPadding: padding - 4 * ScreenAdapt.factor
     // A button's weight; the text as typed.
     font.weight: Font.Medium
 
@@ -39,7 +39,7 @@ T.RadioButton {
     Accessible.onPressAction: choose()
     Accessible.onToggleAction: choose()
 
-    contentItem: Text {
+    contentItem: ElideLabel {
         text: button.text
         textFormat: Text.PlainText
         font: button.font

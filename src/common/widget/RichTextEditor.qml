@@ -39,7 +39,7 @@ TextEdit {
     color: AppTheme.textColor
     selectionColor: AppTheme.colors.primary
     selectedTextColor: AppTheme.colors.onPrimary
-    font.pixelSize: 15
+    font.pixelSize: 15 * ScreenAdapt.factor
     activeFocusOnTab: true
 
     Accessible.role: Accessible.EditableText
@@ -175,7 +175,7 @@ TextEdit {
 
     Component {
         id: menuComponent
-        Menu {
+        AppMenu {
             id: menu
             property string link: ""
             onClosed: editor.forceActiveFocus()

@@ -28,7 +28,7 @@ Rectangle {
 
     property Popup colorPopup: null
 
-    implicitHeight: 44
+    implicitHeight: 44 * ScreenAdapt.factor
     color: AppTheme.colors.surface
 
     component BarButton: ToolButton {
@@ -52,7 +52,7 @@ Rectangle {
         focusPolicy: Qt.TabFocus
         text: glyph
         font.family: RemixIcon.family
-        font.pixelSize: 20
+        font.pixelSize: 20 * ScreenAdapt.factor
         padding: 0
         contentItem: Label {
             text: button.glyph

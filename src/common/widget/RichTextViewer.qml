@@ -26,7 +26,7 @@ TextEdit {
     color: AppTheme.textColor
     selectionColor: AppTheme.colors.primary
     selectedTextColor: AppTheme.colors.onPrimary
-    font.pixelSize: 15
+    font.pixelSize: 15 * ScreenAdapt.factor
 
     Accessible.role: Accessible.StaticText
     // The text itself is read through the text interface; the name is its beginning.

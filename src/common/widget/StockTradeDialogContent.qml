@@ -23,9 +23,13 @@ Rectangle {
         return percent !== "" ? qsTrId(key) + ": " + percent : qsTrId(key)
     }
 
-    width: 380 * f
-    height: Math.min(layout.implicitHeight + 40 * f, (Overlay.overlay ? Overlay.overlay.height : 700) - 48)
-    radius: 12
+    // 380 wide, or wider (within the window) where the plan labels need more, as in English: the labels,
+    // the gaps, the margins and some room to spare.
+    readonly property real planWidth: planLead.implicitWidth + planBuyField.labelWidth + planSaleField.labelWidth
+                                      + (16 + 40 + 16 + 24) * f
+    width: Math.min(Math.max(380 * f, planWidth), (Overlay.overlay ? Overlay.overlay.width : 1000 * content.f) - 48 * f)
+    height: Math.min(layout.implicitHeight + 40 * f, (Overlay.overlay ? Overlay.overlay.height : 700 * content.f) - 48 * content.f)
+    radius: 12 * content.f
     color: AppTheme.colors.surfaceContainerHigh
 
     Flickable {
@@ -82,8 +86,8 @@ Rectangle {
                     font.pixelSize: 15 * content.f
                     Accessible.name: qsTrId("jiaoyiriqi") + " " + text
                     background: Rectangle {
-                        implicitHeight: 40
-                        radius: 4
+                        implicitHeight: 40 * content.f
+                        radius: 4 * content.f
                         color: "transparent"
                         border.width: 1
                         border.color: dateField.activeFocus ? content.red : AppTheme.hintColor
@@ -104,12 +108,12 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: AppTheme.textColor
                     Layout.alignment: Qt.AlignBottom
-                    bottomPadding: 10
+                    bottomPadding: 10 * content.f
                 }
                 TradeTextField {
                     objectName: "tradeOpenPrice"
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 4
+                    Layout.preferredWidth: 4 * content.f
                     label: qsTrId("jiage")
                     accessibleName: qsTrId("kaicang") + " " + qsTrId("jiage")
                     text: content.form ? content.form.openPrice : ""
@@ -118,7 +122,7 @@ Rectangle {
                 TradeTextField {
                     objectName: "tradeOpenShares"
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 3
+                    Layout.preferredWidth: 3 * content.f
                     label: qsTrId("gushu")
                     accessibleName: qsTrId("kaicang") + " " + qsTrId("gushu")
                     text: content.form ? content.form.openShares : ""
@@ -134,12 +138,12 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: AppTheme.textColor
                     Layout.alignment: Qt.AlignBottom
-                    bottomPadding: 10
+                    bottomPadding: 10 * content.f
                 }
                 TradeTextField {
                     objectName: "tradeClosePrice"
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 4
+                    Layout.preferredWidth: 4 * content.f
                     label: qsTrId("jiage")
                     accessibleName: qsTrId("pingcang") + " " + qsTrId("jiage")
                     text: content.form ? content.form.closePrice : ""
@@ -148,7 +152,7 @@ Rectangle {
                 TradeTextField {
                     objectName: "tradeCloseShares"
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 3
+                    Layout.preferredWidth: 3 * content.f
                     label: qsTrId("gushu")
                     accessibleName: qsTrId("pingcang") + " " + qsTrId("gushu")
                     text: content.form ? content.form.closeShares : ""
@@ -160,16 +164,19 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 8 * content.f
                 Label {
+                    id: planLead
                     text: qsTrId("jihua") + ": "
                     textFormat: Text.PlainText
                     color: AppTheme.textColor
                     Layout.alignment: Qt.AlignTop
-                    topPadding: 10
+                    topPadding: 10 * content.f
                 }
                 TradeTextField {
+                    id: planBuyField
                     objectName: "tradePlanBuy"
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 5
+                    Layout.minimumWidth: labelWidth + 8 * content.f
+                    Layout.preferredWidth: 5 * content.f
                     labelBelow: true
                     label: content.form ? content.planLabel(content.form.planBuyLabelKey, content.form.planBuyPercent) : ""
                     accessibleName: qsTrId("jihua") + " " + label
@@ -177,9 +184,11 @@ Rectangle {
                     onEdited: (t) => content.form.planBuyPrice = t
                 }
                 TradeTextField {
+                    id: planSaleField
                     objectName: "tradePlanSale"
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 4
+                    Layout.minimumWidth: labelWidth + 8 * content.f
+                    Layout.preferredWidth: 4 * content.f
                     labelBelow: true
                     label: content.form ? content.planLabel(content.form.planSaleLabelKey, content.form.planSalePercent) : ""
                     accessibleName: qsTrId("jihua") + " " + label
@@ -190,7 +199,7 @@ Rectangle {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: 2 * content.f
                 Label {
                     text: qsTrId("beizui")
                     textFormat: Text.PlainText
@@ -221,7 +230,7 @@ Rectangle {
 
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                spacing: 4
+                spacing: 4 * content.f
                 Button {
                     objectName: "tradeDialogCancel"
                     flat: true

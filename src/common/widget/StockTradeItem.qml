@@ -24,7 +24,7 @@ Rectangle {
     readonly property color rateColor: card.rateSign > 0 ? red : (card.rateSign < 0 ? green : grey)
 
     implicitHeight: row.implicitHeight + 24 * f
-    radius: 10
+    radius: 10 * item.f
     color: AppTheme.colors.surfaceContainerLow
     border.width: 1
     border.color: AppTheme.dividerColor
@@ -63,14 +63,14 @@ Rectangle {
                     color: item.typeColor
                     leftPadding: 6 * item.f
                     rightPadding: 6 * item.f
-                    topPadding: 2
-                    bottomPadding: 2
+                    topPadding: 2 * item.f
+                    bottomPadding: 2 * item.f
                     background: Rectangle {
-                        radius: 4
+                        radius: 4 * item.f
                         color: Qt.rgba(item.typeColor.r, item.typeColor.g, item.typeColor.b, 0.14)
                     }
                 }
-                Label {
+                ElideLabel {
                     objectName: "tradeStockTitle"
                     visible: item.card.hasStock
                     Layout.fillWidth: visible
@@ -156,7 +156,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     font.pixelSize: 12 * item.f
                     color: item.grey
-                    rightPadding: 4
+                    rightPadding: 4 * item.f
                 }
                 TradeIconButton {
                     objectName: "tradeEdit"

@@ -15,8 +15,8 @@ ToolButton {
     text: glyph
     font.family: RemixIcon.family
     font.pixelSize: glyphSize
-    implicitWidth: glyphSize + 14
-    implicitHeight: glyphSize + 14
+    implicitWidth: glyphSize + 14 * ScreenAdapt.factor
+    implicitHeight: glyphSize + 14 * ScreenAdapt.factor
     padding: 0
     contentItem: Label {
         text: button.glyph

@@ -8,7 +8,7 @@ Row {
     id: letters
     property string text
     property color color: AppTheme.mutedTextColor
-    property real pixelSize: 12
+    property real pixelSize: 12 * ScreenAdapt.factor
 
     Accessible.role: Accessible.StaticText
     Accessible.name: text

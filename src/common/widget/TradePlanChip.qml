@@ -14,7 +14,7 @@ Rectangle {
     implicitHeight: content.implicitHeight + 4 * f
     width: implicitWidth
     height: implicitHeight
-    radius: 4
+    radius: 4 * chip.f
     color: AppTheme.colors.surfaceContainerHighest
     Accessible.role: Accessible.StaticText
     Accessible.name: label + ": " + price

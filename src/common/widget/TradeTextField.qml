@@ -14,12 +14,15 @@ ColumnLayout {
     property bool numeric: true
     property bool labelBelow: false
     readonly property real f: ScreenAdapt.factor
+    // The width the label needs on one line.
+    readonly property real labelWidth: box.labelBelow ? below.implicitWidth : above.implicitWidth
 
     signal edited(string text)
 
-    spacing: 2
+    spacing: 2 * box.f
 
-    Label {
+    ElideLabel {
+        id: above
         visible: !box.labelBelow
         Layout.fillWidth: true
         text: box.label
@@ -34,12 +37,13 @@ ColumnLayout {
         selectByMouse: true
         inputMethodHints: box.numeric ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
         font.pixelSize: 14 * box.f
-        topPadding: 6
-        bottomPadding: 6
+        topPadding: 6 * box.f
+        bottomPadding: 6 * box.f
         Accessible.name: box.accessibleName
         onTextEdited: box.edited(text)
     }
-    Label {
+    ElideLabel {
+        id: below
         visible: box.labelBelow
         Layout.fillWidth: true
         text: box.label

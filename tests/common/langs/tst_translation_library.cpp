@@ -80,6 +80,42 @@ private Q_SLOTS:
         QCOMPARE(m, QStringLiteral("Your watch ACME at "));
     }
 
+    // Parts of a composed text meet with one space in English and with nothing in Chinese.
+    void joinedParts_data()
+    {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("text");
+        const int zh = int(AppLang::Zh);
+        const int en = int(AppLang::En);
+        const QStringList event{QStringLiteral("shijian"), QStringLiteral("jilu")};
+        const QStringList enter{QStringLiteral("qingshuru"), QStringLiteral("kaicang"), QStringLiteral("jiage")};
+        QTest::newRow("two keys, en") << en << event << QStringLiteral("Event Record");
+        QTest::newRow("two keys, zh") << zh << event << QStringLiteral("事件记录");
+        QTest::newRow("three keys, en") << en << enter << QStringLiteral("Please enter Open Price");
+        QTest::newRow("three keys, zh") << zh << enter << QStringLiteral("请输入开仓价格");
+        QTest::newRow("part ending in a space, en")
+            << en << QStringList{QStringLiteral("msgNiguanzhude"), QStringLiteral("ACME")}
+            << QStringLiteral("Your watch ACME");
+        QTest::newRow("part starting with a space, en")
+            << en << QStringList{QStringLiteral("ACME"), QStringLiteral("msgYu")} << QStringLiteral("ACME at ");
+        QTest::newRow("empty parts leave no space, en")
+            << en << QStringList{QString(), QStringLiteral("jilu"), QString()} << QStringLiteral("Record");
+    }
+    void joinedParts()
+    {
+        QFETCH(int, lang);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, text);
+        QStringList parts;
+        for (const QString &k : keys)
+            parts << (k.isEmpty() ? QString() : Langs::text(k, AppLang(lang)));
+        QCOMPARE(Langs::joined(parts, AppLang(lang)), text);
+        Langs::setCurrent(AppLang(lang));
+        QCOMPARE(Langs::joined(parts), text);
+        QCOMPARE(Lang::instance()->join(parts), text);
+    }
+
     void longTextsHaveTheirStructure()
     {
         for (AppLang lang : {AppLang::Zh, AppLang::En}) {

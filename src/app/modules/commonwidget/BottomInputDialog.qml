@@ -15,8 +15,8 @@ Rectangle {
     readonly property alias text: field.text
     readonly property int count: TextLimit.length(field.text)
 
-    implicitHeight: 156
-    implicitWidth: 375
+    implicitHeight: 156 * ScreenAdapt.factor
+    implicitWidth: 375 * ScreenAdapt.factor
     color: AppTheme.colors.surface
 
     function save() {
@@ -26,13 +26,13 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
+        anchors.margins: 12 * ScreenAdapt.factor
+        spacing: 8 * ScreenAdapt.factor
 
         ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 2
+            spacing: 2 * ScreenAdapt.factor
 
             ScrollView {
                 Layout.fillWidth: true
@@ -49,7 +49,7 @@ Rectangle {
                         color: "transparent"
                         border.width: field.activeFocus ? 2 : 1
                         border.color: field.activeFocus ? field.palette.highlight : "#9E9E9E"
-                        radius: 4
+                        radius: 4 * ScreenAdapt.factor
                     }
                     // What was held before the last edit: a character typed or pasted past the limit is
                     // refused, and the text already there stays as it is.
@@ -70,7 +70,7 @@ Rectangle {
                 objectName: "bottomInputCounter"
                 Layout.alignment: Qt.AlignRight
                 text: dialog.count + "/" + dialog.maxLength
-                font.pixelSize: 12
+                font.pixelSize: 12 * ScreenAdapt.factor
                 color: "#9E9E9E"
             }
         }

@@ -38,11 +38,11 @@ Item {
         color: "#E53935"
         Label {
             anchors.right: parent.right
-            anchors.rightMargin: 20
+            anchors.rightMargin: 20 * ScreenAdapt.factor
             anchors.verticalCenter: parent.verticalCenter
             text: "\uec2a"
             font.family: RemixIcon.family
-            font.pixelSize: 24
+            font.pixelSize: 24 * ScreenAdapt.factor
             color: "white"
             Accessible.ignored: true
         }

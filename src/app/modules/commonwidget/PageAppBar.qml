@@ -20,7 +20,7 @@ ToolBar {
         AppNavigator.back()
     }
 
-    implicitHeight: 56
+    implicitHeight: 56 * ScreenAdapt.factor
     Material.background: AppTheme.colors.surface
     Material.foreground: AppTheme.appBarTitleColor
     Material.elevation: 0
@@ -33,7 +33,7 @@ ToolBar {
         visible: AppNavigator.depth > 1
         text: "\uea64"
         font.family: RemixIcon.family
-        font.pixelSize: 24
+        font.pixelSize: 24 * ScreenAdapt.factor
         Accessible.name: qsTrId("back")
         Accessible.role: Accessible.Button
         Accessible.onPressAction: bar.goBack()
@@ -43,7 +43,7 @@ ToolBar {
     AppBarTitle {
         objectName: "appBarTitle"
         anchors.centerIn: parent
-        width: Math.max(0, parent.width - 2 * Math.max(backButton.width, actionRow.width) - 16)
+        width: Math.max(0, parent.width - 2 * Math.max(backButton.width, actionRow.width) - 16 * ScreenAdapt.factor)
         text: bar.title
         font.pixelSize: bar.titlePixelSize
     }

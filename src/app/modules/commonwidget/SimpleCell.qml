@@ -24,9 +24,9 @@ ItemDelegate {
 
     readonly property string trailingKind: trailing ? "view" : (arrow ? "arrow" : (check ? "check" : "none"))
 
-    horizontalPadding: 16
-    rightPadding: trailingSlot.children.length > 0 ? horizontalPadding + trailingSlot.width + 6 : horizontalPadding
-    verticalPadding: 12
+    horizontalPadding: 16 * ScreenAdapt.factor
+    rightPadding: trailingSlot.children.length > 0 ? horizontalPadding + trailingSlot.width + 6 * ScreenAdapt.factor : horizontalPadding
+    verticalPadding: 12 * ScreenAdapt.factor
     Accessible.name: value.length > 0 ? title + " " + value : title
     Accessible.onPressAction: cell.tapped()
     onClicked: cell.tapped()
@@ -47,10 +47,10 @@ ItemDelegate {
         spacing: 0
 
         ColumnLayout {
-            spacing: 2
+            spacing: 2 * ScreenAdapt.factor
             Layout.fillWidth: true
 
-            Label {
+            ElideLabel {
                 objectName: "cellTitle"
                 text: cell.title
                 color: AppTheme.colors.onSurface
@@ -63,7 +63,7 @@ ItemDelegate {
                 visible: cell.subtitle.length > 0
                 text: cell.subtitle
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: 12 * ScreenAdapt.factor
                 color: cell.outlineColor
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -86,14 +86,14 @@ ItemDelegate {
             visible: cell.trailingKind === "arrow"
             text: "\uea6e"
             font.family: RemixIcon.family
-            font.pixelSize: 16
+            font.pixelSize: 16 * ScreenAdapt.factor
         }
         Label {
             objectName: "cellCheck"
             visible: cell.trailingKind === "check"
             text: "\ueb7b"
             font.family: RemixIcon.family
-            font.pixelSize: 20
+            font.pixelSize: 20 * ScreenAdapt.factor
         }
     }
 }

@@ -32,7 +32,7 @@ AbstractButton {
     contentItem: Label {
         text: action.iconGlyph
         font.family: RemixIcon.family
-        font.pixelSize: 28
+        font.pixelSize: 28 * ScreenAdapt.factor
         color: "white"
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -10,9 +10,9 @@ TextField {
     signal clearRequested()
     signal searchRequested()
 
-    implicitHeight: 44
-    leftPadding: 36
-    rightPadding: queryText.length > 0 ? trailingRow.width + 12 : 16
+    implicitHeight: 44 * ScreenAdapt.factor
+    leftPadding: 36 * ScreenAdapt.factor
+    rightPadding: queryText.length > 0 ? trailingRow.width + 12 * ScreenAdapt.factor : 16 * ScreenAdapt.factor
     verticalAlignment: TextInput.AlignVCenter
     Accessible.name: placeholderText
 
@@ -25,11 +25,11 @@ TextField {
 
     Label {
         anchors.left: parent.left
-        anchors.leftMargin: 12
+        anchors.leftMargin: 12 * ScreenAdapt.factor
         anchors.verticalCenter: parent.verticalCenter
         text: "\uf0d1"
         font.family: RemixIcon.family
-        font.pixelSize: 18
+        font.pixelSize: 18 * ScreenAdapt.factor
         color: "#9E9E9E"
         Accessible.ignored: true
     }
@@ -38,19 +38,19 @@ TextField {
         id: trailingRow
         objectName: "searchTrailing"
         anchors.right: parent.right
-        anchors.rightMargin: 6
+        anchors.rightMargin: 6 * ScreenAdapt.factor
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: 4 * ScreenAdapt.factor
         visible: field.queryText.length > 0
 
         ToolButton {
             objectName: "searchClear"
             anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: 32
-            implicitHeight: 32
+            implicitWidth: 32 * ScreenAdapt.factor
+            implicitHeight: 32 * ScreenAdapt.factor
             text: "\ueb99"
             font.family: RemixIcon.family
-            font.pixelSize: 18
+            font.pixelSize: 18 * ScreenAdapt.factor
             Accessible.name: qsTrId("qingkong")
             onClicked: field.clearRequested()
             Accessible.onPressAction: field.clearRequested()
@@ -58,7 +58,7 @@ TextField {
         Button {
             objectName: "searchButton"
             anchors.verticalCenter: parent.verticalCenter
-            implicitHeight: 32
+            implicitHeight: 32 * ScreenAdapt.factor
             topInset: 0
             bottomInset: 0
             highlighted: true

@@ -18,7 +18,7 @@ ToolBar {
         AppNavigator.back()
     }
 
-    height: 56
+    height: 56 * ScreenAdapt.factor
     background: Rectangle { color: AppTheme.colors.surface }
 
     RowLayout {
@@ -28,10 +28,10 @@ ToolBar {
         ToolButton {
             objectName: "appBarBack"
             visible: bar.showBack
-            Layout.preferredWidth: 48
+            Layout.preferredWidth: 48 * ScreenAdapt.factor
             text: "\uea60"
             font.family: RemixIcon.family
-            font.pixelSize: 22
+            font.pixelSize: 22 * ScreenAdapt.factor
             Accessible.name: qsTrId("back")
             onClicked: bar.goBack()
             Accessible.onPressAction: bar.goBack()
@@ -44,7 +44,7 @@ ToolBar {
         }
         Row {
             id: trailing
-            Layout.minimumWidth: 48
+            Layout.minimumWidth: 48 * ScreenAdapt.factor
             Layout.fillHeight: true
             layoutDirection: Qt.RightToLeft
         }

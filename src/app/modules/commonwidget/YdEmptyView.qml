@@ -7,7 +7,7 @@ Item {
     id: empty
     property string text
     property string icon: "\uee4f" // inbox
-    property real iconSize: 80
+    property real iconSize: 80 * ScreenAdapt.factor
     property color color: "#9E9E9E"
 
     Accessible.role: Accessible.StaticText
@@ -15,7 +15,7 @@ Item {
 
     Column {
         anchors.centerIn: parent
-        spacing: 8
+        spacing: 8 * ScreenAdapt.factor
 
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -30,7 +30,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: empty.text
             textFormat: Text.PlainText
-            font.pixelSize: 18
+            font.pixelSize: 18 * ScreenAdapt.factor
             color: "#616161"
             Accessible.ignored: true // the view itself carries the text
         }

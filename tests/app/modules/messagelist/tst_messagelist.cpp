@@ -126,9 +126,9 @@ private Q_SLOTS:
             << zh << qint64(1) << qint64(1) << true << QStringLiteral("最新价9.8") << QStringLiteral("价格:满足B")
             << QStringLiteral("你关注的X(sh600000) 于 2026-03-04 09:05:07 达到9.8, 低于买入目标价格10了。");
         QTest::newRow("price buy, en")
-            << en << qint64(1) << qint64(1) << true << QStringLiteral("Latest9.8") << QStringLiteral("Price:MeetB")
+            << en << qint64(1) << qint64(1) << true << QStringLiteral("Latest 9.8") << QStringLiteral("Price:MeetB")
             << QStringLiteral("Your watch X(sh600000) at 2026-03-04 09:05:07 reached 9.8, below the buy target "
-                              "Price10.");
+                              "Price 10.");
         QTest::newRow("pe sell, zh")
             << zh << qint64(3) << qint64(2) << true << QStringLiteral("市盈(TTM)9.8") << QStringLiteral("市盈:满足S")
             << QStringLiteral("你关注的X(sh600000) 于 2026-03-04 09:05:07 达到9.8, 高于卖出目标市盈(TTM)10了。");
@@ -136,10 +136,10 @@ private Q_SLOTS:
             << zh << qint64(2) << qint64(2) << false << QStringLiteral("市值") << QStringLiteral("市值:满足S")
             << QStringLiteral("你关注的X(sh600000) 于 2026-03-04 09:05:07 达到, 高于卖出目标市值10了。");
         QTest::newRow("unknown kind counts as P/E label, en")
-            << en << qint64(7) << qint64(1) << true << QStringLiteral("P/E(TTM)9.8")
+            << en << qint64(7) << qint64(1) << true << QStringLiteral("P/E(TTM) 9.8")
             << QStringLiteral("P/E(TTM):MeetB")
             << QStringLiteral("Your watch X(sh600000) at 2026-03-04 09:05:07 reached 9.8, below the buy target "
-                              "P/E(TTM)10.");
+                              "P/E(TTM) 10.");
     }
     void texts()
     {

@@ -1244,6 +1244,44 @@ private Q_SLOTS:
         QCOMPARE(StockeditRules::plannedYieldLine(QStringLiteral("收益率"), y), line);
     }
 
+    // The plan head shows one line per value kind; a line's runs put its text back together unchanged (its
+    // spaces and "/" included), with B and S as runs of their own.
+    void conditionLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("three kinds") << QStringLiteral("价格:满足B\n市值:满足S\n市盈:临近BS")
+                                     << QStringList{"价格:满足B", "市值:满足S", "市盈:临近BS"}
+                                     << QStringList{"价格:满足|B", "市值:满足|S", "市盈:临近|B|S"};
+        QTest::newRow("English spacing") << QStringLiteral("P/E:Near BS")
+                                         << QStringList{"P/E:Near BS"} << QStringList{"P/E:Near |B|S"};
+        QTest::newRow("empty lines dropped") << QStringLiteral("\nPrice:MeetB\n\n")
+                                             << QStringList{"Price:MeetB"} << QStringList{"Price:Meet|B"};
+        QTest::newRow("nothing") << QString() << QStringList{} << QStringList{};
+    }
+    void conditionLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, runs);
+        QStringList gotLines;
+        QStringList gotRuns;
+        for (const QVariant &l : StockeditRules::conditionLines(text)) {
+            gotLines << l.toMap().value(QStringLiteral("text")).toString();
+            QStringList parts;
+            for (const QVariant &r : l.toMap().value(QStringLiteral("runs")).toList()) {
+                const QVariantMap run = r.toMap();
+                const QString t = run.value(QStringLiteral("text")).toString();
+                QCOMPARE(run.value(QStringLiteral("letter")).toString(), t == u"B" || t == u"S" ? t : QString());
+                parts << t;
+            }
+            gotRuns << parts.join(u'|');
+        }
+        QCOMPARE(gotLines, lines);
+        QCOMPARE(gotRuns, runs);
+    }
+
     void holding_data()
     {
         QTest::addColumn<QString>("cost");
@@ -1290,13 +1328,14 @@ private Q_SLOTS:
         QCOMPARE(c->cardTotalMarketCap(), QStringLiteral("--"));
         QCOMPARE(c->cardPbRatio(), QStringLiteral("--"));
         QCOMPARE(c->quoteTotalMarketCap(), QStringLiteral("0"));
-        // A buy point above the price is met at once; the head's letters come out one by one.
+        // A buy point above the price is met at once; the head's line ends in the letter.
         c->setPPriceBuy(QStringLiteral("10.1"));
         QVERIFY(c->conditionText().contains(u'B'));
-        bool letter = false;
-        for (const QVariant &ch : c->conditionChars())
-            letter = letter || ch.toMap().value(QStringLiteral("letter")).toString() == u"B";
-        QVERIFY(letter);
+        const QVariantList lines = c->conditionLines();
+        QCOMPARE(lines.size(), 1);
+        const QVariantList runs = lines[0].toMap().value(QStringLiteral("runs")).toList();
+        QVERIFY(!runs.isEmpty());
+        QCOMPARE(runs.last().toMap().value(QStringLiteral("letter")).toString(), QStringLiteral("B"));
         QCOMPARE(c->priceBuyLabel(), Langs::text(u"buy") + QStringLiteral(": 1.0%"));
         // The market value of 0 gives no finite distance: no percentage.
         c->setPMarketCapBuy(QStringLiteral("5"));

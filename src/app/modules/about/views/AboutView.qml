@@ -58,7 +58,7 @@ RoutePage {
                 Layout.fillWidth: true
                 title: qsTrId("kaiyuandizhi")
                 arrow: true
-                cornerRadius: 8
+                cornerRadius: 8 * page.s
                 onTapped: page.about.toGithub()
             }
             KSpaceH { space: 1 }
@@ -67,7 +67,7 @@ RoutePage {
                 Layout.fillWidth: true
                 title: qsTrId("yijianfankui")
                 arrow: true
-                cornerRadius: 8
+                cornerRadius: 8 * page.s
                 onTapped: page.about.toFeedback()
             }
         }

@@ -22,7 +22,7 @@ Rectangle {
 
     width: 340 * f
     height: layout.implicitHeight + 40 * f
-    radius: 12
+    radius: 12 * content.f
     color: AppTheme.colors.surfaceContainerHigh
 
     ColumnLayout {

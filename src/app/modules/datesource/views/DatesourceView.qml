@@ -47,7 +47,7 @@ RoutePage {
             width: flick.width - 32 * page.f
             spacing: 8 * page.f
 
-            Label {
+            ElideLabel {
                 objectName: "datesourceHead"
                 Layout.fillWidth: true
                 text: qsTrId("shujuyuan") + "：" + (page.sources ? page.sources.selectedName : "")
@@ -156,7 +156,7 @@ RoutePage {
                             acceptedButtons: Qt.RightButton
                             onTapped: rowMenu.popup()
                         }
-                        Menu {
+                        AppMenu {
                             id: rowMenu
                             objectName: "datesourceRowMenu"
                             MenuItem {

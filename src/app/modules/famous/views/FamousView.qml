@@ -32,7 +32,7 @@ RoutePage {
             objectName: "famousInfo"
             text: "\uee59"
             font.family: RemixIcon.family
-            font.pixelSize: 22
+            font.pixelSize: 22 * ScreenAdapt.factor
             // The notice's own title, the same in both languages.
             ToolTip.visible: hovered
             ToolTip.text: "此数据仅存设备"
@@ -74,7 +74,7 @@ RoutePage {
                 id: cell
                 objectName: "famousRow"
                 width: row.width
-                padding: 14
+                padding: 14 * ScreenAdapt.factor
                 Accessible.name: row.modelData.text
                 Accessible.description: row.chosen ? "\u2713" : ""
                 onClicked: if (!row.paneOpen) page.famous.select(row.modelData.key)
@@ -93,11 +93,11 @@ RoutePage {
                 }
                 background: Rectangle { color: AppTheme.colors.surfaceContainerLow }
                 contentItem: RowLayout {
-                    spacing: 12
+                    spacing: 12 * ScreenAdapt.factor
                     Label {
                         text: row.chosen ? "\uf04f" : "\uf050"
                         font.family: RemixIcon.family
-                        font.pixelSize: 20
+                        font.pixelSize: 20 * ScreenAdapt.factor
                         color: row.chosen ? "#E53935" : "#9E9E9E"
                         Accessible.ignored: true
                     }
@@ -112,7 +112,7 @@ RoutePage {
                     Label {
                         text: "\uf38f"
                         font.family: RemixIcon.family
-                        font.pixelSize: 20
+                        font.pixelSize: 20 * ScreenAdapt.factor
                         color: AppTheme.hintColor
                         Accessible.ignored: true
                         // Dragging the handle moves the row by whole rows.
@@ -139,12 +139,12 @@ RoutePage {
         objectName: "famousAdd"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
-        width: 56
-        height: 56
+        anchors.margins: 24 * ScreenAdapt.factor
+        width: 56 * ScreenAdapt.factor
+        height: 56 * ScreenAdapt.factor
         text: "\uea13"
         font.family: RemixIcon.family
-        font.pixelSize: 36
+        font.pixelSize: 36 * ScreenAdapt.factor
         highlighted: true
         Accessible.name: qsTrId("tianjiamingyan")
         Accessible.onPressAction: page.openAdd()

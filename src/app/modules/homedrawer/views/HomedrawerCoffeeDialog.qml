@@ -13,23 +13,23 @@ Rectangle {
     readonly property Item host: Overlay.overlay
     readonly property real side: Math.min(0.6 * (host ? host.width : 360), 0.45 * (host ? host.height : 640), 280)
 
-    width: Math.min(340, host ? host.width - 48 : 340)
-    height: layout.implicitHeight + 40
-    radius: 12
+    width: Math.min(340 * content.f, host ? host.width - 48 * content.f : 340 * content.f)
+    height: layout.implicitHeight + 40 * content.f
+    radius: 12 * content.f
     color: AppTheme.colors.surfaceContainerHigh
 
     ColumnLayout {
         id: layout
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 12
+        anchors.margins: 20 * content.f
+        spacing: 12 * content.f
         Label {
             Layout.fillWidth: true
             text: qsTrId("qinghekafei")
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             font.bold: true
-            font.pixelSize: 18
+            font.pixelSize: 18 * content.f
             color: AppTheme.textColor
             Accessible.role: Accessible.Heading
             Accessible.name: text

@@ -43,7 +43,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: saying.text
                 Accessible.onPressAction: drawerPage.openRequested("/famous")
-                Text {
+                ElideLabel {
                     id: saying
                     objectName: "drawerSaying"
                     anchors.fill: parent
@@ -56,9 +56,9 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 24
+                    font.pixelSize: 24 * drawerPage.f
                     fontSizeMode: Text.Fit
-                    minimumPixelSize: 18
+                    minimumPixelSize: 18 * drawerPage.f
                     maximumLineCount: 4
                     elide: Text.ElideRight
                     Accessible.ignored: true
@@ -104,9 +104,9 @@ Item {
                 Rectangle {
                     objectName: "drawerLofDot"
                     visible: LofService.hasArbitrage
-                    width: 8
-                    height: 8
-                    radius: 4
+                    width: 8 * drawerPage.f
+                    height: 8 * drawerPage.f
+                    radius: 4 * drawerPage.f
                     color: "#E53935"
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     Accessible.role: Accessible.Indicator

@@ -97,7 +97,7 @@ SlidableRow {
             anchors.rightMargin: 12 * cell.s
             anchors.topMargin: 4 * cell.s
             anchors.bottomMargin: 4 * cell.s
-            radius: 8
+            radius: 8 * cell.s
             color: AppTheme.colors.surfaceContainerLow
             border.width: 1
             border.color: cell.selected ? "#E53935" : AppTheme.colors.outlineVariant

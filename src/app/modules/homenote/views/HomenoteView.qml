@@ -88,7 +88,7 @@ RoutePage {
         // The header floats above the list: it scrolls away with it and comes back as soon as the list is
         // scrolled towards its top.
         topMargin: headerBar.height
-        bottomMargin: 60 + 16 + 28
+        bottomMargin: 60 * page.s + 16 * page.s + 28 * page.s
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         ScrollBar.vertical: ScrollBar { topPadding: headerBar.height + headerBar.y }
@@ -155,7 +155,7 @@ RoutePage {
                 onClicked: modeMenu.open()
                 Accessible.onPressAction: modeMenu.open()
                 contentItem: Row {
-                    spacing: 2
+                    spacing: 2 * page.s
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, modeButton.availableWidth - 18 * page.s)
@@ -239,7 +239,7 @@ RoutePage {
                 Accessible.name: qsTrId("search")
                 onTextEdited: page.notes.filterItems(text)
                 background: Rectangle {
-                    radius: 6
+                    radius: 6 * page.s
                     color: "transparent"
                     border.width: search.activeFocus ? 2 : 1
                     border.color: search.activeFocus ? "#E53935" : AppTheme.colors.outline
@@ -345,7 +345,7 @@ RoutePage {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.top: headerBar.bottom
-        anchors.bottomMargin: 60
+        anchors.bottomMargin: 60 * page.s
         text: qsTrId("noData")
         TapHandler {
             onTapped: if (page.notes) page.notes.cancelUIoP()

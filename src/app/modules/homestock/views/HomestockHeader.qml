@@ -77,15 +77,17 @@ Rectangle {
                 onClicked: modeMenu.open()
                 Accessible.onPressAction: modeMenu.open()
                 contentItem: Row {
-                    spacing: 2
-                    Label {
+                    spacing: 2 * header.s
+                    FitLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, modeButton.availableWidth - 18 * header.s)
+                        height: modeButton.availableHeight
+                        verticalAlignment: Text.AlignVCenter
                         text: modeButton.text
-                        textFormat: Text.PlainText
-                        fontSizeMode: Text.HorizontalFit
-                        minimumPixelSize: 9
+                        maximumLineCount: 2
+                        minimumPixelSize: 11 * header.s
                         font.pixelSize: 14 * header.s
+                        lineHeight: 0.9
                         color: header.textColor
                     }
                     Label {
@@ -98,7 +100,7 @@ Rectangle {
                 }
                 LazyPopup {
                     id: modeMenu
-                    Menu {
+                    AppMenu {
                         y: modeButton.height
                         Repeater {
                             model: header.stock ? header.stock.orderOptions : []
@@ -135,7 +137,7 @@ Rectangle {
                 Accessible.name: qsTrId("search")
                 onTextEdited: header.stock.filterItems(text)
                 background: Rectangle {
-                    radius: 6
+                    radius: 6 * header.s
                     color: "transparent"
                     border.width: search.activeFocus ? 2 : 1
                     border.color: search.activeFocus ? header.red : AppTheme.colors.outline
@@ -172,7 +174,7 @@ Rectangle {
             Rectangle {
                 Layout.preferredHeight: 44 * header.s
                 Layout.preferredWidth: sortRow.implicitWidth
-                radius: 6
+                radius: 6 * header.s
                 color: "transparent"
                 border.width: 1
                 border.color: AppTheme.colors.outline
@@ -189,19 +191,22 @@ Rectangle {
                         Accessible.name: text
                         onClicked: sortMenu.open()
                         Accessible.onPressAction: sortMenu.open()
-                        contentItem: Label {
+                        leftPadding: 4 * header.s
+                        rightPadding: 4 * header.s
+                        contentItem: FitLabel {
+                            objectName: "sortSelectorText"
                             text: sortButton.text
-                            textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 9
+                            maximumLineCount: 2
+                            minimumPixelSize: 11 * header.s
                             font.pixelSize: 14 * header.s
+                            lineHeight: 0.9
                             color: header.textColor
                         }
                         LazyPopup {
                             id: sortMenu
-                            Menu {
+                            AppMenu {
                                 y: sortButton.height
                                 Repeater {
                                     model: header.stock ? header.stock.sortOptions : []
@@ -225,7 +230,7 @@ Rectangle {
                     }
                     Rectangle {
                         width: 1
-                        height: parent.height - 16
+                        height: parent.height - 16 * header.s
                         anchors.verticalCenter: parent.verticalCenter
                         color: AppTheme.dividerColor
                     }
@@ -389,13 +394,13 @@ Rectangle {
                     }
                     Rectangle {
                         visible: tagEntry.lit
-                        width: 8
-                        height: 2
+                        width: 8 * header.s
+                        height: 2 * header.s
                         radius: 1
                         color: header.faded(header.textColor, 0.8)
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 4
+                        anchors.bottomMargin: 4 * header.s
                     }
                 }
                 NumberAnimation {

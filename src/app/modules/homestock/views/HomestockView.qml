@@ -123,12 +123,12 @@ RoutePage {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: page.stock ? String(page.stock.unreadCount) : ""
                     visible: page.stock !== null && page.stock.showMessageDot
-                    width: 8
-                    height: 8
-                    radius: 4
+                    width: 8 * page.s
+                    height: 8 * page.s
+                    radius: 4 * page.s
                     color: page.red
-                    x: parent.width - width - 12
-                    y: 12
+                    x: parent.width - width - 12 * page.s
+                    y: 12 * page.s
                 }
             }
             ToolButton {
@@ -151,7 +151,7 @@ RoutePage {
         // The header floats above the list: it scrolls away with it and comes back as soon as the list is
         // scrolled towards its top.
         topMargin: headerView.height
-        bottomMargin: 60 + 16 + 28
+        bottomMargin: 60 * page.s + 16 * page.s + 28 * page.s
         boundsBehavior: Flickable.StopAtBounds
         // Rows scrolled out are kept and given the next row's data instead of being built anew.
         reuseItems: true
@@ -212,7 +212,7 @@ RoutePage {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.top: headerView.bottom
-        anchors.bottomMargin: 60
+        anchors.bottomMargin: 60 * page.s
         text: qsTrId("noData")
         TapHandler {
             onTapped: if (page.stock) page.stock.cancelUIoP()
@@ -245,7 +245,7 @@ RoutePage {
         Drawer {
             objectName: "homeDrawer"
             edge: Qt.LeftEdge
-            width: Math.min(page.width * 0.8, 320)
+            width: Math.min(page.width * 0.8, 320 * page.s)
             height: page.height
             HomedrawerPage {
                 anchors.fill: parent

@@ -60,13 +60,13 @@ Popup {
     Overlay.modal: DimMask {}
     width: parent ? parent.width : 0
     height: parent ? Math.min(parent.height / 2, implicitHeight) : 0
-    implicitHeight: 48 * s + Math.max(list.contentHeight, 96 * s) + 16
+    implicitHeight: 48 * s + Math.max(list.contentHeight, 96 * s) + 16 * manager.s
     y: parent ? parent.height - height : 0
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
         color: AppTheme.colors.surface
-        radius: 12
+        radius: 12 * manager.s
     }
 
     ColumnLayout {
@@ -89,7 +89,7 @@ Popup {
             Label {
                 Layout.fillWidth: true
                 // "Manage" and "Tag" need a blank between them; the Chinese words join.
-                text: qsTrId("guanli") + (Lang.code === "en" ? " " : "") + qsTrId("biaoqian")
+                text: Lang.join([qsTrId("guanli"), qsTrId("biaoqian")])
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 17 * manager.s
                 font.weight: Font.Medium
@@ -146,8 +146,8 @@ Popup {
 
                             RowLayout {
                                 anchors.fill: parent
-                                anchors.leftMargin: 4
-                                anchors.rightMargin: 4
+                                anchors.leftMargin: 4 * manager.s
+                                anchors.rightMargin: 4 * manager.s
                                 ToolButton {
                                     objectName: "tagDelete"
                                     text: "\uee56"
@@ -233,10 +233,10 @@ Popup {
         closePolicy: Popup.CloseOnEscape
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 3 : 0
-        width: Math.min(parent ? parent.width - 48 : 320, 360)
-        padding: 20
+        width: Math.min(parent ? parent.width - 48 * manager.s : 320 * manager.s, 360 * manager.s)
+        padding: 20 * manager.s
         background: Rectangle {
-            radius: 12
+            radius: 12 * manager.s
             color: AppTheme.colors.surface
         }
         onOpened: {
@@ -253,12 +253,12 @@ Popup {
         ColumnLayout {
             id: createColumn
             anchors.fill: parent
-            spacing: 16
+            spacing: 16 * manager.s
             Label {
                 Layout.fillWidth: true
                 text: qsTrId("xingjianbiaoqian")
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 17
+                font.pixelSize: 17 * manager.s
                 font.weight: Font.Medium
             }
             TextField {

@@ -48,7 +48,7 @@ QString msgTitleName(const MessageItem &message)
 QString msgTitleValue(const MessageItem &message)
 {
     const QString label = message.condKind == 1 ? tr("zuixinjia") : condLabel(message);
-    return label + valueOrNothing(message.currentValue);
+    return Langs::joined({label, valueOrNothing(message.currentValue)});
 }
 
 QString msgConditionTag(const MessageItem &message)
@@ -65,8 +65,8 @@ QString msgContent(const MessageItem &message)
     const QString created = message.createdAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString phrase = message.msgType == 1 ? tr("msgDiyuMairuMubiao") : tr("msgGaoyuMaichuMubiao");
     return tr("msgNiguanzhude") + msgTitleName(message) + tr("msgYu") + created + tr("msgDadao")
-           + valueOrNothing(message.currentValue) + QStringLiteral(", ") + phrase + condLabel(message)
-           + valueOrNothing(message.targetValue) + tr("msgLe");
+           + valueOrNothing(message.currentValue) + QStringLiteral(", ") + phrase
+           + Langs::joined({condLabel(message), valueOrNothing(message.targetValue)}) + tr("msgLe");
 }
 
 QString buildConditionLetterSpan(QChar character)

@@ -17,7 +17,7 @@ RoutePage {
             height: parent.height
             text: "\uf0e6"
             font.family: RemixIcon.family
-            font.pixelSize: 22
+            font.pixelSize: 22 * ScreenAdapt.factor
             ToolTip.text: qsTrId("xiaoxishezhi")
             ToolTip.visible: hovered
             Accessible.name: qsTrId("xiaoxishezhi")
@@ -29,7 +29,7 @@ RoutePage {
             height: parent.height
             text: "\uee59"
             font.family: RemixIcon.family
-            font.pixelSize: 22
+            font.pixelSize: 22 * ScreenAdapt.factor
             ToolTip.text: qsTrId("xiaoxishuomingtitle")
             ToolTip.visible: hovered
             Accessible.name: qsTrId("xiaoxishuomingtitle")
@@ -49,18 +49,18 @@ RoutePage {
         Pane {
             id: info
             property int dialogId: 0
-            property real dialogWidth: 320
-            property real textHeight: 300
+            property real dialogWidth: 320 * ScreenAdapt.factor
+            property real textHeight: 300 * ScreenAdapt.factor
             width: dialogWidth
-            padding: 20
+            padding: 20 * ScreenAdapt.factor
             background: Rectangle { radius: 12; color: AppTheme.colors.surfaceContainerHigh }
             ColumnLayout {
                 anchors.fill: parent
-                spacing: 12
+                spacing: 12 * ScreenAdapt.factor
                 Label {
                     text: qsTrId("xiaoxishuomingtitle")
                     textFormat: Text.PlainText
-                    font.pixelSize: 18
+                    font.pixelSize: 18 * ScreenAdapt.factor
                     font.bold: true
                     color: AppTheme.colors.onSurface
                     Layout.fillWidth: true
@@ -108,8 +108,8 @@ RoutePage {
         clip: true
         model: page.list ? page.list.messages : null
         visible: count > 0
-        topMargin: 4
-        bottomMargin: 16
+        topMargin: 4 * ScreenAdapt.factor
+        bottomMargin: 16 * ScreenAdapt.factor
         Accessible.role: Accessible.List
         Accessible.name: qsTrId("xiaoxi")
 
@@ -132,56 +132,56 @@ RoutePage {
                 objectName: "messageDayHeader"
                 visible: entry.dayHeader.length > 0
                 width: parent.width
-                topPadding: 12
-                bottomPadding: 4
+                topPadding: 12 * ScreenAdapt.factor
+                bottomPadding: 4 * ScreenAdapt.factor
                 horizontalAlignment: Text.AlignHCenter
                 text: entry.dayHeader
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: 12 * ScreenAdapt.factor
                 color: AppTheme.colors.outline
                 Accessible.name: text
             }
 
             Item {
                 width: parent.width
-                height: row.height + 12
+                height: row.height + 12 * ScreenAdapt.factor
 
                 // Swiped towards its start, the card goes at once.
                 DismissibleRow {
                     id: row
-                    x: 12
-                    y: 6
-                    width: parent.width - 24
+                    x: 12 * ScreenAdapt.factor
+                    y: 6 * ScreenAdapt.factor
+                    width: parent.width - 24 * ScreenAdapt.factor
                     onDismissRequested: entry.cards.controller.deleteMsg(entry.messageId)
 
                     ItemDelegate {
                         id: card
                         objectName: "messageCard"
                         width: row.width
-                        padding: 14
+                        padding: 14 * ScreenAdapt.factor
                         Accessible.name: entry.titleName + " " + entry.titleValue + " " + entry.conditionTag
                         Accessible.description: entry.content
                         onClicked: if (!row.swiping) entry.cards.controller.clickLookDetail(entry.messageId)
                         Accessible.onPressAction: entry.cards.controller.clickLookDetail(entry.messageId)
                         background: Rectangle {
-                            radius: 10
+                            radius: 10 * ScreenAdapt.factor
                             color: AppTheme.colors.surfaceContainerLow
                             border.color: AppTheme.colors.outlineVariant
                             border.width: 1
                         }
                         contentItem: ColumnLayout {
-                            spacing: 6
+                            spacing: 6 * ScreenAdapt.factor
                             RowLayout {
                                 Layout.fillWidth: true
-                                spacing: 8
-                                Label {
+                                spacing: 8 * ScreenAdapt.factor
+                                ElideLabel {
                                     objectName: "messageTitle"
                                     Layout.fillWidth: true
                                     text: entry.titleName + " " + entry.titleValue
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.bold: true
-                                    font.pixelSize: 15
+                                    font.pixelSize: 15 * ScreenAdapt.factor
                                     color: AppTheme.colors.onSurface
                                 }
                                 Label {
@@ -189,7 +189,7 @@ RoutePage {
                                     // Built from escaped text in C++: only the B and S letters are styled.
                                     text: entry.conditionTagStyled
                                     textFormat: Text.StyledText
-                                    font.pixelSize: 11
+                                    font.pixelSize: 11 * ScreenAdapt.factor
                                     color: AppTheme.colors.onSurfaceVariant
                                     Accessible.name: entry.conditionTag
                                 }
@@ -197,7 +197,7 @@ RoutePage {
                             Label {
                                 text: entry.timeText
                                 textFormat: Text.PlainText
-                                font.pixelSize: 12
+                                font.pixelSize: 12 * ScreenAdapt.factor
                                 color: AppTheme.colors.outline
                             }
                             Label {
@@ -206,7 +206,7 @@ RoutePage {
                                 text: entry.content
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 14
+                                font.pixelSize: 14 * ScreenAdapt.factor
                                 color: AppTheme.colors.onSurfaceVariant
                             }
                             Rectangle {
@@ -220,13 +220,13 @@ RoutePage {
                                     Layout.fillWidth: true
                                     text: qsTrId("chakanxiangqing")
                                     textFormat: Text.PlainText
-                                    font.pixelSize: 13
+                                    font.pixelSize: 13 * ScreenAdapt.factor
                                     color: AppTheme.colors.primary
                                 }
                                 Label {
                                     text: "\uea6e"
                                     font.family: RemixIcon.family
-                                    font.pixelSize: 16
+                                    font.pixelSize: 16 * ScreenAdapt.factor
                                     color: AppTheme.colors.primary
                                     Accessible.ignored: true
                                 }

@@ -14,13 +14,13 @@ RoutePage {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
+        anchors.margins: 12 * ScreenAdapt.factor
+        spacing: 8 * ScreenAdapt.factor
 
         SimpleCell {
             objectName: "redDotCell"
             Layout.fillWidth: true
-            cornerRadius: 10
+            cornerRadius: 10 * ScreenAdapt.factor
             title: qsTrId("xiaohongdiantixing")
             onTapped: page.settings.clickRedDot()
             Switch {
@@ -38,7 +38,7 @@ RoutePage {
         SimpleCell {
             objectName: "holdFilterCell"
             Layout.fillWidth: true
-            cornerRadius: 10
+            cornerRadius: 10 * ScreenAdapt.factor
             title: qsTrId("anchicunguolvtixing")
             subtitle: qsTrId("maichutixingjinchicang")
             onTapped: page.settings.clickHoldFilter()
@@ -57,7 +57,7 @@ RoutePage {
         SimpleCell {
             objectName: "clearAllCell"
             Layout.fillWidth: true
-            cornerRadius: 10
+            cornerRadius: 10 * ScreenAdapt.factor
             title: qsTrId("qingkongxiaoxiliebiao")
             subtitle: qsTrId("qingkonghouwufahuifu")
             onTapped: page.settings.clickClearAll()

@@ -40,7 +40,7 @@ Popup {
     padding: 20 * s
     background: Rectangle {
         color: AppTheme.colors.surface
-        radius: 12
+        radius: 12 * dialog.s
         // Only the top corners are round.
         Rectangle {
             anchors.left: parent.left

@@ -61,7 +61,7 @@ RoutePage {
             objectName: "noteeditSave"
             visible: page.editing
             glyph: "\uf0b1"
-            glyphSize: 22
+            glyphSize: 22 * page.s
             iconColor: AppTheme.textColor
             name: qsTrId("baochun")
             focusPolicy: Qt.TabFocus
@@ -70,7 +70,7 @@ RoutePage {
         TradeIconButton {
             objectName: "noteeditDone"
             glyph: "\ueb7b"
-            glyphSize: 22
+            glyphSize: 22 * page.s
             iconColor: AppTheme.textColor
             name: qsTrId("wancheng")
             focusPolicy: Qt.TabFocus
@@ -81,14 +81,14 @@ RoutePage {
 
     footer: Rectangle {
         objectName: "noteeditBottomBar"
-        implicitHeight: visible ? 56 : 0
+        implicitHeight: visible ? 56 * page.s : 0
         color: AppTheme.colors.surface
         visible: page.edit !== null && !page.editing
 
         Rectangle {
             anchors.bottom: parent.top
             width: parent.width
-            height: 3
+            height: 3 * page.s
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
                 GradientStop { position: 1; color: Qt.rgba(0, 0, 0, AppTheme.dark ? 0.3 : 0.08) }
@@ -185,7 +185,7 @@ RoutePage {
         anchors.bottomMargin: toolbar.visible ? toolbar.height : 0
         visible: page.edit !== null
         contentWidth: width
-        contentHeight: Math.max(height, shareBlock.height + (page.editing ? 52 : 0))
+        contentHeight: Math.max(height, shareBlock.height + (page.editing ? 52 * page.s : 0))
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}

@@ -47,6 +47,6 @@ void RichtexttrialController::save(const QString &json)
     m_saving = true;
     FutureUtils::then(db->updateStockRNote(m_stockId, json), this, [this](int) {
         m_saving = false;
-        YdHud::showToast(Langs::text(u"baochun") + Langs::text(u"success"));
+        YdHud::showToast(Langs::joined({Langs::text(u"baochun"), Langs::text(u"success")}));
     });
 }

@@ -30,7 +30,7 @@ RoutePage {
         anchors.fill: parent
         anchors.bottomMargin: toolbar.height
         contentWidth: width
-        contentHeight: Math.max(height, editor.implicitHeight + 52)
+        contentHeight: Math.max(height, editor.implicitHeight + 52 * ScreenAdapt.factor)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -44,9 +44,9 @@ RoutePage {
 
         RichTextEditor {
             id: editor
-            x: 16
-            y: 12
-            width: scroller.width - 32
+            x: 16 * ScreenAdapt.factor
+            y: 12 * ScreenAdapt.factor
+            width: scroller.width - 32 * ScreenAdapt.factor
             onLinkRequested: link => router.handleLinkTap(link)
             onCursorRectangleChanged: {
                 const r = editor.cursorRectangle

@@ -52,12 +52,12 @@ RoutePage {
             Label {
                 objectName: "stockHeading"
                 Layout.fillWidth: true
-                leftPadding: 16
-                topPadding: 14
-                bottomPadding: 6
+                leftPadding: 16 * ScreenAdapt.factor
+                topPadding: 14 * ScreenAdapt.factor
+                bottomPadding: 6 * ScreenAdapt.factor
                 text: qsTrId("gupiao")
                 textFormat: Text.PlainText
-                font.pixelSize: 14
+                font.pixelSize: 14 * ScreenAdapt.factor
                 color: AppTheme.hintColor
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -80,7 +80,7 @@ RoutePage {
                     visible: !(page.setting && page.setting.refreshing)
                     text: "\uf064"
                     font.family: RemixIcon.family
-                    font.pixelSize: 20
+                    font.pixelSize: 20 * ScreenAdapt.factor
                     Accessible.name: qsTrId("quanlianggupiaodaimashuaxin")
                     Accessible.role: Accessible.Button
                     Accessible.onPressAction: page.setting.refreshAllStockCodes()
@@ -90,8 +90,8 @@ RoutePage {
                     objectName: "refreshCodesSpinner"
                     visible: page.setting ? page.setting.refreshing : false
                     running: visible
-                    implicitWidth: 28
-                    implicitHeight: 28
+                    implicitWidth: 28 * ScreenAdapt.factor
+                    implicitHeight: 28 * ScreenAdapt.factor
                     Accessible.name: qsTrId("quanlianggupiaodaimashuaxin")
                 }
             }

@@ -21,8 +21,8 @@ RoutePage {
     Image {
         objectName: "splashLogo"
         anchors.centerIn: parent
-        width: 100
-        height: 100
+        width: 100 * ScreenAdapt.factor
+        height: 100 * ScreenAdapt.factor
         source: "qrc:/assets/images/icon.png"
         sourceSize.width: 200
         sourceSize.height: 200
@@ -49,9 +49,9 @@ RoutePage {
         objectName: "consentDialog"
         visible: page.splash !== null && page.splash.dialogVisible
         anchors.centerIn: parent
-        width: Math.min(page.width - 48, 420)
-        height: Math.min(page.height - 48, content.implicitHeight + 40)
-        radius: 12
+        width: Math.min(page.width - 48 * ScreenAdapt.factor, 420 * ScreenAdapt.factor)
+        height: Math.min(page.height - 48 * ScreenAdapt.factor, content.implicitHeight + 40 * ScreenAdapt.factor)
+        radius: 12 * ScreenAdapt.factor
         color: "white"
         Accessible.role: Accessible.Dialog
         Accessible.name: page.splash ? page.splash.dialogTitle : ""
@@ -59,8 +59,8 @@ RoutePage {
         ColumnLayout {
             id: content
             anchors.fill: parent
-            anchors.margins: 20
-            spacing: 14
+            anchors.margins: 20 * ScreenAdapt.factor
+            spacing: 14 * ScreenAdapt.factor
 
             Label {
                 objectName: "consentTitle"
@@ -68,7 +68,7 @@ RoutePage {
                 text: page.splash ? page.splash.dialogTitle : ""
                 textFormat: Text.PlainText
                 color: "black"
-                font.pixelSize: 18
+                font.pixelSize: 18 * ScreenAdapt.factor
                 font.bold: true
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -89,7 +89,7 @@ RoutePage {
                     textFormat: Text.StyledText
                     wrapMode: Text.Wrap
                     color: "black"
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * ScreenAdapt.factor
                     lineHeight: 1.2
                     Accessible.role: Accessible.StaticText
                     Accessible.name: message.text.replace(/<[^>]*>/g, "")
@@ -106,7 +106,7 @@ RoutePage {
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: 12 * ScreenAdapt.factor
                 Button {
                     objectName: "consentDisagree"
                     Layout.fillWidth: true

@@ -18,7 +18,7 @@ RoutePage {
         anchors.centerIn: parent
         text: "StockdetailView is working"
         textFormat: Text.PlainText
-        font.pixelSize: 20
+        font.pixelSize: 20 * ScreenAdapt.factor
         color: AppTheme.textColor
         Accessible.name: text
     }

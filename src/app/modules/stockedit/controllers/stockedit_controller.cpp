@@ -532,9 +532,9 @@ QString StockeditController::conditionText() const
     return ConditionStatusExt::cellConditionInfo(m_conditions[0], m_conditions[1], m_conditions[2]);
 }
 
-QVariantList StockeditController::conditionChars() const
+QVariantList StockeditController::conditionLines() const
 {
-    return StockeditRules::conditionChars(conditionText());
+    return StockeditRules::conditionLines(conditionText());
 }
 
 QString StockeditController::tagNames() const
@@ -751,7 +751,7 @@ QFuture<bool> StockeditController::save(bool isBack)
                     setStockItem(held);
                 }
                 auto after = [this, isBack, finish] {
-                    YdHud::showToast(Langs::text(u"baochun") + Langs::text(u"success"));
+                    YdHud::showToast(Langs::joined({Langs::text(u"baochun"), Langs::text(u"success")}));
                     finish(true);
                     // Last: leaving may delete this controller.
                     if (isBack)
@@ -868,7 +868,7 @@ void StockeditController::clickOpDelete()
     StockItem row = *m_stockItem;
     if (row.opDelete) {
         logFailure(m_db->deleteStock(row), this, "deleting the stock");
-        YdHud::showToast(Langs::text(u"delete") + Langs::text(u"success"));
+        YdHud::showToast(Langs::joined({Langs::text(u"delete"), Langs::text(u"success")}));
     } else {
         row.opDelete = true;
         logFailure(m_db->updateStockWithOp(row), this, "moving the stock to the recycle bin");
@@ -970,7 +970,7 @@ QFuture<void> StockeditController::saveAlias(const QString &text)
                }
                setAlias(text);
                onDone(refreshTags(), this, [promise](const QFuture<void> &) { promise->finish(); });
-               YdHud::showToast(Langs::text(u"baochun") + Langs::text(u"success"));
+               YdHud::showToast(Langs::joined({Langs::text(u"baochun"), Langs::text(u"success")}));
            });
     return done;
 }
@@ -1294,7 +1294,7 @@ bool StockeditController::validateTradeCompanion(const StockTradesCompanion &row
 {
     if (row.openPrice.present() && row.openPrice.value() && !row.openPrice.value()->isEmpty())
         return true;
-    YdHud::showToast(Langs::text(u"qingshuru") + Langs::text(u"kaicang") + Langs::text(u"jiage"));
+    YdHud::showToast(Langs::joined({Langs::text(u"qingshuru"), Langs::text(u"kaicang"), Langs::text(u"jiage")}));
     return false;
 }
 

@@ -74,7 +74,7 @@ class StockeditController : public BaseController, public RouteClosing
     // The quote's condition text of the plan head, and the same cut into characters: a list of
     // {text, letter} where letter is "B", "S" or "" (plain).
     Q_PROPERTY(QString conditionText READ conditionText NOTIFY conditionsChanged)
-    Q_PROPERTY(QVariantList conditionChars READ conditionChars NOTIFY conditionsChanged)
+    Q_PROPERTY(QVariantList conditionLines READ conditionLines NOTIFY conditionsChanged)
 
     // ---- held row ----
     // True once the editor holds a stored row.
@@ -242,7 +242,7 @@ public:
     QString cardPbRatio() const;
     bool showPeRow() const;
     QString conditionText() const;
-    QVariantList conditionChars() const;
+    QVariantList conditionLines() const;
 
     const std::optional<StockItem> &stockItem() const { return m_stockItem; }
     bool hasLocalData() const { return m_hasLocalData; }

@@ -211,18 +211,30 @@ QString tradeFilterOf(const QString &value)
     return QStringLiteral("trade");
 }
 
-QVariantList conditionChars(const QString &text)
+QVariantList conditionLines(const QString &text)
 {
-    QVariantList out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // Keep a surrogate pair together.
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString c = text.mid(i, n);
-        i += n - 1;
-        const QString letter = (c == u"B" || c == u"S") ? c : QString();
-        out.append(QVariantMap{{QStringLiteral("text"), c}, {QStringLiteral("letter"), letter}});
+    QVariantList lines;
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        QVariantList runs;
+        QString plain;
+        const auto add = [&runs](const QString &run, const QString &letter) {
+            runs.append(QVariantMap{{QStringLiteral("text"), run}, {QStringLiteral("letter"), letter}});
+        };
+        for (const QChar c : line) {
+            if (c == u'B' || c == u'S') {
+                if (!plain.isEmpty())
+                    add(plain, QString());
+                plain.clear();
+                add(QString(c), QString(c));
+            } else {
+                plain.append(c);
+            }
+        }
+        if (!plain.isEmpty())
+            add(plain, QString());
+        lines.append(QVariantMap{{QStringLiteral("text"), line}, {QStringLiteral("runs"), runs}});
     }
-    return out;
+    return lines;
 }
 
 } // namespace StockeditRules

@@ -99,7 +99,8 @@ bool aliasFits(const QString &trimmed);
 constexpr int aliasMaxUnits = 10;
 // The trade sheet filter of a stored or chosen value: "all", "history", else "trade".
 QString tradeFilterOf(const QString &value);
-// The condition text cut into characters: {text, letter} with letter "B", "S" or "".
-QVariantList conditionChars(const QString &text);
+// The condition text, one entry per line that is not empty: {text, runs}, the runs {text, letter} cut
+// around the letters "B" and "S" (letter "B", "S", or "" for the text between them).
+QVariantList conditionLines(const QString &text);
 
 } // namespace StockeditRules

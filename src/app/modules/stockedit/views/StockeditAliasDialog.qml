@@ -26,33 +26,33 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 48 : 360, 400)
-    padding: 20
+    width: Math.min(parent ? parent.width - 48 * ScreenAdapt.factor : 360 * ScreenAdapt.factor, 400 * ScreenAdapt.factor)
+    padding: 20 * ScreenAdapt.factor
     background: Rectangle {
-        radius: 12
+        radius: 12 * ScreenAdapt.factor
         color: AppTheme.colors.surface
     }
     onOpened: focusLater.restart()
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 16
+        spacing: 16 * ScreenAdapt.factor
         Label {
             Layout.fillWidth: true
             text: qsTrId("bianjibieming")
             textFormat: Text.PlainText
-            font.pixelSize: 20
+            font.pixelSize: 20 * ScreenAdapt.factor
             color: AppTheme.textColor
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: 2 * ScreenAdapt.factor
             Label {
                 text: qsTrId("bieming")
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: 12 * ScreenAdapt.factor
                 color: AppTheme.hintColor
                 Accessible.ignored: true
             }
@@ -71,7 +71,7 @@ Popup {
                 objectName: "stockeditAliasCounter"
                 Layout.alignment: Qt.AlignRight
                 text: field.length + "/10"
-                font.pixelSize: 11
+                font.pixelSize: 11 * ScreenAdapt.factor
                 color: AppTheme.hintColor
                 Accessible.name: text
             }

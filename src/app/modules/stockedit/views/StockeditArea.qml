@@ -15,7 +15,7 @@ ColumnLayout {
 
     signal edited(string text)
 
-    spacing: 4
+    spacing: 4 * box.f
 
     Label {
         Layout.fillWidth: true
@@ -34,13 +34,13 @@ ColumnLayout {
         wrapMode: TextEdit.Wrap
         selectByMouse: true
         font.pixelSize: 14 * box.f
-        topPadding: 8
-        bottomPadding: 8
-        leftPadding: 10
-        rightPadding: 10
+        topPadding: 8 * box.f
+        bottomPadding: 8 * box.f
+        leftPadding: 10 * box.f
+        rightPadding: 10 * box.f
         Accessible.name: box.accessibleName
         background: Rectangle {
-            radius: 6
+            radius: 6 * box.f
             color: "transparent"
             border.width: area.activeFocus ? 2 : 1
             border.color: area.activeFocus ? AppTheme.colors.primary : AppTheme.colors.outline

@@ -20,8 +20,8 @@ AbstractButton {
 
     enabled: active
     opacity: active ? 1 : 0.3
-    implicitWidth: Math.max(implicitContentWidth + 16, 64)
-    implicitHeight: 56
+    implicitWidth: Math.max(implicitContentWidth + 16 * action.f, 64 * action.f)
+    implicitHeight: 56 * action.f
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: text
@@ -29,12 +29,12 @@ AbstractButton {
     onClicked: action.run()
 
     contentItem: Column {
-        spacing: 2
+        spacing: 2 * action.f
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: action.glyph
             font.family: RemixIcon.family
-            font.pixelSize: 22
+            font.pixelSize: 22 * action.f
             color: action.tint
             Accessible.ignored: true
         }
@@ -49,6 +49,6 @@ AbstractButton {
     }
     background: Rectangle {
         color: action.hovered && action.active ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent"
-        radius: 8
+        radius: 8 * action.f
     }
 }

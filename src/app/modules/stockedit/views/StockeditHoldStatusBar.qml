@@ -15,7 +15,7 @@ Rectangle {
 
     implicitWidth: segmentRow.implicitWidth
     implicitHeight: segmentRow.implicitHeight
-    radius: 6
+    radius: 6 * bar.f
     color: "transparent"
     border.width: 0.8
     border.color: Qt.rgba(0.62, 0.62, 0.62, 0.3)
@@ -31,7 +31,7 @@ Rectangle {
                 Rectangle {
                     visible: segment.index > 0
                     width: 0.8
-                    height: 14
+                    height: 14 * bar.f
                     anchors.verticalCenter: parent.verticalCenter
                     color: Qt.rgba(0.62, 0.62, 0.62, 0.3)
                 }
@@ -44,8 +44,8 @@ Rectangle {
                     autoExclusive: false
                     checked: segment.modelData.selected
                     padding: 0
-                    implicitWidth: implicitContentWidth + 20
-                    implicitHeight: implicitContentHeight + 10
+                    implicitWidth: implicitContentWidth + 20 * bar.f
+                    implicitHeight: implicitContentHeight + 10 * bar.f
                     contentItem: Label {
                         text: button.text
                         textFormat: Text.PlainText

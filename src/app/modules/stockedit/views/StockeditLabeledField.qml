@@ -10,7 +10,7 @@ ColumnLayout {
     property string label
     property string accessibleName: label
     property string text
-    property real fieldWidth: 64
+    property real fieldWidth: 64 * box.f
     property bool numeric: true
     readonly property alias field: field
     readonly property real f: ScreenAdapt.factor
@@ -18,7 +18,7 @@ ColumnLayout {
     signal edited(string text)
 
     Layout.fillWidth: false
-    spacing: 2
+    spacing: 2 * box.f
 
     Label {
         id: caption
@@ -36,8 +36,8 @@ ColumnLayout {
         selectByMouse: true
         inputMethodHints: box.numeric ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
         font.pixelSize: 14 * box.f
-        topPadding: 6
-        bottomPadding: 6
+        topPadding: 6 * box.f
+        bottomPadding: 6 * box.f
         Accessible.name: box.accessibleName
         Accessible.description: box.label
         onTextEdited: box.edited(text)

@@ -13,7 +13,7 @@ Popup {
     objectName: "stockeditLinkPicker"
     property StockeditController edit: null
     readonly property var model: edit ? edit.extLinkPicker : null
-    readonly property real rowHeight: 44
+    readonly property real rowHeight: 44 * ScreenAdapt.factor
     property bool confirmed: false
     // Hidden while a page opened from it is shown; the working order and set stay.
     property bool suspended: false
@@ -61,11 +61,11 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 48 : 400, 440)
-    height: Math.min(parent ? parent.height - 48 : 600, column.implicitHeight + topPadding + bottomPadding)
-    padding: 16
+    width: Math.min(parent ? parent.width - 48 * ScreenAdapt.factor : 400 * ScreenAdapt.factor, 440 * ScreenAdapt.factor)
+    height: Math.min(parent ? parent.height - 48 * ScreenAdapt.factor : 600 * ScreenAdapt.factor, column.implicitHeight + topPadding + bottomPadding)
+    padding: 16 * ScreenAdapt.factor
     background: Rectangle {
-        radius: 12
+        radius: 12 * ScreenAdapt.factor
         color: AppTheme.colors.surface
     }
     onOpened: confirmed = false
@@ -77,13 +77,13 @@ Popup {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        spacing: 12
+        spacing: 12 * ScreenAdapt.factor
 
         Label {
             Layout.fillWidth: true
             text: qsTrId("xuanzeguanlianlianjie")
             textFormat: Text.PlainText
-            font.pixelSize: 20
+            font.pixelSize: 20 * ScreenAdapt.factor
             color: AppTheme.textColor
             Accessible.role: Accessible.Heading
             Accessible.name: text
@@ -121,7 +121,7 @@ Popup {
 
                     RowLayout {
                         anchors.fill: parent
-                        spacing: 4
+                        spacing: 4 * ScreenAdapt.factor
                         CheckBox {
                             id: box
                             objectName: "linkCheck-" + row.linkId
@@ -138,18 +138,18 @@ Popup {
                         Label {
                             text: String.fromCodePoint(row.icon)
                             font.family: RemixIcon.family
-                            font.pixelSize: 18
+                            font.pixelSize: 18 * ScreenAdapt.factor
                             color: AppTheme.colors.primary
                             Accessible.ignored: true
                         }
-                        Label {
+                        ElideLabel {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
                             verticalAlignment: Text.AlignVCenter
                             text: row.label
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.pixelSize: 15
+                            font.pixelSize: 15 * ScreenAdapt.factor
                             color: AppTheme.textColor
                             Accessible.ignored: true
                             TapHandler { onTapped: box.flip() }
@@ -157,18 +157,18 @@ Popup {
                         TradeIconButton {
                             objectName: "linkOpen-" + row.linkId
                             glyph: "\uecb5"
-                            glyphSize: 18
+                            glyphSize: 18 * ScreenAdapt.factor
                             iconColor: AppTheme.textColor
                             name: row.label
                             onActivated: picker.openPage(row.linkId)
                         }
                         Label {
                             objectName: "linkDrag-" + row.linkId
-                            Layout.preferredWidth: 36
+                            Layout.preferredWidth: 36 * ScreenAdapt.factor
                             Layout.fillHeight: true
                             text: "\uf38f"
                             font.family: RemixIcon.family
-                            font.pixelSize: 20
+                            font.pixelSize: 20 * ScreenAdapt.factor
                             color: AppTheme.mutedTextColor
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

@@ -34,7 +34,7 @@ ColumnLayout {
             Layout.preferredWidth: row.labelWidth
             Layout.fillWidth: false
             Layout.alignment: Qt.AlignVCenter
-            spacing: 2
+            spacing: 2 * row.f
             Label {
                 id: kindLabel
                 text: row.label + "："
@@ -43,7 +43,7 @@ ColumnLayout {
                 font.bold: true
                 color: AppTheme.textColor
             }
-            Label {
+            ElideLabel {
                 objectName: "planValue"
                 Layout.fillWidth: true
                 text: row.value
@@ -73,7 +73,7 @@ ColumnLayout {
         Label {
             objectName: "planYield"
             Layout.alignment: Qt.AlignBottom
-            Layout.bottomMargin: 8
+            Layout.bottomMargin: 8 * row.f
             visible: row.yieldText.length > 0
             text: row.yieldText
             textFormat: Text.PlainText

@@ -13,7 +13,7 @@ Rectangle {
     readonly property color base: AppTheme.colors.surfaceContainerHighest
 
     implicitHeight: lines.implicitHeight + 24 * f
-    radius: 12
+    radius: 12 * card.f
     color: Qt.rgba(base.r, base.g, base.b, 0.6)
 
     component InfoItem: Row {
@@ -27,7 +27,7 @@ Rectangle {
             anchors.baseline: valueLabel.baseline
             text: info.label + "："
             textFormat: Text.PlainText
-            font.pixelSize: 12
+            font.pixelSize: 12 * card.f
             color: AppTheme.hintColor
             Accessible.ignored: true
         }
@@ -35,7 +35,7 @@ Rectangle {
             id: valueLabel
             text: info.value
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pixelSize: 13 * card.f
             font.weight: Font.Medium
             color: AppTheme.textColor
             Accessible.ignored: true
@@ -50,13 +50,13 @@ Rectangle {
 
         Flow {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: 6 * card.f
             Label {
                 id: nameLabel
                 objectName: "quoteName"
                 text: card.edit ? card.edit.cardName : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 16
+                font.pixelSize: 16 * card.f
                 font.bold: true
                 color: AppTheme.textColor
                 Accessible.name: text
@@ -68,14 +68,14 @@ Rectangle {
                 verticalAlignment: Text.AlignVCenter
                 text: card.edit ? "(" + card.edit.alias + ")" : ""
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: 12 * card.f
                 color: AppTheme.colors.onPrimaryContainer
                 Accessible.name: text
             }
             TradeIconButton {
                 objectName: "quoteAliasEdit"
                 glyph: "\uec86"
-                glyphSize: 18
+                glyphSize: 18 * card.f
                 iconColor: AppTheme.colors.primary
                 name: qsTrId("bianjibieming")
                 onActivated: card.edit.showAliasDialog()
@@ -88,7 +88,7 @@ Rectangle {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: 8 * card.f
             InfoItem {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
@@ -104,7 +104,7 @@ Rectangle {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: 8 * card.f
             InfoItem {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1

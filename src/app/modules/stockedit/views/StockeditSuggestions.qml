@@ -18,11 +18,11 @@ Popup {
     focus: false
     closePolicy: Popup.NoAutoClose
     x: 0
-    width: Math.min(280, parent ? parent.width : 280)
-    height: Math.min(220, list.contentHeight + topPadding + bottomPadding)
-    padding: 4
+    width: Math.min(280 * ScreenAdapt.factor, parent ? parent.width : 280 * ScreenAdapt.factor)
+    height: Math.min(220 * ScreenAdapt.factor, list.contentHeight + topPadding + bottomPadding)
+    padding: 4 * ScreenAdapt.factor
     background: Rectangle {
-        radius: 8
+        radius: 8 * ScreenAdapt.factor
         color: AppTheme.colors.surfaceContainerHigh
         border.width: 1
         border.color: AppTheme.dividerColor
@@ -54,29 +54,29 @@ Popup {
             required property string name
             required property bool isLast
             width: ListView.view.width
-            implicitHeight: 36
-            padding: 8
+            implicitHeight: 36 * ScreenAdapt.factor
+            padding: 8 * ScreenAdapt.factor
             text: name + " " + code
             Accessible.name: text
             Accessible.onPressAction: popup.edit.selectSearchSuggestion(entry.code)
             onClicked: popup.edit.selectSearchSuggestion(entry.code)
             contentItem: RowLayout {
-                spacing: 8
-                Label {
+                spacing: 8 * ScreenAdapt.factor
+                ElideLabel {
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
                     text: entry.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * ScreenAdapt.factor
                     color: AppTheme.textColor
                     Accessible.ignored: true
                 }
                 Label {
                     text: entry.code
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: 11 * ScreenAdapt.factor
                     color: AppTheme.hintColor
                     Accessible.ignored: true
                 }

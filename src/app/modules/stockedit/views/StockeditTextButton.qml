@@ -13,21 +13,21 @@ AbstractButton {
     signal triggered()
 
     hoverEnabled: true
-    padding: 6
-    leftPadding: 8
-    rightPadding: 10
+    padding: 6 * button.f
+    leftPadding: 8 * button.f
+    rightPadding: 10 * button.f
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.onPressAction: button.triggered()
     onClicked: button.triggered()
 
     contentItem: Row {
-        spacing: 4
+        spacing: 4 * button.f
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: button.glyph
             font.family: RemixIcon.family
-            font.pixelSize: 18
+            font.pixelSize: 18 * button.f
             color: button.tint
             Accessible.ignored: true
         }

@@ -27,7 +27,7 @@ Popup {
     padding: 0
     background: Rectangle {
         color: AppTheme.colors.surfaceContainerLow
-        radius: 12
+        radius: 12 * sheet.f
     }
 
     ColumnLayout {
@@ -40,12 +40,12 @@ Popup {
             TradeIconButton {
                 objectName: "stockeditTradeSheetClose"
                 glyph: "\ueb99"
-                glyphSize: 22
+                glyphSize: 22 * sheet.f
                 iconColor: AppTheme.textColor
                 name: qsTrId("guanbi")
                 onActivated: sheet.close()
             }
-            Label {
+            ElideLabel {
                 Layout.fillWidth: true
                 text: qsTrId("jiaoyijilu")
                 textFormat: Text.PlainText

@@ -45,7 +45,7 @@ RoutePage {
 
     header: ToolBar {
         objectName: "stockeditAppBar"
-        implicitHeight: 56
+        implicitHeight: 56 * page.s
         Material.background: AppTheme.colors.surface
         Material.foreground: AppTheme.appBarTitleColor
         Material.elevation: 0
@@ -54,10 +54,10 @@ RoutePage {
             id: backButton
             objectName: "stockeditBack"
             anchors.left: parent.left
-            anchors.leftMargin: 4
+            anchors.leftMargin: 4 * page.s
             anchors.verticalCenter: parent.verticalCenter
             glyph: "\uea60"
-            glyphSize: 22
+            glyphSize: 22 * page.s
             iconColor: AppTheme.textColor
             name: qsTrId("back")
             onActivated: AppNavigator.back()
@@ -65,8 +65,8 @@ RoutePage {
 
         Column {
             anchors.centerIn: parent
-            width: Math.max(0, parent.width - 2 * actions.width - 24)
-            Label {
+            width: Math.max(0, parent.width - 2 * actions.width - 24 * page.s)
+            ElideLabel {
                 objectName: "stockeditTitle"
                 width: parent.width
                 text: page.edit ? page.edit.titleText : qsTrId("gupiao")
@@ -86,7 +86,7 @@ RoutePage {
                 text: page.edit ? page.edit.titlePrice : ""
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 12
+                font.pixelSize: 12 * page.s
                 font.weight: Font.Medium
                 color: AppTheme.colors.onSurface
                 Accessible.name: text
@@ -96,12 +96,12 @@ RoutePage {
         Row {
             id: actions
             anchors.right: parent.right
-            anchors.rightMargin: 4
+            anchors.rightMargin: 4 * page.s
             anchors.verticalCenter: parent.verticalCenter
             TradeIconButton {
                 objectName: "stockeditSave"
                 glyph: "\uf0b3"
-                glyphSize: 22
+                glyphSize: 22 * page.s
                 iconColor: AppTheme.textColor
                 name: qsTrId("baochun")
                 onActivated: if (page.edit) page.edit.save(false)
@@ -109,7 +109,7 @@ RoutePage {
             TradeIconButton {
                 objectName: "stockeditDone"
                 glyph: "\ueb7b"
-                glyphSize: 22
+                glyphSize: 22 * page.s
                 iconColor: AppTheme.textColor
                 name: qsTrId("wancheng")
                 onActivated: if (page.edit) page.edit.save(true)
@@ -119,14 +119,14 @@ RoutePage {
 
     footer: Rectangle {
         objectName: "stockeditBottomBar"
-        implicitHeight: 56
+        implicitHeight: 56 * page.s
         color: AppTheme.colors.surface
         visible: page.edit !== null
 
         Rectangle {
             anchors.bottom: parent.top
             width: parent.width
-            height: 3
+            height: 3 * page.s
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
                 GradientStop { position: 1; color: Qt.rgba(0, 0, 0, AppTheme.dark ? 0.3 : 0.08) }
@@ -266,7 +266,7 @@ RoutePage {
                     StockeditSuggestions {
                         id: suggestionPopup
                         edit: page.edit
-                        y: codeField.height + 4
+                        y: codeField.height + 4 * page.s
                     }
                 }
 
@@ -284,7 +284,7 @@ RoutePage {
                             objectName: "stockeditRefresh"
                             visible: page.edit !== null && (page.edit.quoteHasCode || page.stored)
                             glyph: "\uf064"
-                            glyphSize: 20
+                            glyphSize: 20 * page.s
                             iconColor: AppTheme.textColor
                             name: qsTrId("refresh")
                             onActivated: page.edit.search()
@@ -293,18 +293,18 @@ RoutePage {
                             id: linkButtons
                             objectName: "stockeditExtLinks"
                             Layout.fillWidth: true
-                            Layout.preferredHeight: 32
+                            Layout.preferredHeight: 32 * page.s
                             visible: page.edit !== null && (page.edit.quoteHasCode || page.stored)
                             orientation: ListView.Horizontal
                             clip: true
-                            spacing: 2
+                            spacing: 2 * page.s
                             boundsBehavior: Flickable.StopAtBounds
                             model: page.edit ? page.edit.extLinkButtons : []
                             delegate: TradeIconButton {
                                 required property var modelData
                                 objectName: "extLink-" + modelData.id
                                 glyph: String.fromCodePoint(modelData.icon)
-                                glyphSize: 18
+                                glyphSize: 18 * page.s
                                 iconColor: AppTheme.colors.primary
                                 name: modelData.label
                                 onActivated: page.edit.openExtLink(modelData.id)
@@ -317,7 +317,7 @@ RoutePage {
                         TradeIconButton {
                             objectName: "stockeditLinkSettings"
                             glyph: "\ueebd"
-                            glyphSize: 20
+                            glyphSize: 20 * page.s
                             iconColor: AppTheme.textColor
                             name: qsTrId("xuanzeguanlianlianjie")
                             onActivated: page.edit.showExtLinkPicker()
@@ -342,11 +342,11 @@ RoutePage {
                     RowLayout {
                         objectName: "stockeditTags"
                         visible: page.edit !== null && page.edit.hasTags
-                        spacing: 4
+                        spacing: 4 * page.s
                         Label {
                             text: "\uf023"
                             font.family: RemixIcon.family
-                            font.pixelSize: 12
+                            font.pixelSize: 12 * page.s
                             color: AppTheme.hintColor
                             Accessible.ignored: true
                         }
@@ -355,7 +355,7 @@ RoutePage {
                             text: page.edit ? page.edit.tagNames : ""
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            font.pixelSize: 12
+                            font.pixelSize: 12 * page.s
                             color: AppTheme.textColor
                             Accessible.name: qsTrId("biaoqian") + " " + text
                         }
@@ -372,27 +372,34 @@ RoutePage {
                         Layout.fillWidth: true
                         StockeditSectionHead { text: qsTrId("jihua") }
                         Item { Layout.fillWidth: true }
-                        Item {
-                            Layout.preferredWidth: Math.max(76, conditionLetters.implicitWidth)
-                            Layout.preferredHeight: conditionLetters.implicitHeight
-                            Row {
-                                id: conditionLetters
-                                objectName: "stockeditConditions"
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: page.edit ? page.edit.conditionText : ""
-                                Repeater {
-                                    model: page.edit ? page.edit.conditionChars : []
-                                    Label {
-                                        required property var modelData
-                                        text: modelData.text
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: modelData.letter === "" ? 10 : 11
-                                        font.bold: modelData.letter !== ""
-                                        color: modelData.letter === "B" ? "#EF5350"
-                                               : (modelData.letter === "S" ? "#42A5F5" : AppTheme.textColor)
-                                        Accessible.ignored: true
+                        // One line per value kind, each drawn as whole runs so that the text keeps its spacing.
+                        Column {
+                            id: conditionLetters
+                            objectName: "stockeditConditions"
+                            Layout.minimumWidth: 76 * page.s
+                            Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                            spacing: 2 * page.s
+                            Repeater {
+                                model: page.edit ? page.edit.conditionLines : []
+                                Row {
+                                    id: conditionLine
+                                    required property var modelData
+                                    anchors.right: parent.right
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: modelData.text
+                                    Repeater {
+                                        model: conditionLine.modelData.runs
+                                        Label {
+                                            required property var modelData
+                                            anchors.bottom: parent.bottom
+                                            text: modelData.text
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: (modelData.letter === "" ? 10 : 11) * page.s
+                                            font.bold: modelData.letter !== ""
+                                            color: modelData.letter === "B" ? "#EF5350"
+                                                   : (modelData.letter === "S" ? "#42A5F5" : AppTheme.textColor)
+                                            Accessible.ignored: true
+                                        }
                                     }
                                 }
                             }
@@ -478,7 +485,7 @@ RoutePage {
                         TradeIconButton {
                             objectName: "stockeditHoldingToTrade"
                             glyph: "\ued11"
-                            glyphSize: 18
+                            glyphSize: 18 * page.s
                             iconColor: page.faded(page.grey, 0.5)
                             name: qsTrId("cunrutradingTooltip")
                             onActivated: page.edit.saveHoldingToTrade()
@@ -511,7 +518,7 @@ RoutePage {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignVCenter
                             visible: page.edit !== null && page.edit.hasHoldYield
-                            spacing: 2
+                            spacing: 2 * page.s
                             readonly property color valueColor: !page.edit || page.edit.holdYieldSign === 0 ? page.grey
                                                                 : (page.edit.holdYieldSign > 0 ? page.red : page.green)
                             StockeditYieldLine {
@@ -549,7 +556,7 @@ RoutePage {
                     StockeditArea {
                         objectName: "holdEvents"
                         Layout.fillWidth: true
-                        label: qsTrId("shijian") + qsTrId("jilu")
+                        label: Lang.join([qsTrId("shijian"), qsTrId("jilu")])
                         minLines: 3
                         text: page.edit ? page.edit.rEventRemark : ""
                         onEdited: t => page.edit.rEventRemark = t

@@ -46,7 +46,7 @@ RoutePage {
         }
         // Keeps the button off the window's edge.
         Item {
-            width: 12
+            width: 12 * page.s
             height: 1
         }
     }
@@ -56,7 +56,7 @@ RoutePage {
         parent: page.header
         z: 1
         anchors.centerIn: parent
-        width: Math.max(0, parent.width - 2 * 120)
+        width: Math.max(0, parent.width - 2 * page.s * 120)
         Label {
             objectName: "stocknoteTitle"
             width: parent.width
@@ -92,7 +92,7 @@ RoutePage {
         anchors.bottomMargin: toolbar.height
         contentWidth: width
         // The blank below the text keeps its end clear of the toolbar.
-        contentHeight: Math.max(height, editor.y + editor.implicitHeight + 52)
+        contentHeight: Math.max(height, editor.y + editor.implicitHeight + 52 * page.s)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -107,9 +107,9 @@ RoutePage {
         RichTextEditor {
             id: editor
             objectName: "stocknoteEditor"
-            x: 16
-            y: 12
-            width: scroller.width - 32
+            x: 16 * page.s
+            y: 12 * page.s
+            width: scroller.width - 32 * page.s
             onLinkRequested: link => router.handleLinkTap(link)
             onCursorRectangleChanged: {
                 const r = editor.cursorRectangle
@@ -156,29 +156,29 @@ RoutePage {
         focus: true
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 360, 400)
-        padding: 20
+        width: Math.min(parent ? parent.width - 48 * page.s : 360 * page.s, 400 * page.s)
+        padding: 20 * page.s
         background: Rectangle {
-            radius: 12
+            radius: 12 * page.s
             color: AppTheme.colors.surface
         }
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 20
+            spacing: 20 * page.s
             Label {
                 Layout.fillWidth: true
                 text: qsTrId("shifoubaocungenggai")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 16
+                font.pixelSize: 16 * page.s
                 color: AppTheme.textColor
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                spacing: 8
+                spacing: 8 * page.s
                 Button {
                     objectName: "stocknoteLeaveDiscard"
                     flat: true

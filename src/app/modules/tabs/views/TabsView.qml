@@ -48,7 +48,7 @@ RoutePage {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 60
+        height: 60 * ScreenAdapt.factor
         color: AppTheme.colors.surfaceContainer
 
         RowLayout {
@@ -61,7 +61,7 @@ RoutePage {
                 Layout.fillHeight: true
                 text: "\ueeab"
                 font.family: RemixIcon.family
-                font.pixelSize: 30
+                font.pixelSize: 30 * ScreenAdapt.factor
                 Material.foreground: page.tabs && page.tabs.currentIndex === 0 ? page.accent : page.inactive
                 Accessible.name: qsTrId("gupiao")
                 onClicked: page.tabs.clickTab(0)
@@ -74,7 +74,7 @@ RoutePage {
                 Layout.fillHeight: true
                 text: "\uf19b"
                 font.family: RemixIcon.family
-                font.pixelSize: 30
+                font.pixelSize: 30 * ScreenAdapt.factor
                 Material.foreground: page.tabs && page.tabs.currentIndex === 1 ? page.accent : page.inactive
                 Accessible.name: qsTrId("biji")
                 onClicked: page.tabs.clickTab(1)
@@ -112,7 +112,7 @@ RoutePage {
     // The circular button sits in a notch of the bar: a ring of the bar's colour 10 wide around it.
     Rectangle {
         anchors.centerIn: createButton
-        width: createButton.width + 20
+        width: createButton.width + 20 * ScreenAdapt.factor
         height: width
         radius: width / 2
         color: bar.color
@@ -128,12 +128,12 @@ RoutePage {
         objectName: "createButton"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.verticalCenter: bar.top
-        width: 56
-        height: 56
-        radius: 28
+        width: 56 * ScreenAdapt.factor
+        height: 56 * ScreenAdapt.factor
+        radius: 28 * ScreenAdapt.factor
         text: page.tabs && page.tabs.isOpMode ? "\uec2a" : "\uea13"
         font.family: RemixIcon.family
-        font.pixelSize: 36
+        font.pixelSize: 36 * ScreenAdapt.factor
         topInset: 0
         bottomInset: 0
         leftInset: 0

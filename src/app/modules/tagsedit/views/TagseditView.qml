@@ -42,7 +42,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
         color: AppTheme.colors.surface
-        radius: 12
+        radius: 12 * sheet.s
     }
     onClosed: {
         if (controller)
@@ -135,12 +135,12 @@ Popup {
                             color: chip.chosen ? sheet.red : sheet.unpickedColor
                         }
                         background: Rectangle {
-                            radius: 4
+                            radius: 4 * sheet.s
                             color: "transparent"
                             border.width: 1
                             border.color: chip.chosen ? sheet.red : AppTheme.colors.outlineVariant
                         }
-                        Menu {
+                        AppMenu {
                             id: chipMenu
                             Repeater {
                                 model: sheet.controller ? sheet.controller.menuOptions : []
@@ -192,22 +192,22 @@ Popup {
         onClosed: if (sheet.controller) sheet.controller.closeDialog()
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? (parent.height - height) / 3 : 0
-        width: Math.min(parent ? parent.width - 48 : 320, 360)
-        padding: 20
+        width: Math.min(parent ? parent.width - 48 * sheet.s : 320 * sheet.s, 360 * sheet.s)
+        padding: 20 * sheet.s
         background: Rectangle {
-            radius: 12
+            radius: 12 * sheet.s
             color: AppTheme.colors.surface
         }
         implicitHeight: nameColumn.implicitHeight + topPadding + bottomPadding
         ColumnLayout {
             id: nameColumn
             anchors.fill: parent
-            spacing: 16
+            spacing: 16 * sheet.s
             Label {
                 Layout.fillWidth: true
                 text: sheet.controller ? sheet.controller.dialogTitle : ""
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 17
+                font.pixelSize: 17 * sheet.s
                 font.weight: Font.Medium
             }
             TextField {

@@ -390,7 +390,7 @@ bool TradelistController::edited(const StockTradesCompanion &row, StockTradeForm
 {
     // The raw text decides: blanks alone count as a price.
     if (!row.openPrice.present() || !row.openPrice.value() || row.openPrice.value()->isEmpty()) {
-        YdHud::showToast(Langs::text(u"qingshuru") + Langs::text(u"kaicang") + Langs::text(u"jiage"));
+        YdHud::showToast(Langs::joined({Langs::text(u"qingshuru"), Langs::text(u"kaicang"), Langs::text(u"jiage")}));
         return false;
     }
     QPointer<StockTradeForm> dialog(form);

@@ -65,7 +65,7 @@ RoutePage {
                 placeholderText: qsTrId("search") + " ..."
                 text: page.trades ? page.trades.searchFieldText : ""
                 leftPadding: 32 * page.f
-                rightPadding: clearSearch.visible ? clearSearch.width + 4 : 8
+                rightPadding: clearSearch.visible ? clearSearch.width + 4 * page.f : 8 * page.f
                 selectByMouse: true
                 Accessible.name: qsTrId("search")
                 onTextEdited: page.trades.onSearchChanged(text)
@@ -96,7 +96,7 @@ RoutePage {
                 objectName: "tradelistSortBox"
                 Layout.preferredWidth: 150 * page.f
                 Layout.preferredHeight: sortButton.implicitHeight
-                radius: 6
+                radius: 6 * page.f
                 color: "transparent"
                 border.width: 1
                 border.color: AppTheme.hintColor
@@ -115,7 +115,7 @@ RoutePage {
                             text: sortButton.text
                             textFormat: Text.PlainText
                             fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 9
+                            minimumPixelSize: 9 * page.f
                             font.pixelSize: Math.round(13 * page.f)
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -124,7 +124,7 @@ RoutePage {
                         onClicked: sortMenu.open()
                         Accessible.onPressAction: sortMenu.open()
 
-                        Menu {
+                        AppMenu {
                             id: sortMenu
                             objectName: "tradelistSortMenu"
                             y: sortButton.height
@@ -170,10 +170,10 @@ RoutePage {
                                         implicitContentWidth + leftPadding + rightPadding)
                 implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                                          implicitContentHeight + topPadding + bottomPadding)
-                topInset: 6
-                bottomInset: 6
-                padding: 12
-                horizontalPadding: padding - 4
+                topInset: 6 * page.f
+                bottomInset: 6 * page.f
+                padding: 12 * page.f
+                horizontalPadding: padding - 4 * page.f
                 checked: on
                 text: qsTrId("mangzumaimai")
                 font.pixelSize: Math.round(13 * page.f)
@@ -226,7 +226,7 @@ RoutePage {
                 Accessible.name: qsTrId("gupiao") + (on ? " " + page.trades.stockFilterName : "")
                 Layout.maximumWidth: page.width * 0.4
                 contentItem: Row {
-                    spacing: 2
+                    spacing: 2 * page.f
                     Label {
                         text: "\ued27"
                         font.family: RemixIcon.family
@@ -234,9 +234,9 @@ RoutePage {
                         color: stockFilter.tint
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Label {
+                    ElideLabel {
                         visible: stockFilter.on
-                        width: Math.min(implicitWidth, page.width * 0.4 - 40)
+                        width: Math.min(implicitWidth, page.width * 0.4 - 40 * page.f)
                         text: stockFilter.text
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -312,7 +312,7 @@ RoutePage {
         padding: 0
         background: Rectangle {
             color: AppTheme.colors.surfaceContainerLow
-            radius: 12
+            radius: 12 * page.f
         }
         enter: Transition { NumberAnimation { property: "y"; from: page.height; to: page.height - sheet.height; duration: 200; easing.type: Easing.OutCubic } }
 

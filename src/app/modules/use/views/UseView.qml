@@ -20,14 +20,14 @@ RoutePage {
 
         Label {
             objectName: "useText"
-            x: 16
-            width: scroller.availableWidth - 32
-            topPadding: 12
-            bottomPadding: 24
+            x: 16 * ScreenAdapt.factor
+            width: scroller.availableWidth - 32 * ScreenAdapt.factor
+            topPadding: 12 * ScreenAdapt.factor
+            bottomPadding: 24 * ScreenAdapt.factor
             text: qsTrId("shiyongshuomingall")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 15
+            font.pixelSize: 15 * ScreenAdapt.factor
             lineHeight: 1.3
             color: AppTheme.textColor
             Accessible.role: Accessible.StaticText
