@@ -94,6 +94,14 @@ SlidableRow {
             onTapped: cell.stock.clickCell(cell.stockId)
             onLongPressed: cell.stock.longPressCell(cell.stockId)
         }
+        // A name or code line cut at its end shows whole in the row's tooltip (one handler per row).
+        HoverHandler {
+            id: cutHover
+            enabled: nameText.truncated || codeText.truncated
+        }
+        ToolTip.visible: cutHover.hovered && (nameText.truncated || codeText.truncated)
+        ToolTip.text: cell.displayName + "\n" + cell.codeLine
+        ToolTip.delay: 600
 
         Rectangle {
             anchors.fill: parent
@@ -101,7 +109,7 @@ SlidableRow {
             anchors.rightMargin: 12 * cell.s
             anchors.topMargin: 4 * cell.s
             anchors.bottomMargin: 4 * cell.s
-            radius: 8
+            radius: 8 * cell.s
             color: AppTheme.colors.surfaceContainerLow
             border.width: 1
             border.color: cell.selected ? "#E53935" : AppTheme.colors.outlineVariant
@@ -138,6 +146,7 @@ SlidableRow {
                     width: lines.width
                     spacing: 8 * cell.s
                     CellText {
+                        id: nameText
                         objectName: "cellName"
                         Layout.preferredWidth: Math.min(implicitWidth, content.width * 0.5)
                         text: cell.displayName
@@ -165,6 +174,7 @@ SlidableRow {
                     width: lines.width
                     spacing: 4 * cell.s
                     CellText {
+                        id: codeText
                         objectName: "cellCode"
                         Layout.maximumWidth: content.width * 0.4
                         text: cell.codeLine
