@@ -111,11 +111,10 @@ RoutePage {
                         flat: true
                         text: page.trades ? page.trades.sortLabel : ""
                         Accessible.name: text
-                        contentItem: Label {
+                        contentItem: FitLabel {
                             text: sortButton.text
-                            textFormat: Text.PlainText
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 9 * page.f
+                            maximumLineCount: 2
+                            minimumPixelSize: 10 * page.f
                             font.pixelSize: Math.round(13 * page.f)
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
