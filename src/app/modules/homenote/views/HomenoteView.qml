@@ -175,7 +175,7 @@ RoutePage {
                 }
                 LazyPopup {
                     id: modeMenu
-                    Menu {
+                    AppMenu {
                         y: modeButton.height
                         Repeater {
                             model: page.notes ? page.notes.modeLabels : []
