@@ -27,7 +27,7 @@ Rectangle {
             anchors.baseline: valueLabel.baseline
             text: info.label + "："
             textFormat: Text.PlainText
-            font.pixelSize: 12 * card.f
+            font.pixelSize: 12 * ScreenAdapt.factor
             color: AppTheme.hintColor
             Accessible.ignored: true
         }
@@ -35,7 +35,7 @@ Rectangle {
             id: valueLabel
             text: info.value
             textFormat: Text.PlainText
-            font.pixelSize: 13 * card.f
+            font.pixelSize: 13 * ScreenAdapt.factor
             font.weight: Font.Medium
             color: AppTheme.textColor
             Accessible.ignored: true
