@@ -402,6 +402,41 @@ private Q_SLOTS:
         QCOMPARE(shown(), Ids({4}));
     }
 
+    void dataSourceSwitchEndsTheTagFilter()
+    {
+        open();
+        m_c->onTapSelTag(202);
+        load();
+        QCOMPARE(shown(), Ids({2}));
+        // The new file has a tag with the same id under another name, and notes with and without it.
+        const QString other = AppPaths::current().documents() + QStringLiteral("/pelomar_other.db");
+        {
+            AppDatabase second(other);
+            second.customStatement(QStringLiteral("INSERT INTO note_items (id, title, op_delete) VALUES "
+                                                  "(7, 'Tagged', 0), (8, 'Untagged', 0)"))
+                .waitForFinished();
+            second.customStatement(QStringLiteral("INSERT INTO note_item_tags (id, name, sort_order) VALUES "
+                                                  "(202, 'Bonds', 0)"))
+                .waitForFinished();
+            second.customStatement(QStringLiteral("INSERT INTO note_tags (note_id, tag_id) VALUES (7, 202)"))
+                .waitForFinished();
+        }
+        YdCache::set(CacheKeys::selectedDateSourceKey, QStringLiteral("other"));
+        QVERIFY(waitForFuture(m_f->manager().switchDatabase(other)));
+        QSignalSpy loads(m_c, &HomenoteController::loaded);
+        eventBus().fire(EventNames::eventBusDbChanged);
+        QVERIFY(loads.wait());
+        // A tag of the old file never filters the new one by its id.
+        QVERIFY(!m_c->hasTagFilter());
+        QCOMPARE(shown().size(), 2);
+        QVERIFY(shown().contains(8));
+        QVERIFY(waitForFuture(m_c->clickFilterPop()));
+        const QVariantList tags = m_c->allTagsForView();
+        QVERIFY(!tags.isEmpty());
+        for (const QVariant &tag : tags)
+            QVERIFY(!tag.toMap().value(QStringLiteral("selected")).toBool());
+    }
+
     void storedMode_data()
     {
         QTest::addColumn<QVariant>("value");

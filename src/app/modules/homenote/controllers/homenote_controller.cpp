@@ -117,8 +117,13 @@ void HomenoteController::updateCellContext()
 void HomenoteController::onDbChanged()
 {
     m_db = takeDb();
-    // The selected ids belong to the old file: the same ids name other notes in the new one.
+    // The selected ids belong to the old file: the same ids name other notes and tags in the new one.
     dealUIisOperate(false);
+    setTagPopupOpen(false);
+    if (!m_selectedTags.isEmpty()) {
+        m_selectedTags.clear();
+        Q_EMIT tagsChanged();
+    }
     getDatas();
 }
 
