@@ -234,7 +234,12 @@ SlidableRow {
                         model: cell.tagNames
                         CellText {
                             required property string modelData
+                            objectName: "noteCellTag"
+                            // A name longer than the row is cut, never drawn past the card.
+                            width: Math.min(implicitWidth, lines.width)
                             text: modelData
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
                             size: 10
                             color: cell.mutedColor
                             leftPadding: 6 * cell.s

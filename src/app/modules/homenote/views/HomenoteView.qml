@@ -294,6 +294,7 @@ RoutePage {
                         Accessible.name: text
                     }
                     Flow {
+                        id: chips
                         Layout.fillWidth: true
                         spacing: 8 * page.s
                         Repeater {
@@ -305,6 +306,8 @@ RoutePage {
                                 text: chip.modelData.name
                                 implicitHeight: 30 * page.s
                                 implicitWidth: implicitContentWidth + 20 * page.s
+                                // A name longer than the pop-up is cut, never drawn past its edge.
+                                width: Math.min(implicitWidth, chips.width)
                                 // A check box to screen readers, checked while the tag filters.
                                 checkable: true
                                 checked: chip.modelData.selected
@@ -325,6 +328,7 @@ RoutePage {
                                 contentItem: Label {
                                     text: chip.text
                                     textFormat: Text.PlainText
+                                    elide: Text.ElideRight
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
                                     font.pixelSize: 13 * page.s
