@@ -47,7 +47,7 @@ private Q_SLOTS:
     {
         Langs::setCurrent(AppLang::En);
         YdHud::showToastSerTXError();
-        QCOMPARE(m_hud->toastText(), QStringLiteral("TxThe server is down, please try again later"));
+        QCOMPARE(m_hud->toastText(), QStringLiteral("Tx The server is down, please try again later"));
         Langs::setCurrent(AppLang::Zh);
     }
 
