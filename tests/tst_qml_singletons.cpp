@@ -4,6 +4,7 @@
 #include "common/styles/app_theme.h"
 #include "common/styles/remix_icon.h"
 #include "common/styles/screen_adapt.h"
+#include "utils/file_pick_dialog.h"
 #include "utils/yd_hud.h"
 
 #include <QFontInfo>
@@ -25,7 +26,7 @@ private Q_SLOTS:
         component.setData("import QtQml\nimport Pelomar\nQtObject {\n"
                           "  property QtObject theme: AppTheme\n  property QtObject hud: YdHud\n"
                           "  property QtObject adapt: ScreenAdapt\n  property QtObject lang: Lang\n"
-                          "  property QtObject icons: RemixIcon\n}\n",
+                          "  property QtObject icons: RemixIcon\n  property QtObject filePick: FilePickDialog\n}\n",
                           QUrl::fromLocalFile(QStringLiteral("/singletons.qml")));
         std::unique_ptr<QObject> o(component.create());
         QVERIFY2(o, qPrintable(component.errorString()));
@@ -34,6 +35,8 @@ private Q_SLOTS:
         QCOMPARE(o->property("adapt").value<QObject *>(), ScreenAdapt::instance());
         QCOMPARE(o->property("lang").value<QObject *>(), Lang::instance());
         QCOMPARE(o->property("icons").value<QObject *>(), RemixIcon::instance());
+        // The file dialog's answers go to the instance its requests wait on.
+        QCOMPARE(o->property("filePick").value<QObject *>(), FilePickDialog::instance());
     }
 
     // Views name the icon font "remix"; the file calls it otherwise.

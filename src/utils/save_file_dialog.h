@@ -4,21 +4,15 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
-class QJSEngine;
-class QQmlEngine;
-
-// The save-file dialog (a title and a proposed file name; the chosen file receives the bytes, replaced
-// whole): a dialog of YdHud with the path to write, the proposed name in the downloads folder. A picker set
-// by a test takes the dialog's place.
+// Saving bytes to a file the user chooses (a title and a proposed file name; the chosen file receives the
+// bytes, replaced whole): the file dialog in Save mode, starting at the proposed name in the downloads
+// folder. A picker set by a test takes the dialog's place.
 class SaveFileDialog : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
     enum class Outcome { Saved, Canceled, Failed };
@@ -31,7 +25,6 @@ public:
 
     // The instance of the run, kept in the application's registry.
     static SaveFileDialog *instance();
-    static SaveFileDialog *create(QQmlEngine *, QJSEngine *);
 
     // Asks where to keep `bytes` and writes them there; `done` hears the outcome.
     static void save(const QString &title, const QString &fileName, const QByteArray &bytes, Done done = {});
@@ -41,11 +34,8 @@ public:
     void setPicker(Picker picker) { m_picker = std::move(picker); }
 
     // Where the dialog starts: the downloads folder, else the documents folder.
-    Q_INVOKABLE QUrl startFolder() const;
-    // The dialog's answer: the path chosen, or empty.
-    Q_INVOKABLE void pickedPath(const QString &path);
+    QUrl startFolder() const;
 
 private:
     Picker m_picker;
-    std::function<void(const QString &)> m_pending;
 };

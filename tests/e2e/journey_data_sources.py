@@ -1,7 +1,8 @@
 """Data sources from the drawer: the first creation (the app works in the new file at once), an export under
 another name, a stock added in the new data source, the export handed to the running program by a second
-start and taken in, switching back and forth (each list shows its own rows), and a restart that keeps the
-selection. Pictures of the drawer and the page in both themes and languages."""
+start and taken in, the export picked again in the file dialog (by browsing, then by its typed path),
+switching back and forth (each list shows its own rows), and a restart that keeps the
+selection. Pictures of the drawer, the page and the file dialog in both themes and languages."""
 
 import os
 import sqlite3
@@ -102,7 +103,24 @@ def journey(s):
         app.find("radio button", "cd")
         app.wait_toast_gone("成功")
 
-        # The same export picked by its path: its name is taken, and "新增" adds it as cd1 beside it.
+        # The same export picked in the file dialog, walked to from the home folder: its name is taken, and
+        # "取消" in the same-name dialog leaves no copy behind.
+        app.click(app.find("push button", "导入"))
+        settled(app, "text", "导入")
+        settled(app, "list item", "pelomar_cd.db")
+        s.screenshot("pick-zh-dark")
+        app.click(app.find("push button", "上一级"))
+        app.click(settled(app, "list item", "Downloads"))
+        app.click(settled(app, "list item", "pelomar_cd.db"))
+        app.click(app.find("push button", "确定"))
+        app.wait_text("同名")
+        app.click(app.find("push button", "取消"))
+        app.wait_gone(name="同名")
+        copies = sorted(f for f in os.listdir(s.path("Documents")) if f.startswith("pelomar_"))
+        assert copies == ["pelomar_ab.db", "pelomar_cd.db"], copies
+
+        # Picked again by its typed path: "新增" adds it as cd1 beside it.
+        app.wait_toast_gone("成功")
         app.click(app.find("push button", "导入"))
         path_field = settled(app, "text", "导入")
         app.wait_states(path_field, present=("focused",))
@@ -148,6 +166,11 @@ def journey(s):
         app.click(app.find("list item", "数据源 ab"))
         settled(app, "label", "数据源：ab")
         s.screenshot("page-zh-light")
+        app.click(app.find("push button", "导入"))
+        settled(app, "list item", "pelomar_cd.db")
+        s.screenshot("pick-zh-light")
+        app.click(app.find("push button", "取消"))
+        app.wait_gone("text", "导入")
         assert app.close() == 0
         for theme in ("dark", "light"):
             s.seed(prefs={"themeCodeKey": theme, "languageCodeKey": "en"})
@@ -160,6 +183,11 @@ def journey(s):
             settled(app, "label", "Data Source：ab")
             app.find("radio button", "cd")
             s.screenshot("page-en-%s" % theme)
+            app.click(app.find("push button", "Import"))
+            settled(app, "list item", "pelomar_cd.db")
+            s.screenshot("pick-en-%s" % theme)
+            app.key("Escape")
+            app.wait_gone("text", "Import")
             assert app.close() == 0
 
 

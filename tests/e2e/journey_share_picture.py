@@ -1,6 +1,7 @@
 """A stored stock shared as a picture from the stock editor: the picture of the page and the share text are
-on the clipboard, the save-file dialog offers the picture's file, and the picture lives in the app's own
-folder below the temporary one; the drawer's share puts the repository's address on the clipboard."""
+on the clipboard, the picture lives in the app's own folder below the temporary one, and the file dialog
+offers to save it: the documents folder chosen among the places, the file written there. The drawer's share
+puts the repository's address on the clipboard."""
 
 import os
 
@@ -28,11 +29,28 @@ def journey(s):
         assert "image/png" in clip["formats"] or any(f.startswith("image/") for f in clip["formats"]), clip
         assert clip["image"] and clip["image"][0] > 100 and clip["image"][1] > 100, clip
         assert clip["text"] == "股票0 (sh600000)", clip
-        # The save-file dialog offers the picture's file; cancelled, nothing is written.
-        path = settled(app, "text", "保存")
+        # The file dialog offers the picture's name in the downloads folder, empty here.
+        settled(app, "text", "保存")
+        Text = s.atspi.Text
+
+        def path_text():
+            return Text.get_text(app.find("text", "保存").acc, 0, -1)
+
+        wait_until("the proposed name", lambda: path_text() == s.path("Downloads", picture))
+        app.find("label", "文件夹为空")
         s.screenshot("save-offered")
-        app.click(app.find("push button", "取消"))
+        app.click(app.find("push button", "文稿"))
+        settled(app, "list item", "stock_database.sqlite")
+        wait_until("the name kept in documents", lambda: path_text() == s.path("Documents", picture))
+        # The editor's bar has a "保存" of its own; the dialog's comes after it, above the page.
+        app.click(app.query("push button", "保存")[-1])
         app.wait_gone("text", "保存")
+        app.wait_toast("成功")
+        saved = s.path("Documents", picture)
+        wait_until("the saved picture", lambda: os.path.exists(saved))
+        with open(saved, "rb") as f:
+            assert f.read(8) == b"\x89PNG\r\n\x1a\n"
+        app.wait_toast_gone("成功")
 
         # The drawer's share: the repository's address.
         app.click(app.find("push button", "返回"))

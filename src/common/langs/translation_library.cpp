@@ -358,6 +358,16 @@ const Entry kEntries[] = {
     {"tupianwenjian", "图片", "Pictures"},
     {"feitupianwenjian", "不是图片文件", "Not a picture file"},
     {"tupianguoda", "图片不能超过 20 MB", "Pictures cannot exceed 20 MB"},
+    // The file dialog.
+    {"shangyiji", "上一级", "Up one folder"},
+    {"zhumulu", "主目录", "Home"},
+    {"wendang", "文稿", "Documents"},
+    {"xiazai", "下载", "Downloads"},
+    {"lujing", "路径", "Path"},
+    {"wenjianjiaweikong", "文件夹为空", "This folder is empty"},
+    {"wufadakaiwenjianjia", "无法打开此文件夹", "This folder cannot be opened"},
+    {"wenjianbucunzai", "文件不存在", "No such file"},
+    {"wenjianjiabucunzai", "文件夹不存在", "No such folder"},
 };
 
 struct Tables

@@ -9,6 +9,7 @@
 #include "common/database/sqlite_db.h"
 #include "common/langs/langs.h"
 #include "utils/file_manager_reveal.h"
+#include "utils/file_pick_dialog.h"
 #include "utils/yd_hud.h"
 
 #include <QFile>
@@ -77,14 +78,8 @@ DatesourceController::DatesourceController(DatabaseManager *manager, QVariant ar
 {
     // The file to take in, by its path (the folder exports go to comes first).
     m_filePicker = [this](std::function<void(const QString &)> done) {
-        m_pickedCallback = std::move(done);
-        NameInputRequest::show(
-            this, Langs::text(u"daoru"), DataSources::exportFolder() + QLatin1Char('/'), 4096,
-            [this](const QString &path) {
-                filePicked(path.trimmed().isEmpty() ? QUrl() : QUrl::fromLocalFile(path.trimmed()));
-                return true;
-            },
-            QStringLiteral("pelomar_*.db"));
+        FilePickDialog::pick(FilePickDialog::Mode::Open, Langs::text(u"daoru"), DataSources::exportFolder(),
+                             std::move(done), this);
     };
     m_reveal = [](const QString &path) { FileManagerReveal::show(path); };
 }
@@ -313,19 +308,11 @@ void DatesourceController::clickImportMode(const QString &mode)
 
 void DatesourceController::inputBackup()
 {
-    m_filePicker([this](const QString &path) {
-        if (path.isEmpty())
+    m_filePicker([self = QPointer(this)](const QString &path) {
+        if (!self || path.isEmpty())
             return;
-        importFile(path);
+        self->importFile(path);
     });
-}
-
-void DatesourceController::filePicked(const QUrl &file)
-{
-    auto callback = std::move(m_pickedCallback);
-    m_pickedCallback = nullptr;
-    if (callback)
-        callback(file.isEmpty() ? QString() : file.toLocalFile());
 }
 
 QFuture<void> DatesourceController::importFile(const QString &source)

@@ -123,9 +123,6 @@ Q_SIGNALS:
     void busyChanged();
     void hideKeyboardRequested();
 
-public Q_SLOTS:
-    void filePicked(const QUrl &file);
-
 private:
     void setSelected(const QString &name);
     void setLastFile(const QString &path);
@@ -145,6 +142,5 @@ private:
     QString m_lastFile;
     int m_busy = 0;
     FilePicker m_filePicker;
-    std::function<void(const QString &)> m_pickedCallback;
     Reveal m_reveal;
 };
