@@ -417,6 +417,43 @@ int inkBox(const QStringList &args)
     return 0;
 }
 
+// Runs of at least `min` pixels of exactly one colour on one line of the picture, top first, within a
+// rectangle: what an underline of that colour looks like (a link of a text, which the accessibility bus
+// does not offer). Prints a JSON list of {"x", "y", "width"}.
+int colourRuns(const QStringList &args)
+{
+    if (args.size() != 7)
+        return fail(QStringLiteral("runs needs a picture, a colour, a least length and a rectangle"));
+    const QImage picture = QImage(args[0]).convertToFormat(QImage::Format_RGB32);
+    const QColor colour = QColor::fromString(args[1]);
+    int v[5] = {};
+    bool ok = !picture.isNull() && colour.isValid();
+    for (int i = 0; i < 5 && ok; ++i)
+        v[i] = args[i + 2].toInt(&ok);
+    const QRect area = QRect(v[1], v[2], v[3], v[4]).intersected(picture.rect());
+    if (!ok || area.isEmpty())
+        return fail(QStringLiteral("cannot read ") + args[0] + QStringLiteral(", the colour or the rectangle"));
+    const QRgb wanted = colour.rgb();
+    QJsonArray runs;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        int start = -1;
+        for (int x = area.left(); x <= area.right() + 1; ++x) {
+            const bool same = x <= area.right() && (line[x] | 0xff000000u) == wanted;
+            if (same && start < 0)
+                start = x;
+            if (!same && start >= 0) {
+                if (x - start >= v[0])
+                    runs.append(QJsonObject{{QStringLiteral("x"), start}, {QStringLiteral("y"), y},
+                                            {QStringLiteral("width"), x - start}});
+                start = -1;
+            }
+        }
+    }
+    std::printf("%s\n", QJsonDocument(runs).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
 // The windows inside a shown top-level window, depth first: id, parent, place in the top-level window, size,
 // whether viewable, title.
 int windowTree(const QStringList &args)
@@ -582,7 +619,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | ground | tree | same | resize | clipboard | read-clipboard"));
+        return fail(QStringLiteral("usage: seed | stores | window | close | shot | share | ink | ground | runs | tree | same | resize | clipboard | read-clipboard"));
     const QString command = args.takeFirst();
     if (command == QLatin1String("seed"))
         return seed(args);
@@ -600,6 +637,8 @@ int main(int argc, char **argv)
         return inkBox(args);
     if (command == QLatin1String("ground"))
         return groundColour(args);
+    if (command == QLatin1String("runs"))
+        return colourRuns(args);
     if (command == QLatin1String("tree"))
         return windowTree(args);
     if (command == QLatin1String("same"))

@@ -657,6 +657,12 @@ class Session:
         """The most frequent colour ("#rrggbb") of `rect` (x, y, width, height in the picture)."""
         return self.tool("ground", png, *rect, capture=True).strip()
 
+    def colour_runs(self, png, colour, least, rect):
+        """[(x, y, width)] of the runs of at least `least` pixels of exactly `colour` on one line within `rect`
+        (x, y, width, height in the picture), top first: the underlines of links drawn in that colour."""
+        runs = json.loads(self.tool("runs", png, colour, least, *rect, capture=True))
+        return [(r["x"], r["y"], r["width"]) for r in runs]
+
     def wait_colour(self, colour, share, step, timeout=15):
         """Takes pictures of the window until at least `share` of it is `colour`; returns the last one."""
         deadline = time.monotonic() + timeout

@@ -161,6 +161,33 @@ private Q_SLOTS:
         QCOMPARE(keysOf(FamousDataHelp::to(&fresh)->list()), expected);
         QCOMPARE(m_events, 0);
     }
+
+    // A drag on the page: the row dropped over another takes its place; the list is the one stored.
+    void dragAndDrop_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("over");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("third onto the first") << 2 << 0 << QStringList{"b", "zhufuhuayu*", "a"};
+        QTest::newRow("third onto the second") << 2 << 1 << QStringList{"zhufuhuayu*", "b", "a"};
+        QTest::newRow("first onto the second") << 0 << 1 << QStringList{"a", "zhufuhuayu*", "b"};
+        QTest::newRow("first onto the last") << 0 << 2 << QStringList{"a", "b", "zhufuhuayu*"};
+        QTest::newRow("second onto the last") << 1 << 2 << QStringList{"zhufuhuayu*", "b", "a"};
+        QTest::newRow("onto itself") << 1 << 1 << QStringList{"zhufuhuayu*", "a", "b"};
+        QTest::newRow("below the list") << 0 << 3 << QStringList{"zhufuhuayu*", "a", "b"};
+        QTest::newRow("above the list") << 1 << -1 << QStringList{"zhufuhuayu*", "a", "b"};
+    }
+    void dragAndDrop()
+    {
+        QFETCH(int, from);
+        QFETCH(int, over);
+        QFETCH(QStringList, expected);
+        const int to = FamousController::dropIndex(from, over, int(m_c->list().size()));
+        if (to >= 0)
+            m_c->reorder(from, to);
+        QCOMPARE(keysOf(m_c->list()), expected);
+        QCOMPARE(storedKeys(), expected);
+    }
 };
 
 QTEST_MAIN(TestFamousController)

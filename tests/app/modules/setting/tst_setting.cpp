@@ -6,6 +6,7 @@
 #include "app/routes/route_scope.h"
 #include "common/global_service.h"
 #include "common/langs/langs.h"
+#include "common/services/lof_service.h"
 #include "common/services/stock_name_service.h"
 #include "utils/registry.h"
 #include "utils/yd_cache.h"
@@ -245,6 +246,29 @@ private Q_SLOTS:
         QVERIFY(!m_settings->lofEnabled());
         restartSettings();
         QVERIFY(!m_settings->lofEnabled());
+    }
+
+    // The switch reaches the app's LOF service: turned on, it asks the service at once and the drawer's
+    // marker follows the answer; turned off, the marker goes without asking again.
+    void lofSwitchStartsACheck()
+    {
+        LofService *lof = LofService::registerService(*m_registry, m_settings);
+        lof->setBaseUrl(m_server->baseUrl());
+        m_server->setDefaultReply(TestHttpServer::ok(R"({"data":{"funds":[{"code":"160119","status":1}]}})"));
+        QSignalSpy finished(lof, &LofService::checkFinished);
+        RouteScope scope(*m_registry, nullptr, QStringLiteral("/setting"), QString(), QVariant());
+        SettingController c(scope);
+        QCOMPARE(m_server->requestCount(), 0);
+        c.clickLof();
+        QVERIFY(m_server->waitForRequests(1));
+        QTRY_VERIFY(lof->hasArbitrage());
+        c.setLofEnabled(false);
+        QVERIFY(!lof->hasArbitrage());
+        c.setLofEnabled(true);
+        QVERIFY(m_server->waitForRequests(2));
+        QTRY_COMPARE(finished.count(), 2);
+        QVERIFY(lof->hasArbitrage());
+        QCOMPARE(m_server->requestCount(), 2);
     }
 
     void refreshToasts_data()

@@ -89,6 +89,14 @@ void FamousController::reorder(int oldIndex, int newIndex)
     Q_EMIT listChanged();
 }
 
+int FamousController::dropIndex(int from, int over, int count)
+{
+    if (from < 0 || from >= count || over < 0 || over >= count || over == from)
+        return -1;
+    // reorder inserts before the row it is given, counted before the dragged row is taken out.
+    return over > from ? over + 1 : over;
+}
+
 void FamousController::clickDelete(int index)
 {
     if (index < 0 || index >= m_list.size())

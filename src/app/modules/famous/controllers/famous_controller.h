@@ -32,6 +32,9 @@ public:
     Q_INVOKABLE void select(const QString &key);
     // As a reorderable list reports a move: the saying at `oldIndex` goes before the one at `newIndex`.
     Q_INVOKABLE void reorder(int oldIndex, int newIndex);
+    // A row dragged from `from` and dropped over the row `over` takes that row's place: the index to hand
+    // to reorder, or -1 when nothing moves (dropped on itself, or outside the `count` rows).
+    Q_INVOKABLE static int dropIndex(int from, int over, int count);
     Q_INVOKABLE void clickDelete(int index);
     void deleteKey(const QString &key);
     // Whether the saying at `index` may be edited: the default saying shows "morenmingyangwufabianji".

@@ -56,6 +56,12 @@ RoutePage {
             required property int index
             readonly property bool chosen: page.famous !== null && page.famous.selectedKey === row.modelData.key
             width: list.width
+            // The row being dragged by its handle follows the pointer above the others.
+            // Set by the handle while it drags the row, which then follows the pointer above the others.
+            property bool dragging: false
+            property real dragY: 0
+            z: row.dragging ? 2 : 0
+            transform: Translate { y: row.dragging ? row.dragY : 0 }
             group: swipeGroup
             paneFraction: 0.3
             actions: [{
@@ -115,18 +121,35 @@ RoutePage {
                         font.pixelSize: 20 * ScreenAdapt.factor
                         color: AppTheme.hintColor
                         Accessible.ignored: true
-                        // Dragging the handle moves the row by whole rows.
-                        DragHandler {
-                            target: null
-                            yAxis.enabled: true
-                            xAxis.enabled: false
-                            onActiveChanged: {
-                                if (active)
-                                    return
-                                const step = Math.round(centroid.scenePosition.y - centroid.scenePressPosition.y) / cell.height
-                                const to = Math.max(0, Math.min(list.count, row.index + Math.round(step) + (step > 0 ? 1 : 0)))
-                                if (to !== row.index && to !== row.index + 1)
+                        // Dropping the handle over another row moves this row to its place. The list
+                        // may not take the press over to scroll, nor the row to swipe.
+                        MouseArea {
+                            property real pressY: 0
+                            anchors.fill: parent
+                            anchors.margins: -8
+                            preventStealing: true
+                            cursorShape: Qt.SizeVerCursor
+                            onPressed: (mouse) => {
+                                pressY = mapToItem(list, mouse.x, mouse.y).y
+                                row.dragY = 0
+                                row.dragging = true
+                            }
+                            onPositionChanged: (mouse) => {
+                                if (row.dragging)
+                                    row.dragY = mapToItem(list, mouse.x, mouse.y).y - pressY
+                            }
+                            onReleased: (mouse) => {
+                                const p = mapToItem(list, mouse.x, mouse.y)
+                                row.dragging = false
+                                row.dragY = 0
+                                const y = Math.max(0, Math.min(list.contentHeight - 1, p.y + list.contentY))
+                                const to = page.famous.dropIndex(row.index, list.indexAt(p.x + list.contentX, y), list.count)
+                                if (to >= 0)
                                     page.famous.reorder(row.index, to)
+                            }
+                            onCanceled: {
+                                row.dragging = false
+                                row.dragY = 0
                             }
                         }
                     }

@@ -89,6 +89,8 @@ RoutePage {
                     textFormat: Text.StyledText
                     wrapMode: Text.Wrap
                     color: "black"
+                    // Styled text keeps no colour of a link's own: the links' blue is set here.
+                    linkColor: "#1e6fd9"
                     font.pixelSize: 14 * ScreenAdapt.factor
                     lineHeight: 1.2
                     Accessible.role: Accessible.StaticText
