@@ -40,6 +40,9 @@ Rectangle {
             content.enter(result.path)
         else if (result.action === "pick")
             content.answer(result.path)
+        else if (result.action === "replace")
+            YdHud.showConfirmDialog(qsTrId(result.message), function() { content.answer(result.path) },
+                                    content.title, qsTrId("quxiao"), qsTrId("tihuan"), content)
         else
             YdHud.showToast(qsTrId(result.message))
     }
@@ -121,8 +124,6 @@ Rectangle {
                     text: qsTrId(place.modelData.key)
                     font.pixelSize: Math.round(14 * content.f)
                     highlighted: browser.folder === place.modelData.path
-                    ToolTip.visible: hovered
-                    ToolTip.text: place.modelData.path
                     Accessible.name: text
                     onClicked: content.enter(place.modelData.path)
                     Accessible.onPressAction: content.enter(place.modelData.path)
@@ -149,6 +150,10 @@ Rectangle {
                 required property int index
                 flat: true
                 height: crumbs.height
+                // As wide as the folder's name: no button's minimum width between the folders.
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                leftPadding: 6 * content.f
+                rightPadding: 6 * content.f
                 topInset: 0
                 bottomInset: 0
                 text: crumb.index === 0 ? crumb.modelData.name : "› " + crumb.modelData.name

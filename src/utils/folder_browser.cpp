@@ -181,5 +181,8 @@ QVariant FolderBrowser::confirm(const QString &text) const
         return answer("refuse", path, "wenjianjiabucunzai");
     if (info.exists() && !info.isFile())
         return answer("refuse", path, "wenjianbucunzai");
+    // Writing over a file the user has is asked first.
+    if (info.isFile())
+        return answer("replace", path, "wenjianyicunzai");
     return QFileInfo(info.absolutePath()).isDir() ? answer("pick", path) : answer("refuse", path, "wenjianjiabucunzai");
 }

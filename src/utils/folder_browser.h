@@ -56,7 +56,8 @@ public:
     Q_INVOKABLE void reload();
 
     // What confirming `text` (a path, absolute, "~/…" or relative to the folder) does: a map with
-    // "action" ("enter", "pick" or "refuse"), "path" (the absolute path) and, on refusal, "message" (a key).
+    // "action" ("enter", "pick", "replace" — Save mode over an existing file, to be asked first — or
+    // "refuse"), "path" (the absolute path) and, on refusal or replace, "message" (a key).
     Q_INVOKABLE QVariant confirm(const QString &text) const;
     // The absolute, clean path that `text` names.
     Q_INVOKABLE QString resolve(const QString &text) const;

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QTest::newRow("open: missing") << M::Open << "c.db" << "refuse" << "Documents/c.db" << "wenjianbucunzai";
         QTest::newRow("open: nothing") << M::Open << "  " << "refuse" << "" << "qingshuru";
         QTest::newRow("save: a new name") << M::Save << "new.png" << "pick" << "Documents/new.png" << "";
-        QTest::newRow("save: over a file") << M::Save << "b.db" << "pick" << "Documents/b.db" << "";
+        QTest::newRow("save: over a file") << M::Save << "b.db" << "replace" << "Documents/b.db" << "wenjianyicunzai";
         QTest::newRow("save: a folder is entered") << M::Save << "Zed/" << "enter" << "Documents/Zed" << "";
         QTest::newRow("save: in a missing folder") << M::Save << "none/new.png" << "refuse" << "Documents/none/new.png"
                                                    << "wenjianjiabucunzai";

@@ -368,6 +368,7 @@ const Entry kEntries[] = {
     {"wufadakaiwenjianjia", "无法打开此文件夹", "This folder cannot be opened"},
     {"wenjianbucunzai", "文件不存在", "No such file"},
     {"wenjianjiabucunzai", "文件夹不存在", "No such folder"},
+    {"wenjianyicunzai", "文件已存在，要替换它吗？", "The file exists already. Replace it?"},
 };
 
 struct Tables
