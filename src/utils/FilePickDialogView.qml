@@ -53,9 +53,9 @@ Rectangle {
             field.text = path
     }
 
-    width: Math.min(600 * f, (Window.width > 0 ? Window.width : 600 * f) - 48)
+    width: Math.min(600 * f, (Window.width > 0 ? Window.width : 600 * f) - 48 * f)
     height: layout.implicitHeight + 40 * f
-    radius: 12
+    radius: 12 * f
     color: AppTheme.colors.surfaceContainerHigh
 
     Component.onCompleted: {
@@ -171,7 +171,7 @@ Rectangle {
             Layout.preferredHeight: Math.max(120 * content.f,
                                              Math.min(300 * content.f, (Window.height > 0 ? Window.height : 700) - 380 * content.f))
             color: AppTheme.colors.surfaceContainerLow
-            radius: 8
+            radius: 8 * content.f
             border.color: entries.activeFocus ? AppTheme.colors.primary : AppTheme.colors.outlineVariant
             border.width: entries.activeFocus ? 2 : 1
 
@@ -179,7 +179,7 @@ Rectangle {
                 id: entries
                 objectName: "filePickEntries"
                 anchors.fill: parent
-                anchors.margins: 2
+                anchors.margins: 2 * content.f
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: browser

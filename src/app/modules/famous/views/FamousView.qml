@@ -126,7 +126,7 @@ RoutePage {
                         MouseArea {
                             property real pressY: 0
                             anchors.fill: parent
-                            anchors.margins: -8
+                            anchors.margins: -8 * ScreenAdapt.factor
                             preventStealing: true
                             cursorShape: Qt.SizeVerCursor
                             onPressed: (mouse) => {
