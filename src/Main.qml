@@ -52,5 +52,8 @@ ApplicationWindow {
         z: 1
     }
 
+    FocusRing {}
+    HoverTip {}
+
     Component.onCompleted: ScreenAdapt.setWindowSize(width, height)
 }

@@ -30,6 +30,15 @@ Item {
     function buttonText(i) {
         return i < buttons.length ? buttons[i] : ""
     }
+    function pressMain() {
+        if (custom)
+            return false
+        const shown = buttons.filter(b => b !== "").length
+        if (shown < 1 || shown > 2)
+            return false
+        YdHud.pressButton(dialogId, shown - 1)
+        return true
+    }
 
     Popup {
         id: popup
@@ -54,12 +63,23 @@ Item {
 
         // Esc or a tap on the mask: the same as YdHud.tapMask.
         onClosed: YdHud.tapMask(entry.dialogId)
+        // Escape and the back key by the window's pop-up rule (KeyRouter): YdHud decides, as for a tap on the
+        // mask (a dialog that must be answered stays).
+        function handleEscape() {
+            YdHud.tapMask(entry.dialogId)
+            return true
+        }
 
         FocusScope {
             width: parent.width
             focus: true
-            // Also when the window has no shortcut handling (Esc reaches the focused dialog first).
+            // Escape closes the dialog as a tap on the mask (in the app the window's pop-up rule, KeyRouter,
+            // takes the key first and closes the topmost dialog the same way).
             Keys.onEscapePressed: YdHud.tapMask(entry.dialogId)
+            // Return presses the main button of a standard dialog with one or two buttons (the last one);
+            // a three-button dialog has none.
+            Keys.onReturnPressed: event => { event.accepted = entry.pressMain() }
+            Keys.onEnterPressed: event => { event.accepted = entry.pressMain() }
             implicitHeight: entry.custom ? (entry.customItem ? entry.customItem.height : 0) : standard.implicitHeight
             transform: Translate { id: slide }
 

@@ -23,11 +23,11 @@ def journey(s):
 
     app = s.start()
     app.find("push button", "股票")
-    app.key("Escape")
+    app.key("Left", ("alt",))
     app.wait_toast("再点一次退出", timeout=5)
     s.screenshot("back-hint")
     assert app.proc.poll() is None, "the first back press ended the program"
-    app.key("Escape")
+    app.key("Left", ("alt",))
     assert app.wait_exit() == 0, app.log()
     check_files(s)
 

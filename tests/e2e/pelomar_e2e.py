@@ -422,16 +422,50 @@ class App:
                          for path, index, role, name, _ in a11y.snapshot(bus, root.acc.path, showing_only))
 
     # --- acting --------------------------------------------------------------------------------------
-    def click(self, node):
-        """A left click at the centre of the object, through the accessibility registry's synthesised input,
-        once the object stands still: a click while the page stack moves (a page sliding in, the splash
-        giving way to the tab shell) is dropped by the stack, as it is for a user."""
-        x, y = _still_center(node)
+    def click(self, node, button=1, mods=(), at=None):
+        """A click at the centre of the object (or at the screen point `at`), through the accessibility
+        registry's synthesised input, once the object stands still: a click while the page stack moves (a
+        page sliding in, the splash giving way to the tab shell) is dropped by the stack, as it is for a
+        user. `button`: 1 left, 3 right, 8 the mouse's back button; `mods`: held keys ("ctrl", "shift",
+        "alt")."""
+        x, y = at if at is not None else _still_center(node)
         Atspi = self.session.atspi
         Atspi.generate_mouse_event(x, y, "abs")
         time.sleep(0.03)
-        Atspi.generate_mouse_event(x, y, "b1c")
+        with self._held(mods):
+            if button <= 5:
+                Atspi.generate_mouse_event(x, y, "b%dc" % button)
+            else:
+                _xtest_click(button)
+            time.sleep(0.05)
+
+    def right_click(self, node):
+        self.click(node, button=3)
+
+    def hover(self, node=None, at=None):
+        """Moves the pointer over the centre of the object (or to the screen point `at`) without a click."""
+        x, y = at if at is not None else node.center()
+        self.session.atspi.generate_mouse_event(x, y, "abs")
         time.sleep(0.05)
+
+    MODIFIER_MASKS = {"shift": 1, "ctrl": 4, "alt": 8}
+
+    @contextlib.contextmanager
+    def _held(self, mods):
+        """Holds the modifiers named in `mods` (locked on the X server) while the block runs."""
+        Atspi = self.session.atspi
+        mask = 0
+        for m in mods:
+            mask |= self.MODIFIER_MASKS[m]
+        if mask:
+            Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
+            time.sleep(0.03)
+        try:
+            yield
+        finally:
+            if mask:
+                Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+                time.sleep(0.03)
 
     def wheel(self, node, notches=1, down=True, at=None):
         """Turns the mouse wheel over the centre of the object, or at the screen point `at` (X buttons 5 down,
@@ -450,12 +484,17 @@ class App:
         time.sleep(0.05)
 
     KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "BackSpace": 0xFF08, "Left": 0xFF51,
-               "Right": 0xFF53, "Up": 0xFF52, "Down": 0xFF54}
+               "Right": 0xFF53, "Up": 0xFF52, "Down": 0xFF54, "Delete": 0xFFFF, "Menu": 0xFF67, "F5": 0xFFC2,
+               "F10": 0xFFC7, "Home": 0xFF50, "End": 0xFF57, "space": 0x20, "ISO_Left_Tab": 0xFE20}
 
-    def key(self, name):
+    def key(self, name, mods=()):
+        """A key by its X keysym name (or a single letter), with the modifiers of `mods` held ("ctrl",
+        "shift", "alt"): key("f", ("ctrl",)) is Ctrl+F."""
         Atspi = self.session.atspi
-        Atspi.generate_keyboard_event(self.KEYSYMS[name], None, Atspi.KeySynthType.SYM)
-        time.sleep(0.05)
+        sym = self.KEYSYMS[name] if name in self.KEYSYMS else ord(name)
+        with self._held(mods):
+            Atspi.generate_keyboard_event(sym, None, Atspi.KeySynthType.SYM)
+            time.sleep(0.05)
 
     # --- outside views -------------------------------------------------------------------------------
     def window(self):
@@ -767,6 +806,30 @@ class FakeHttpServer:
         self.httpd.server_close()
         return False
 
+
+
+def _xtest_click(button):
+    """A click of a pointer button that the accessibility registry does not synthesise (8, the back button)
+    through the X server's test extension, where the pointer is."""
+    import ctypes
+    x11 = ctypes.CDLL("libX11.so.6")
+    xtst = ctypes.CDLL("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+    if not display:
+        raise JourneyFailed("cannot open the display for a test click")
+    try:
+        xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        xtst.XTestFakeButtonEvent(display, button, 1, 0)
+        x11.XFlush(display)
+        time.sleep(0.03)
+        xtst.XTestFakeButtonEvent(display, button, 0, 0)
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay(display)
 
 
 def _still_center(node, limit=5):

@@ -135,6 +135,28 @@ TestCase {
         compare(labelTexts(topDialog(), []), ["below"])
     }
 
+    // Return presses the main (last) button of a dialog with one or two buttons; a three-button dialog has
+    // no main button and stays.
+    function test_returnPressesTheMainButton() {
+        let pressed = []
+        YdHud.showConfirmDialog("sure?", function() { pressed.push("confirm") })
+        wait(250)
+        keyClick(Qt.Key_Return)
+        compare(pressed, ["confirm"])
+        compare(YdHud.dialogCount, 0)
+        YdHud.showKnowDialog(function() { pressed.push("know") })
+        wait(250)
+        keyClick(Qt.Key_Enter)
+        compare(pressed, ["confirm", "know"])
+        compare(YdHud.dialogCount, 0)
+        YdHud.showThreeBtnDialog("first", function() { pressed.push("first") }, function() { pressed.push("second") },
+                                 function() { pressed.push("third") }, "second", "third")
+        wait(250)
+        keyClick(Qt.Key_Return)
+        compare(pressed, ["confirm", "know"])
+        compare(YdHud.dialogCount, 1)
+    }
+
     function test_loadingIgnoresEscape() {
         YdHud.showLoading()
         wait(250)

@@ -63,17 +63,31 @@ TestCase {
         compare(create.text, addGlyph)
     }
 
+    // The back key (Alt+Left) runs the shell's rule: multi-select mode is left, then the hint shows.
     function test_backKeyOnTheShell() {
+        const t = tabs()
+        t.isOpMode = true
+        keyClick(Qt.Key_Left, Qt.AltModifier)
+        verify(!t.isOpMode)
+        verify(!YdHud.toastVisible) // the press only left multi-select mode
+
+        keyClick(Qt.Key_Left, Qt.AltModifier)
+        tryCompare(YdHud, "toastVisible", true)
+        compare(YdHud.toastText, qsTrId("ercihoutui"))
+        compare(AppNavigator.currentRoute, "/tabs") // never closed by the back key
+    }
+
+    // Escape on the shell leaves multi-select mode as well, but never runs the leave rule.
+    function test_escapeOnTheShell() {
         const t = tabs()
         t.isOpMode = true
         keyClick(Qt.Key_Escape)
         verify(!t.isOpMode)
-        verify(!YdHud.toastVisible) // the press only left multi-select mode
-
         keyClick(Qt.Key_Escape)
-        tryCompare(YdHud, "toastVisible", true)
-        compare(YdHud.toastText, qsTrId("ercihoutui"))
-        compare(AppNavigator.currentRoute, "/tabs") // never closed by the back key
+        keyClick(Qt.Key_Escape)
+        wait(100)
+        verify(!YdHud.toastVisible)
+        compare(AppNavigator.currentRoute, "/tabs")
     }
 
     function test_backKeyClosesOtherPages() {

@@ -9,9 +9,23 @@ Page {
     property int routeId: 0
     property QtObject controller: null
 
-    // The back key (Esc, Alt+Left, the mouse back button). Return true when the page used it; otherwise the
-    // route is closed.
+    // True while the page holds input that leaving would drop: Escape then stays (the back key still
+    // follows handleBack).
+    property bool hasUnsavedInput: false
+
+    // The back key (the mouse back button, Alt+Left, the page's back arrow), once no pop-up took it. Return
+    // true when the page used it; otherwise the route is closed.
     function handleBack() {
+        return false
+    }
+    // Escape, once no pop-up took it and no text field held the focus. Return true when the page used it;
+    // otherwise the page is left as by the back key, unless hasUnsavedInput.
+    function handleEscape() {
+        return false
+    }
+    // A left press where no control lies. Return true when the page used it; otherwise a focused text
+    // field lets the focus go.
+    function handleOutsidePress() {
         return false
     }
 }

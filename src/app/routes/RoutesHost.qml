@@ -4,7 +4,8 @@ import Pelomar
 
 // The page stack of the root view. It follows the navigator: a route opens with its own transition (from
 // the right by default, from the bottom or zooming for the pages that name one) and closes with the
-// reverse. Esc, Alt+Left and the mouse back button go back.
+// reverse. KeyRouter hands it the back key (the mouse back button, Alt+Left) and Escape once no pop-up took
+// them: the back key follows the page's back rule, Escape leaves a page that holds no unsaved input.
 StackView {
     id: host
     objectName: "routesHost"
@@ -19,6 +20,14 @@ StackView {
         if (page && page.handleBack())
             return
         AppNavigator.back()
+    }
+    // Escape never ends the program: the first route is never left by it.
+    function leaveByEscape() {
+        const page = currentItem as RoutePage
+        if (page && (page.handleEscape() || page.hasUnsavedInput))
+            return
+        if (AppNavigator.canGoBack())
+            host.goBack()
     }
 
     function pagePropertiesOf(route, argument, routeId, controller) {
@@ -54,17 +63,22 @@ StackView {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: host.transitionMs }
     }
 
-    Keys.onPressed: (event) => {
-        const alt = (event.modifiers & Qt.AltModifier) !== 0
-        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || (alt && event.key === Qt.Key_Left)) {
-            event.accepted = true
-            host.goBack()
-        }
+    // The window the keys and the pointer come through (any kind of Quick window).
+    readonly property QtObject hostWindow: Window.window
+    onHostWindowChanged: {
+        KeyRouter.attachWindow(hostWindow)
+        HoverTips.attachWindow(hostWindow)
     }
 
-    TapHandler {
-        acceptedButtons: Qt.BackButton
-        onTapped: host.goBack()
+    Connections {
+        target: KeyRouter
+        function onBackRequested() { host.goBack() }
+        function onEscapeRequested() { host.leaveByEscape() }
+        function onPressedOutsideControls() {
+            const page = host.currentItem as RoutePage
+            if (!(page && page.handleOutsidePress()))
+                KeyRouter.clearTextFocus()
+        }
     }
 
     Connections {

@@ -70,9 +70,8 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                ToolTip.visible: circle.hovered
-                ToolTip.text: circle.Accessible.name
-                ToolTip.delay: 600
+                // Its name as a tool tip (HoverTips).
+                readonly property string hoverTip: circle.Accessible.name
             }
         }
     }

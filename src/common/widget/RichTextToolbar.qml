@@ -63,9 +63,6 @@ Rectangle {
         }
         Accessible.name: name
         Accessible.role: Accessible.Button
-        ToolTip.visible: hovered && name !== ""
-        ToolTip.text: name
-        ToolTip.delay: 600
         onClicked: button.run()
         Accessible.onPressAction: button.run()
     }

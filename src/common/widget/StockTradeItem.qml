@@ -39,6 +39,39 @@ Rectangle {
         onTapped: item.tapped()
     }
 
+    // The card's two actions as a menu: a right click, or the Menu key while the card or one of its buttons
+    // has the focus; Delete asks as the delete button does.
+    function openMenu(x, y, byKey) {
+        const component = Qt.createComponent(Qt.resolvedUrl("RowMenu.qml"))
+        const menu = component.createObject(item, { entries: [
+            { name: qsTrId("edit"), action: () => item.editClicked() },
+            { name: qsTrId("delete"), action: () => item.deleteClicked() }
+        ] }) as Menu
+        if (menu) {
+            menu.popup(item, x, y)
+            if (byKey)
+                menu.currentIndex = 0
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => item.openMenu(eventPoint.position.x, eventPoint.position.y, false)
+    }
+    activeFocusOnTab: item.tappable
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            item.openMenu(item.width / 2, item.height / 2, true)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Delete && event.modifiers === Qt.NoModifier) {
+            item.deleteClicked()
+            event.accepted = true
+        } else if (item.tappable && item.activeFocus
+                   && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            item.tapped()
+            event.accepted = true
+        }
+    }
+
     RowLayout {
         id: row
         anchors.fill: parent

@@ -9,6 +9,8 @@ ToolButton {
     property string name
     property color iconColor: "#9E9E9E"
     property real glyphSize: 18 * ScreenAdapt.factor
+    // The key that does the same, shown in the tool tip.
+    property string shortcutText
 
     signal activated()
 
@@ -27,9 +29,6 @@ ToolButton {
     }
     Accessible.name: name
     Accessible.role: Accessible.Button
-    ToolTip.visible: hovered && name !== ""
-    ToolTip.text: name
-    ToolTip.delay: 600
     onClicked: button.activated()
     Accessible.onPressAction: button.activated()
 }

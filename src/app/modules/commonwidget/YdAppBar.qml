@@ -13,8 +13,12 @@ ToolBar {
 
     signal backClicked()
 
+    // The arrow is the page's back key: the page's back rule (RoutePage.handleBack), else the route closes.
     function goBack() {
         backClicked()
+        const page = bar.parent as RoutePage
+        if (page && page.handleBack())
+            return
         AppNavigator.back()
     }
 

@@ -404,6 +404,36 @@ private Q_SLOTS:
         QCOMPARE(db()->getStockItemsByIds({2, 5}).result().size(), 0);
     }
 
+    // Ctrl+click starts multi-select with one row, then toggles rows; Shift+click adds the shown rows from
+    // the row last clicked to this one, in either direction.
+    void modifierClicks()
+    {
+        open();
+        QCOMPARE(shown(), Ids({4, 2, 3, 1, 6}));
+        m_c->clickCellWith(2, false);
+        QVERIFY(m_c->isOperate());
+        QVERIFY(m_tabs->isOpMode());
+        QCOMPARE(m_c->selectedIds(), Ids({2}));
+        m_c->clickCellWith(1, true);
+        QCOMPARE(m_c->selectedIds(), Ids({2, 3, 1}));
+        m_c->clickCellWith(3, false);
+        QCOMPARE(m_c->selectedIds(), Ids({2, 1}));
+        // Upwards from the row last clicked (3).
+        m_c->clickCellWith(4, true);
+        QCOMPARE(m_c->selectedIds(), Ids({2, 1, 4, 3}));
+        // A plain click in the mode moves the start of the next run.
+        m_c->clickCell(1);
+        QCOMPARE(m_c->selectedIds(), Ids({2, 4, 3}));
+        m_c->clickCellWith(6, true);
+        QCOMPARE(m_c->selectedIds(), Ids({2, 4, 3, 1, 6}));
+        QCOMPARE(m_f->navigator().currentRoute(), QStringLiteral("/tabs"));
+        m_c->clickTabOpBack();
+
+        // Shift+click outside the mode starts it with that row alone.
+        m_c->clickCellWith(3, true);
+        QCOMPARE(m_c->selectedIds(), Ids({3}));
+    }
+
     void selectionKeepsIdsStillLoaded()
     {
         open();

@@ -560,6 +560,33 @@ private Q_SLOTS:
         QCOMPARE(rows.first().rBuyPrice, std::optional<QString>(QStringLiteral("1450")));
     }
 
+    // What Escape may drop: the code or a field that differs from what was loaded or last saved.
+    void unsavedInputFollowsTypingAndSaving()
+    {
+        StockeditController *c = openStored(1);
+        QVERIFY(c);
+        QSignalSpy changes(c, &StockeditController::unsavedInputChanged);
+        QVERIFY(!c->hasUnsavedInput());
+        c->setPPriceBuy(QStringLiteral("8"));
+        QVERIFY(c->hasUnsavedInput());
+        c->setPPriceBuy(QStringLiteral("9"));
+        QVERIFY(!c->hasUnsavedInput());
+        c->setREventRemark(QStringLiteral("news"));
+        QVERIFY(c->hasUnsavedInput());
+        QVERIFY(waitForFuture(c->save(false)));
+        drain();
+        QVERIFY(!c->hasUnsavedInput());
+        QCOMPARE(changes.count(), 4);
+
+        // A new editor: the code typed counts, and the looked-up quote alone does not.
+        m_nav->back();
+        StockeditController *fresh = open();
+        QVERIFY(fresh);
+        QVERIFY(!fresh->hasUnsavedInput());
+        fresh->setStockNum(QStringLiteral("600"));
+        QVERIFY(fresh->hasUnsavedInput());
+    }
+
     void newStockOfAStoredCodeUpdatesItsRow()
     {
         // Another page stored the code after this editor's lookup: saving finds the row instead of adding one.

@@ -132,7 +132,7 @@ RoutePage {
                     paneFraction: 0.4
                     actions: [
                         { color: "#43A047", icon: "\uec86", name: qsTrId("gengaimingzi"), action: () => row.edit() },
-                        { color: "#E53935", icon: "\uec2a", name: qsTrId("delete"), action: () => row.remove() }
+                        { color: "#E53935", icon: "\uec2a", name: qsTrId("delete"), action: () => row.remove(), kind: "delete" }
                     ]
 
                     RadioButton {
@@ -150,24 +150,6 @@ RoutePage {
                             if (event.key === Qt.Key_F2) {
                                 row.edit()
                                 event.accepted = true
-                            }
-                        }
-                        TapHandler {
-                            acceptedButtons: Qt.RightButton
-                            onTapped: rowMenu.popup()
-                        }
-                        AppMenu {
-                            id: rowMenu
-                            objectName: "datesourceRowMenu"
-                            MenuItem {
-                                text: qsTrId("gengaimingzi")
-                                Accessible.name: text
-                                onTriggered: row.edit()
-                            }
-                            MenuItem {
-                                text: qsTrId("delete")
-                                Accessible.name: text
-                                onTriggered: row.remove()
                             }
                         }
                     }

@@ -34,8 +34,6 @@ RoutePage {
             font.family: RemixIcon.family
             font.pixelSize: 22 * ScreenAdapt.factor
             // The notice's own title, the same in both languages.
-            ToolTip.visible: hovered
-            ToolTip.text: "此数据仅存设备"
             Accessible.name: "此数据仅存设备"
             Accessible.onPressAction: YdHud.showKnowDialog(function() {}, page.famous)
             onClicked: YdHud.showKnowDialog(function() {}, page.famous)
@@ -73,6 +71,7 @@ RoutePage {
                 color: "#E53935",
                 icon: "\uec2a",
                 name: qsTrId("delete"),
+                kind: "delete",
                 action: function() { page.famous.clickDelete(row.index) }
             }]
 

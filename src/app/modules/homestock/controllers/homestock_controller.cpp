@@ -764,8 +764,41 @@ void HomestockController::longPressCell(qint64 id)
     if (!m_isOperate)
         setSelectedIds({});
     dealUIisOperate(true);
+    m_anchorId = id;
     if (!m_selectedIds.contains(id))
         setSelectedIds(m_selectedIds + QList<qint64>{id});
+}
+
+void HomestockController::clickCellWith(qint64 id, bool range)
+{
+    if (!loadedRow(id))
+        return;
+    if (!m_isOperate) {
+        longPressCell(id);
+        return;
+    }
+    int from = -1;
+    int to = -1;
+    for (int row = 0; range && row < m_model->rowCount(); ++row) {
+        const qint64 rowId = m_model->rowAt(row).id;
+        if (rowId == m_anchorId)
+            from = row;
+        if (rowId == id)
+            to = row;
+    }
+    QList<qint64> ids = m_selectedIds;
+    if (from < 0 || to < 0) {
+        if (!ids.removeOne(id))
+            ids << id;
+        m_anchorId = id;
+    } else {
+        for (int row = std::min(from, to); row <= std::max(from, to); ++row) {
+            const qint64 rowId = m_model->rowAt(row).id;
+            if (!ids.contains(rowId))
+                ids << rowId;
+        }
+    }
+    setSelectedIds(ids);
 }
 
 void HomestockController::clickCell(qint64 id)
@@ -782,6 +815,7 @@ void HomestockController::clickCell(qint64 id)
         QList<qint64> ids = m_selectedIds;
         if (!ids.removeOne(id))
             ids << id;
+        m_anchorId = id;
         setSelectedIds(ids);
         return;
     }

@@ -158,6 +158,10 @@ public:
     // The cell.
     Q_INVOKABLE void longPressCell(qint64 id);
     Q_INVOKABLE void clickCell(qint64 id);
+    // A click with Ctrl (range false: the row is selected or unselected) or with Shift (range true: every
+    // shown row from the last row clicked in multi-select mode to this one is selected). Outside
+    // multi-select mode either starts it with the row.
+    Q_INVOKABLE void clickCellWith(qint64 id, bool range);
     void pushDetailPage(const StockItem &stock);
     void dealUIisOperate(bool on);
     // The swipe pane of a cell opened or closed (one is open at a time).
@@ -308,6 +312,8 @@ private:
     QString m_dateSourceName;
     QString m_famousText;
     qint64 m_openPaneId = -1;
+    // The row last clicked in multi-select mode, where a Shift+click range starts.
+    qint64 m_anchorId = -1;
     bool m_loadFailed = false; // the last load could not read the file
     quint64 m_loadSeq = 0;
     QFuture<void> m_lastLoad; // the latest load issued

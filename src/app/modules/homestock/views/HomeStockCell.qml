@@ -59,8 +59,11 @@ SlidableRow {
 
     width: ListView.view ? ListView.view.width : implicitWidth
     paneFraction: cell.paneShare
-    actions: swipeActions.map(a => ({ color: a.color, icon: a.icon, name: a.name,
+    actions: swipeActions.map(a => ({ color: a.color, icon: a.icon, name: a.name, kind: a.kind,
                                       action: () => cell.runAction(a.kind) }))
+    menuExtras: stock && !stock.isOperate
+                ? [{ name: qsTrId("duoxuan"), action: () => cell.stock.longPressCell(cell.stockId) }] : []
+
     // A row put aside for reuse is only culled by the list: hidden as well, so it leaves the accessibility
     // tree, and closed, so it comes back closed.
     ListView.onPooled: {
@@ -89,8 +92,14 @@ SlidableRow {
         Accessible.role: Accessible.Button
         Accessible.name: cell.displayName + " " + cell.codeLine
         Accessible.onPressAction: cell.stock.clickCell(cell.stockId)
+        // A Tab stop: Return or Space opens the stock; the Menu key and Delete reach the row's menu and delete.
+        activeFocusOnTab: true
+        Keys.onReturnPressed: cell.stock.clickCell(cell.stockId)
+        Keys.onEnterPressed: cell.stock.clickCell(cell.stockId)
+        Keys.onSpacePressed: cell.stock.clickCell(cell.stockId)
 
         TapHandler {
+            acceptedModifiers: Qt.NoModifier
             onTapped: cell.stock.clickCell(cell.stockId)
             onLongPressed: cell.stock.longPressCell(cell.stockId)
         }
@@ -102,6 +111,15 @@ SlidableRow {
         ToolTip.visible: cutHover.hovered && (nameText.truncated || codeText.truncated)
         ToolTip.text: cell.displayName + "\n" + cell.codeLine
         ToolTip.delay: 600
+        // Ctrl+click picks one row, Shift+click a run of rows (multi-select mode starts with the first).
+        TapHandler {
+            acceptedModifiers: Qt.ControlModifier
+            onTapped: cell.stock.clickCellWith(cell.stockId, false)
+        }
+        TapHandler {
+            acceptedModifiers: Qt.ShiftModifier
+            onTapped: cell.stock.clickCellWith(cell.stockId, true)
+        }
 
         Rectangle {
             anchors.fill: parent

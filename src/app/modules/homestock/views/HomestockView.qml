@@ -101,8 +101,6 @@ RoutePage {
                 text: "\uecad"
                 font.family: RemixIcon.family
                 font.pixelSize: 24 * page.s
-                ToolTip.visible: hovered
-                ToolTip.text: qsTrId("jiaoyi")
                 Accessible.name: qsTrId("jiaoyi")
                 onClicked: page.stock.clickTrade()
                 Accessible.onPressAction: page.stock.clickTrade()
@@ -112,8 +110,6 @@ RoutePage {
                 text: "\uef46"
                 font.family: RemixIcon.family
                 font.pixelSize: 24 * page.s
-                ToolTip.visible: hovered
-                ToolTip.text: qsTrId("xiaoxi")
                 Accessible.name: qsTrId("xiaoxi")
                 onClicked: page.stock.clickMessage()
                 Accessible.onPressAction: page.stock.clickMessage()
@@ -133,6 +129,7 @@ RoutePage {
             }
             ToolButton {
                 objectName: "refreshButton"
+                readonly property string shortcutText: "F5"
                 text: "\uf080"
                 font.family: RemixIcon.family
                 font.pixelSize: 28 * page.s
@@ -141,6 +138,16 @@ RoutePage {
                 Accessible.onPressAction: page.stock.clickRefresh()
             }
         }
+    }
+
+    // Declared before the list, so that Tab reaches the header's controls before the rows (it floats above
+    // them by its z).
+    HomestockHeader {
+        id: headerView
+        objectName: "stockListHeader"
+        width: page.width
+        stock: page.stock
+        z: 2
     }
 
     ListView {
@@ -191,18 +198,20 @@ RoutePage {
         }
     }
 
+    // Refresh and search by keys; a hidden tab's shortcuts are off (Qt skips invisible items).
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        onActivated: if (page.stock) page.stock.clickRefresh()
+    }
+    Shortcut {
+        sequence: "Ctrl+F"
+        onActivated: if (page.searchField) page.searchField.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
+
     // Tells when the first frame with the list's rows is on screen (start-up figures).
     RowsShownReport {
         id: rowsReport
         list: list
-    }
-
-    HomestockHeader {
-        id: headerView
-        objectName: "stockListHeader"
-        width: page.width
-        stock: page.stock
-        z: 2
     }
 
     YdEmptyView {

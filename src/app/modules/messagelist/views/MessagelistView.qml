@@ -18,8 +18,6 @@ RoutePage {
             text: "\uf0e6"
             font.family: RemixIcon.family
             font.pixelSize: 22 * ScreenAdapt.factor
-            ToolTip.text: qsTrId("xiaoxishezhi")
-            ToolTip.visible: hovered
             Accessible.name: qsTrId("xiaoxishezhi")
             onClicked: page.list.clickSetting()
             Accessible.onPressAction: page.list.clickSetting()
@@ -30,8 +28,6 @@ RoutePage {
             text: "\uee59"
             font.family: RemixIcon.family
             font.pixelSize: 22 * ScreenAdapt.factor
-            ToolTip.text: qsTrId("xiaoxishuomingtitle")
-            ToolTip.visible: hovered
             Accessible.name: qsTrId("xiaoxishuomingtitle")
             onClicked: page.showInfo()
             Accessible.onPressAction: page.showInfo()

@@ -200,12 +200,37 @@ void StockeditController::leavePage()
 
 // ---- setters -------------------------------------------------------------------------------------------
 
+bool StockeditController::hasUnsavedInput() const
+{
+    return m_unsavedInput;
+}
+
+void StockeditController::keepInput()
+{
+    m_keptStockNum = m_stockNum;
+    for (int f = 0; f < FieldCount; ++f)
+        m_keptFields[f] = m_fields[f];
+    updateUnsavedInput();
+}
+
+void StockeditController::updateUnsavedInput()
+{
+    bool unsaved = m_stockNum != m_keptStockNum;
+    for (int f = 0; f < FieldCount && !unsaved; ++f)
+        unsaved = m_fields[f] != m_keptFields[f];
+    if (unsaved == m_unsavedInput)
+        return;
+    m_unsavedInput = unsaved;
+    Q_EMIT unsavedInputChanged();
+}
+
 void StockeditController::setStockNum(const QString &text)
 {
     if (m_stockNum == text)
         return;
     m_stockNum = text;
     Q_EMIT stockNumChanged();
+    updateUnsavedInput();
     m_suggestionTimer.start();
 }
 
@@ -274,6 +299,7 @@ void StockeditController::setField(Field field, const QString &text)
         return;
     m_fields[field] = text;
     Q_EMIT fieldsChanged();
+    updateUnsavedInput();
     switch (field) {
     case PPriceBuy:
     case PPriceSale:
@@ -440,6 +466,7 @@ void StockeditController::dealHasLocalDataRefreshUI()
     }
     if (changed)
         Q_EMIT fieldsChanged();
+    keepInput();
     setAlias(row.alias.value_or(QString()));
     if (!m_quote.hasCode())
         setQuote(quoteFromRow(row));
@@ -750,6 +777,7 @@ QFuture<bool> StockeditController::save(bool isBack)
                     held.updateAt = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
                     setStockItem(held);
                 }
+                keepInput();
                 auto after = [this, isBack, finish] {
                     YdHud::showToast(Langs::joined({Langs::text(u"baochun"), Langs::text(u"success")}));
                     finish(true);

@@ -186,6 +186,8 @@ class StockeditController : public BaseController, public RouteClosing
     // ---- busy ----
     // A save is running: the save and check-mark icons do nothing until it ends.
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // The code or a typed field differs from what was last loaded or saved (Escape does not leave then).
+    Q_PROPERTY(bool hasUnsavedInput READ hasUnsavedInput NOTIFY unsavedInputChanged)
 
 public:
     using Quotes = std::optional<QList<StockTxModel>>;
@@ -334,6 +336,7 @@ public:
     ExtLinkPickerModel *extLinkPicker() const { return m_picker; }
 
     bool saving() const { return m_saving; }
+    bool hasUnsavedInput() const;
 
     // ---- code field (Algorithms of the lookup) ----
     // Looks the code text up; the future ends when the lookup and its stored-row read are done.
@@ -431,6 +434,7 @@ Q_SIGNALS:
     void selectedLinkIdsChanged();
     void extLinkButtonsChanged();
     void savingChanged();
+    void unsavedInputChanged();
 
     // The view gives the code field the keyboard focus.
     void stockNumFocusRequested();
@@ -517,6 +521,12 @@ private:
     bool m_adding = false;
     QString m_alias;
     QString m_fields[FieldCount];
+    // What the code and the fields held when last loaded or saved.
+    QString m_keptStockNum;
+    QString m_keptFields[FieldCount];
+    bool m_unsavedInput = false;
+    void keepInput();
+    void updateUnsavedInput();
 
     double m_yieldRate[3] = {0, 0, 0};
     double m_buyPoints[3] = {0, 0, 0};

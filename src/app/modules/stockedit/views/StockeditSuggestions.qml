@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Pelomar
 
 // The suggestion pop-up under the code field: at most 280 × 220, one row per (code, name) entry; a tap
-// chooses it. It does not close on taps outside, which reach the page below.
+// chooses it. It does not close on taps outside, which reach the page below. By keys (the field keeps the
+// focus): Down and Up pick an entry, Return chooses it, Escape closes the pop-up.
 Popup {
     id: popup
     objectName: "stockeditSuggestions"
@@ -28,8 +29,37 @@ Popup {
         border.color: AppTheme.dividerColor
     }
 
+    // The entry picked by Down and Up (-1: none).
+    property int current: -1
+    onVisibleChanged: current = -1
+
+    function handleEscape() {
+        if (edit)
+            edit.dismissSuggestions()
+        return true
+    }
+    function step(delta) {
+        if (!visible || count === 0)
+            return false
+        current = current < 0 ? (delta > 0 ? 0 : count - 1) : Math.max(0, Math.min(count - 1, current + delta))
+        list.positionViewAtIndex(current, ListView.Contain)
+        return true
+    }
+    function chooseCurrent() {
+        const entry = visible && current >= 0 ? list.itemAtIndex(current) : null
+        if (!entry || !edit)
+            return false
+        edit.selectSearchSuggestion(entry.code)
+        return true
+    }
+
     // An open pop-up left with nothing to show closes itself after the current frame.
-    onCountChanged: if (count === 0 && edit && edit.suggestionsOpen) closeLater.restart()
+    onCountChanged: {
+        if (current >= count)
+            current = count - 1
+        if (count === 0 && edit && edit.suggestionsOpen)
+            closeLater.restart()
+    }
     Timer {
         id: closeLater
         interval: 0
@@ -47,6 +77,8 @@ Popup {
         implicitHeight: contentHeight
         boundsBehavior: Flickable.StopAtBounds
         model: popup.edit ? popup.edit.suggestions : null
+        currentIndex: popup.current
+        highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar {}
         delegate: ItemDelegate {
             id: entry
@@ -56,6 +88,7 @@ Popup {
             width: ListView.view.width
             implicitHeight: 36 * ScreenAdapt.factor
             padding: 8 * ScreenAdapt.factor
+            highlighted: ListView.isCurrentItem
             text: name + " " + code
             Accessible.name: text
             Accessible.onPressAction: popup.edit.selectSearchSuggestion(entry.code)

@@ -13,6 +13,7 @@ RoutePage {
     objectName: "stockeditPage"
 
     readonly property StockeditController edit: controller as StockeditController
+    hasUnsavedInput: edit !== null && edit.hasUnsavedInput
     readonly property bool stored: edit !== null && edit.hasLocalData
     readonly property real s: ScreenAdapt.factor
     readonly property color grey: "#9E9E9E"
@@ -31,6 +32,16 @@ RoutePage {
     }
 
     background: Rectangle { color: AppTheme.colors.surface }
+
+    // Save stays on the page, done saves and leaves, as the app bar's two buttons.
+    Shortcut {
+        sequence: "Ctrl+S"
+        onActivated: if (page.edit) page.edit.save(false)
+    }
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        onActivated: if (page.edit) page.edit.save(true)
+    }
 
     Connections {
         target: page.edit
@@ -104,6 +115,7 @@ RoutePage {
                 glyphSize: 22 * page.s
                 iconColor: AppTheme.textColor
                 name: qsTrId("baochun")
+                shortcutText: "Ctrl+S"
                 onActivated: if (page.edit) page.edit.save(false)
             }
             TradeIconButton {
@@ -112,6 +124,7 @@ RoutePage {
                 glyphSize: 22 * page.s
                 iconColor: AppTheme.textColor
                 name: qsTrId("wancheng")
+                shortcutText: "Ctrl+Enter"
                 onActivated: if (page.edit) page.edit.save(true)
             }
         }
@@ -262,6 +275,18 @@ RoutePage {
                     onActiveFocusChanged: if (page.edit) page.edit.stockNumFocused = activeFocus
                     onClearRequested: page.edit.clearStockNum()
                     onSearchRequested: page.edit.search()
+                    // The suggestions by keys; Return without one chosen searches, as the search button.
+                    Keys.onDownPressed: event => { event.accepted = suggestionPopup.step(1) }
+                    Keys.onUpPressed: event => { event.accepted = suggestionPopup.step(-1) }
+                    Keys.onReturnPressed: event => codeField.returnPressed(event)
+                    Keys.onEnterPressed: event => codeField.returnPressed(event)
+                    function returnPressed(event) {
+                        event.accepted = (event.modifiers & Qt.ControlModifier) === 0
+                        if (!event.accepted || suggestionPopup.chooseCurrent())
+                            return
+                        if (page.edit && page.edit.stockNum.length > 0)
+                            page.edit.search()
+                    }
 
                     StockeditSuggestions {
                         id: suggestionPopup

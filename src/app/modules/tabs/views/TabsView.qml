@@ -20,6 +20,23 @@ RoutePage {
             tabs.backPressed()
         return true
     }
+    // A press beside the controls of the stock list closes its swipe pane and takes the focus from its search
+    // field; on the notes list a focused field lets the focus go.
+    function handleOutsidePress() {
+        if (!tabs || tabs.currentIndex !== 0)
+            return false
+        const stock = tabs.homestockController()
+        if (stock)
+            stock.cancelUIoP()
+        return stock !== null
+    }
+    // Escape on the home screen: the swipe pane closes, the search field lets the focus go and multi-select
+    // mode is left; never the leave rule.
+    function handleEscape() {
+        if (tabs)
+            tabs.cancelUIoP()
+        return true
+    }
 
     StackLayout {
         id: pager
@@ -157,9 +174,23 @@ RoutePage {
                 color: createButton.Material.rippleColor
             }
         }
+        readonly property string shortcutText: page.tabs && page.tabs.isOpMode ? "Delete" : "Ctrl+N"
         Accessible.name: page.tabs && page.tabs.isOpMode ? qsTrId("delete") : qsTrId("xinzen")
         onClicked: page.tabs.pushCreatePage()
         Accessible.onPressAction: page.tabs.pushCreatePage()
+    }
+
+    // The circular button by keys: Ctrl+N makes a new stock or note, Delete deletes the rows chosen in
+    // multi-select mode (a text field with the focus keeps its Delete key).
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: page.tabs !== null && !page.tabs.isOpMode
+        onActivated: page.tabs.pushCreatePage()
+    }
+    Shortcut {
+        sequence: "Delete"
+        enabled: page.tabs !== null && page.tabs.isOpMode
+        onActivated: page.tabs.pushCreatePage()
     }
 
     // The ready hook runs once the shell's first frame is due.

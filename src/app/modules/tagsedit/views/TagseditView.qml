@@ -128,6 +128,12 @@ Popup {
                         Accessible.onPressAction: sheet.controller.onTapSelTag(chip.modelData.id)
                         Accessible.onToggleAction: sheet.controller.onTapSelTag(chip.modelData.id)
                         onPressAndHold: chipMenu.popup(chip, 0, chip.height)
+                        // The desktop forms of the long press: a right click and the Menu key.
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: chipMenu.popup(chip, 0, chip.height)
+                        }
+                        Keys.onMenuPressed: chipMenu.popup(chip, 0, chip.height)
                         contentItem: Label {
                             text: chip.text
                             textFormat: Text.PlainText
@@ -142,6 +148,15 @@ Popup {
                         }
                         AppMenu {
                             id: chipMenu
+                            // The choice runs once the menu has closed: the menu gives the focus back to
+                            // the chip as it goes, which would take it from the dialog's field.
+                            property string chosen
+                            onClosed: {
+                                const op = chosen
+                                chosen = ""
+                                if (op !== "" && sheet.controller)
+                                    sheet.controller.onTapOp(op, chip.modelData.id)
+                            }
                             Repeater {
                                 model: sheet.controller ? sheet.controller.menuOptions : []
                                 delegate: MenuItem {
@@ -151,9 +166,12 @@ Popup {
                                     height: 32 * sheet.s
                                     font.pixelSize: 12 * sheet.s
                                     Accessible.name: option.modelData
-                                    onTriggered: sheet.controller.onTapOp(option.modelData, chip.modelData.id)
-                                    Accessible.onPressAction: sheet.controller.onTapOp(option.modelData,
-                                                                                         chip.modelData.id)
+                                    function choose() {
+                                        chipMenu.chosen = option.modelData
+                                        chipMenu.close()
+                                    }
+                                    onTriggered: option.choose()
+                                    Accessible.onPressAction: option.choose()
                                 }
                             }
                         }
