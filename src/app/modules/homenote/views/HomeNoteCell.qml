@@ -59,8 +59,11 @@ SlidableRow {
 
     width: ListView.view ? ListView.view.width : implicitWidth
     paneFraction: cell.paneShare
-    actions: swipeActions.map(a => ({ color: a.color, icon: a.icon, name: a.name,
+    actions: swipeActions.map(a => ({ color: a.color, icon: a.icon, name: a.name, kind: a.kind,
                                       action: () => cell.runAction(a.kind) }))
+    // The row's menu (right click, Menu key) ends with multi-select outside that mode.
+    menuExtras: notes && !notes.isOperate
+                ? [{ name: qsTrId("duoxuan"), action: () => cell.notes.longPressCell(cell.noteId) }] : []
     // A row put aside for reuse leaves the accessibility tree and comes back closed.
     ListView.onPooled: {
         closeNow()
@@ -85,6 +88,11 @@ SlidableRow {
         Accessible.role: Accessible.Button
         Accessible.name: cell.title.length > 0 ? cell.title : cell.preview
         Accessible.onPressAction: cell.notes.clickCell(cell.noteId)
+        // A Tab stop: Return or Space opens the note; the Menu key and Delete reach the row's menu and delete.
+        activeFocusOnTab: true
+        Keys.onReturnPressed: cell.notes.clickCell(cell.noteId)
+        Keys.onEnterPressed: cell.notes.clickCell(cell.noteId)
+        Keys.onSpacePressed: cell.notes.clickCell(cell.noteId)
 
         TapHandler {
             onTapped: cell.notes.clickCell(cell.noteId)
