@@ -35,13 +35,13 @@ Item {
         id: frame
         objectName: "focusRing"
         color: "transparent"
-        radius: 6
+        radius: 6 * ScreenAdapt.factor
         border.width: 3
         border.color: AppTheme.colors.primary
         Rectangle {
             anchors.fill: parent
-            anchors.margins: 3
-            radius: 4
+            anchors.margins: frame.border.width
+            radius: 4 * ScreenAdapt.factor
             color: "transparent"
             border.width: 1
             border.color: AppTheme.colors.surface

@@ -25,7 +25,7 @@ ToolTip {
         color: AppTheme.colors.onInverseSurface
     }
     background: Rectangle {
-        radius: 4
+        radius: 4 * ScreenAdapt.factor
         color: AppTheme.colors.inverseSurface
     }
 }
