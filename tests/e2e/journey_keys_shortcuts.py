@@ -94,6 +94,8 @@ def journey(s):
         app.key("Return")
         wait_until("the quote of the chosen code", lambda: "/q=sh600519" in quote_requests(srv))
         app.find("label", "贵州茅台")
+        # The quote has arrived (a save before it has no code to store and says so).
+        app.find("label", "价格 1500.00")
         # Ctrl+S saves and stays; Ctrl+Enter saves and leaves.
         app.key("s", ("ctrl",))
         app.wait_toast("保存成功")
