@@ -1,5 +1,5 @@
-"""The settings page from the stock list's drawer: the theme set to light and the language to English on the
-selection page, the whole app following at once and after a restart; the near threshold chosen; the sayings'
+"""The settings page from the stock list's drawer: the theme set to light and the language to English (by keys) on
+the selection page, the whole app following at once and after a restart; the near threshold chosen; the sayings'
 default shown at the drawer's head. Pictures of both pages in both themes and languages."""
 
 from pelomar_e2e import run, FakeHttpServer, settled
@@ -9,6 +9,16 @@ def open_settings(app, drawer, title):
     app.click(app.find("push button", drawer))
     app.click(settled(app, "list item", title))
     settled(app, "label", title)
+
+
+def tab_to(app, name, presses=12):
+    """Presses Tab until the list item of that name holds the focus."""
+    row = app.find("list item", name)
+    for _ in range(presses):
+        app.key("Tab")
+        if "focused" in row.states():
+            return row
+    raise AssertionError("Tab never reached %r" % name)
 
 
 def journey(s):
@@ -42,10 +52,12 @@ def journey(s):
         app.click(app.find("list item", "15%"))
         settled(app, "list item", "临近买卖点 15%")
 
-        # The language: every text follows at once.
-        app.click(app.find("list item", "多语言 中文"))
+        # The language, by keys: Tab reaches the row, Return opens it, Space picks a choice.
+        tab_to(app, "多语言 中文")
+        app.key("Return")
         settled(app, "list item", "English")
-        app.click(app.find("list item", "English"))
+        tab_to(app, "English")
+        app.key("space")
         settled(app, "label", "Setting")
         app.find("list item", "Dark mode Disabled")
         app.find("list item", "Multi language English")

@@ -1,5 +1,5 @@
 """"#/splash" handed over without consent: the logo, after a second the consent dialog (its English texts in
-a Chinese window too), a tap outside it doing nothing, each of its two links opening the agreement page in
+a Chinese window too), a tap outside it and Escape doing nothing, each of its two links opening the agreement page in
 the web view and back returning to the dialog, "Agree" stored and the tab shell alone; a second "#/splash"
 going straight on to the tab shell. Pictures of the logo and the dialog in both themes and languages."""
 
@@ -68,6 +68,10 @@ def journey(s):
         # A tap outside the dialog does nothing.
         x, y, w, h = app.find("dialog", "Privacy Policy").extents()
         s.atspi.generate_mouse_event(x + w // 2, max(5, y - 40), "b1c")
+        time.sleep(0.3)
+        app.find("push button", "Agree")
+        # Escape does nothing either: the program and the dialog stay.
+        app.key("Escape")
         time.sleep(0.3)
         app.find("push button", "Agree")
         # The two links: the first one's underline comes first, the second one's last.

@@ -30,6 +30,10 @@ ItemDelegate {
     Accessible.name: value.length > 0 ? title + " " + value : title
     Accessible.onPressAction: cell.tapped()
     onClicked: cell.tapped()
+    // A Tab stop: Space (the button's own key), Return and Enter tap it.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: cell.tapped()
+    Keys.onEnterPressed: cell.tapped()
 
     Row {
         id: trailingSlot

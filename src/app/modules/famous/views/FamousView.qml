@@ -100,7 +100,7 @@ RoutePage {
                 contentItem: RowLayout {
                     spacing: 12 * ScreenAdapt.factor
                     Label {
-                        text: row.chosen ? "\uf04f" : "\uf050"
+                        text: row.chosen ? "\uf04f" : "\ueb7d"
                         font.family: RemixIcon.family
                         font.pixelSize: 20 * ScreenAdapt.factor
                         color: row.chosen ? "#E53935" : "#9E9E9E"

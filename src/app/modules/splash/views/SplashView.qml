@@ -15,6 +15,10 @@ RoutePage {
     function handleBack() {
         return page.splash !== null && page.splash.backPressed()
     }
+    // Escape never ends the program: on the splash only the back key (and "Disagree") does.
+    function handleEscape() {
+        return true
+    }
 
     background: Rectangle { color: AppTheme.colors.surface }
 
@@ -53,6 +57,10 @@ RoutePage {
         height: Math.min(page.height - 48 * ScreenAdapt.factor, content.implicitHeight + 40 * ScreenAdapt.factor)
         radius: 12 * ScreenAdapt.factor
         color: "white"
+        // White in either theme: its controls take the light theme's colours (the dark theme's primary is
+        // too pale under white text).
+        Material.theme: Material.Light
+        Material.accent: AppTheme.dark ? AppTheme.colors.inversePrimary : AppTheme.colors.primary
         Accessible.role: Accessible.Dialog
         Accessible.name: page.splash ? page.splash.dialogTitle : ""
 
