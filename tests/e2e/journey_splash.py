@@ -8,6 +8,7 @@ import time
 from pelomar_e2e import run, FakeHttpServer, settled
 
 LINK_BLUE = "#1e6fd9"  # the links' colour, underlined
+FOCUS_GROUND = "#d3e3fa"  # the ground of the link that holds the keyboard focus
 PAGE = (b"<!doctype html><html><head><title>terms</title></head>"
         b"<body style='margin:0;background:#00c853'><h1>Terms</h1></body></html>")
 
@@ -35,6 +36,48 @@ def open_link(s, app, underline, title):
     settled(app, "push button", "Agree")
 
 
+def focus_stops(app):
+    """The dialog's links that take the keyboard focus (the styled text also offers its links as objects of
+    its own, which cannot take it: those are "selectable")."""
+    return [n for n in app.query("link") if "selectable" not in n.states()]
+
+
+def tab_to(s, app, name):
+    """Presses Tab until the dialog's link `name` holds the focus; that link, and only it, is drawn on the
+    focus ground."""
+    link = next(n for n in focus_stops(app) if n.name == name)
+    for _ in range(6):
+        app.key("Tab")
+        time.sleep(0.2)
+        if "focused" in link.states():
+            break
+    app.wait_states(link, present=("focused",), timeout=2)
+    shot = s.screenshot("link-focused")
+    w = app.window()
+    for other in focus_stops(app):
+        x, y, width, height = other.extents()
+        rect = (x - w["x"] - 4, y - w["y"], width + 8, height)
+        grounds = s.colour_runs(shot, FOCUS_GROUND, 3, rect)
+        if other.name == name:
+            assert grounds, "the focused link %r has no focus ground in %s" % (name, shot)
+        else:
+            assert not grounds, "the link %r shows a focus ground it does not hold in %s" % (other.name, shot)
+    return link
+
+
+def open_by_key(s, app, name, key):
+    """The link `name` reached by Tab and opened by `key`: its page opens, back returns to the dialog."""
+    tab_to(s, app, name)
+    asked = len([r for r in s.srv.requests if r.startswith("/protocol.html")])
+    app.key(key)
+    settled(app, "label", name)
+    s.wait_colour("#00c853", 0.5, "agreement-page-by-key", timeout=20)
+    requests = [r for r in s.srv.requests if r.startswith("/protocol.html")]
+    assert len(requests) == asked + 1, s.srv.requests
+    app.click(app.find("push button", "返回"))
+    settled(app, "push button", "Agree")
+
+
 def consent_pictures(s, lang, theme):
     s.seed(prefs={"languageCodeKey": lang, "themeCodeKey": theme, "has_agreed_privacy_policy": False})
     locale = "en_US.UTF-8" if lang == "en" else "zh_CN.UTF-8"
@@ -47,6 +90,7 @@ def consent_pictures(s, lang, theme):
     app.find("push button", "Agree", timeout=5)
     settled(app, "dialog", "Privacy Policy")
     s.screenshot("consent-%s-%s" % (lang, theme))
+    tab_to(s, app, "Privacy Policy")
     assert app.close() == 0
 
 
@@ -78,6 +122,11 @@ def journey(s):
         underlines = link_underlines(s, app)
         open_link(s, app, underlines[0], "User Agreement")
         open_link(s, app, link_underlines(s, app)[-1], "Privacy Policy")
+        # And by keyboard: each link is a Tab stop, shown while it holds the focus, opened by Return or
+        # Space.
+        assert [n.name for n in focus_stops(app)] == ["User Agreement", "Privacy Policy"], app.dump()
+        open_by_key(s, app, "User Agreement", "Return")
+        open_by_key(s, app, "Privacy Policy", "space")
         agree = app.find("push button", "Agree")
         app.click(agree)
         settled(app, "label", "股票")

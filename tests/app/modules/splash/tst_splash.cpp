@@ -15,6 +15,7 @@
 
 #include <QCborValue>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -166,8 +167,11 @@ private Q_SLOTS:
         QCOMPARE(c->agreementUrl(), url);
         QTRY_VERIFY_WITH_TIMEOUT(c->dialogVisible(), 3000);
         QSignalSpy pushes(m_nav.get(), &AppNavigator::pushRequested);
-        c->_toUserAgreementPage();
-        c->_toPrivacyPage();
+        // The links as the view's keyboard stops and the message's anchors call them.
+        c->openLink(QStringLiteral("agreement"));
+        c->openLink(QStringLiteral("elsewhere"));
+        c->openLink(QString());
+        c->openLink(QStringLiteral("privacy"));
         if (url.isEmpty()) {
             QCOMPARE(pushes.count(), 0);
             QCOMPARE(m_hud->toastText(), QStringLiteral("链接格式错误"));
@@ -185,6 +189,24 @@ private Q_SLOTS:
         m_nav->back();
         QCOMPARE(m_nav->currentRoute(), QStringLiteral("/splash"));
         QVERIFY(c->dialogVisible());
+    }
+
+    // The keyboard stops are made from `links`: each must be an anchor of the message, with its name as
+    // the anchor's text, in the message's order.
+    void linksMatchTheMessage()
+    {
+        const QString message = SplashController::dialogMessage();
+        const QRegularExpression anchor(QStringLiteral("<a href=\"([^\"]*)\"[^>]*>([^<]*)</a>"));
+        QStringList anchors;
+        for (const QRegularExpressionMatch &m : anchor.globalMatch(message))
+            anchors << m.captured(1) + QLatin1Char('=') + m.captured(2);
+        QStringList stops;
+        for (const QVariant &link : SplashController::links()) {
+            const QVariantMap map = link.toMap();
+            stops << map.value(QStringLiteral("href")).toString() + QLatin1Char('=') + map.value(QStringLiteral("name")).toString();
+        }
+        QCOMPARE(stops, anchors);
+        QCOMPARE(stops, (QStringList{QStringLiteral("agreement=User Agreement"), QStringLiteral("privacy=Privacy Policy")}));
     }
 };
 

@@ -23,18 +23,31 @@ QString SplashController::dialogTitle()
     return QStringLiteral("Privacy Policy");
 }
 
+namespace {
+const QString agreementHref = QStringLiteral("agreement");
+const QString privacyHref = QStringLiteral("privacy");
+const QString agreementName = QStringLiteral("User Agreement");
+const QString privacyName = QStringLiteral("Privacy Policy");
+}
+
 QString SplashController::dialogMessage()
 {
     const QString link = QStringLiteral("<a href=\"%1\" style=\"color:#1e6fd9;text-decoration:underline\">%2</a>");
     return QStringLiteral("Thank you for trusting and using pelomar. In accordance with the latest legal "
                           "requirements, we have updated the 《")
-           + link.arg(QStringLiteral("agreement"), QStringLiteral("User Agreement")) + QStringLiteral("》And《")
-           + link.arg(QStringLiteral("privacy"), QStringLiteral("Privacy Policy"))
+           + link.arg(agreementHref, agreementName) + QStringLiteral("》And《")
+           + link.arg(privacyHref, privacyName)
            + QStringLiteral("》, we are sending this tip to you. Please read carefully and fully understand our "
                             "principles for handling your personal information.<br><br>If you click "
                             "\"Agree,\" it means you have read and agreed to the updated terms and policies. "
                             "We will strictly use your personal information in accordance with the terms you "
                             "have agreed to, in order to provide you with better service.");
+}
+
+QVariantList SplashController::links()
+{
+    return {QVariantMap{{QStringLiteral("href"), agreementHref}, {QStringLiteral("name"), agreementName}},
+            QVariantMap{{QStringLiteral("href"), privacyHref}, {QStringLiteral("name"), privacyName}}};
 }
 
 bool SplashController::hasAgreed()
@@ -115,12 +128,20 @@ void SplashController::openAgreement(const QString &title)
 
 void SplashController::_toUserAgreementPage()
 {
-    openAgreement(QStringLiteral("User Agreement"));
+    openAgreement(agreementName);
 }
 
 void SplashController::_toPrivacyPage()
 {
-    openAgreement(QStringLiteral("Privacy Policy"));
+    openAgreement(privacyName);
+}
+
+void SplashController::openLink(const QString &href)
+{
+    if (href == agreementHref)
+        _toUserAgreementPage();
+    else if (href == privacyHref)
+        _toPrivacyPage();
 }
 
 void SplashController::clickAgree()

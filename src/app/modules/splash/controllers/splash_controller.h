@@ -3,6 +3,7 @@
 #include "app/modules/base/base_controller.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -18,6 +19,7 @@ class SplashController : public BaseController
     Q_PROPERTY(bool dialogVisible READ dialogVisible NOTIFY dialogVisibleChanged)
     Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT)
     Q_PROPERTY(QString dialogMessage READ dialogMessage CONSTANT)
+    Q_PROPERTY(QVariantList links READ links CONSTANT)
 
 public:
     static constexpr int defaultDelayMs = 1000;
@@ -31,6 +33,8 @@ public:
     static QString dialogTitle();
     // Styled text: the two links are the anchors "agreement" and "privacy".
     static QString dialogMessage();
+    // The message's links in their order: { href, name } (the name is the link's text and its page's title).
+    static QVariantList links();
 
     // The consent flag of the preferences store; absent reads as not accepted.
     static bool hasAgreed();
@@ -50,6 +54,8 @@ public:
     void _showPrivacyPolicyDialog();
     Q_INVOKABLE void _toUserAgreementPage();
     Q_INVOKABLE void _toPrivacyPage();
+    // A link of the message by its anchor; any other anchor opens nothing.
+    Q_INVOKABLE void openLink(const QString &href);
 
     // "Agree": stores the flag and opens the tab shell; "Disagree": asks to close the app.
     Q_INVOKABLE void clickAgree();

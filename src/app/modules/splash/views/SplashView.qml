@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -82,12 +84,21 @@ RoutePage {
                 Accessible.name: text
             }
             Flickable {
+                id: messageFlick
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredHeight: message.implicitHeight
                 contentHeight: message.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+
+                function showRows(top, bottom) {
+                    if (top < contentY)
+                        contentY = top
+                    else if (bottom > contentY + height)
+                        contentY = Math.min(bottom - height, Math.max(0, contentHeight - height))
+                }
+
                 Text {
                     id: message
                     objectName: "consentMessage"
@@ -103,14 +114,103 @@ RoutePage {
                     lineHeight: 1.2
                     Accessible.role: Accessible.StaticText
                     Accessible.name: message.text.replace(/<[^>]*>/g, "")
-                    onLinkActivated: (link) => {
-                        if (link === "agreement")
-                            page.splash._toUserAgreementPage()
-                        else
-                            page.splash._toPrivacyPage()
-                    }
+                    onLinkActivated: (link) => page.splash.openLink(link)
                     HoverHandler {
                         cursorShape: message.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    }
+
+                    // The lines of the last layout, kept without notifying (they are written while laying out).
+                    readonly property var laidLines: ({ rows: [] })
+                    // Each link's boxes, one per line it takes: { href: [{ x, y, width, height }] }.
+                    property var linkBoxes: ({})
+
+                    onLineLaidOut: (line) => {
+                        if (line.number === 0)
+                            laidLines.rows = []
+                        laidLines.rows.push({ x: line.x, y: line.y, width: line.width, height: line.height })
+                    }
+                    // A styled text's links take no keyboard focus and tell nothing of where they are drawn:
+                    // each line is swept for the link under its middle.
+                    function measureLinks() {
+                        const boxes = {}
+                        for (const row of laidLines.rows) {
+                            const mid = row.y + row.height / 2
+                            let current = ""
+                            let start = 0
+                            for (let x = Math.floor(row.x); x <= Math.ceil(row.x + row.width) + 1; ++x) {
+                                const at = message.linkAt(x, mid)
+                                if (at === current)
+                                    continue
+                                if (current.length > 0)
+                                    (boxes[current] = boxes[current] || []).push({ x: start, y: row.y, width: x - start, height: row.height })
+                                current = at
+                                start = x
+                            }
+                        }
+                        linkBoxes = boxes
+                    }
+                    // Once the layout has settled.
+                    Timer {
+                        id: measureSoon
+                        interval: 0
+                        onTriggered: message.measureLinks()
+                    }
+                    onContentHeightChanged: measureSoon.restart()
+                    onWidthChanged: measureSoon.restart()
+                    onTextChanged: measureSoon.restart()
+                    Component.onCompleted: measureSoon.restart()
+
+                    // The links as keyboard stops, in their order, over their first line; Return or Space
+                    // opens one. The focused link is drawn on a light ground on every line it takes.
+                    Repeater {
+                        model: page.splash ? page.splash.links : []
+                        delegate: Item {
+                            id: stop
+                            required property var modelData
+                            readonly property var boxes: message.linkBoxes[stop.modelData.href] || []
+                            objectName: "consentLink_" + stop.modelData.href
+                            x: boxes.length > 0 ? boxes[0].x : 0
+                            y: boxes.length > 0 ? boxes[0].y : 0
+                            width: boxes.length > 0 ? boxes[0].width : 0
+                            height: boxes.length > 0 ? boxes[0].height : 0
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.Link
+                            Accessible.name: stop.modelData.name
+                            Accessible.focusable: true
+                            Accessible.onPressAction: stop.open()
+
+                            function open() { page.splash.openLink(stop.modelData.href) }
+                            function press(event) {
+                                event.accepted = true
+                                if (!event.isAutoRepeat)
+                                    open()
+                            }
+                            Keys.onReturnPressed: (event) => press(event)
+                            Keys.onEnterPressed: (event) => press(event)
+                            Keys.onSpacePressed: (event) => press(event)
+                            onActiveFocusChanged: {
+                                if (activeFocus && boxes.length > 0)
+                                    messageFlick.showRows(boxes[0].y, boxes[boxes.length - 1].y + boxes[boxes.length - 1].height)
+                            }
+
+                            Repeater {
+                                model: stop.activeFocus ? stop.boxes : []
+                                delegate: Rectangle {
+                                    id: ground
+                                    required property var modelData
+                                    parent: message
+                                    z: -1
+                                    x: ground.modelData.x - 2 * ScreenAdapt.factor
+                                    y: ground.modelData.y
+                                    width: ground.modelData.width + 4 * ScreenAdapt.factor
+                                    height: ground.modelData.height
+                                    radius: 3 * ScreenAdapt.factor
+                                    color: "#d3e3fa"
+                                    border.width: Math.max(1, Math.round(1.5 * ScreenAdapt.factor))
+                                    border.color: "#1e6fd9"
+                                }
+                            }
+                        }
                     }
                 }
             }
