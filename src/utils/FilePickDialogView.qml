@@ -14,6 +14,7 @@ Rectangle {
     property string title
     property string startPath
     property bool saving: false
+    property list<string> nameFilters
     property int request: 0
     property int dialogId: 0
     property bool answered: false
@@ -60,6 +61,7 @@ Rectangle {
 
     Component.onCompleted: {
         browser.mode = content.saving ? FolderBrowser.Save : FolderBrowser.Open
+        browser.nameFilters = content.nameFilters
         if (content.saving) {
             const slash = content.startPath.lastIndexOf("/")
             browser.folder = slash <= 0 ? "/" : content.startPath.substring(0, slash)

@@ -22,7 +22,8 @@ FilePickDialog *FilePickDialog::create(QQmlEngine *, QJSEngine *)
     return dialog;
 }
 
-void FilePickDialog::pick(Mode mode, const QString &title, const QString &startPath, Done done, QObject *owner)
+void FilePickDialog::pick(Mode mode, const QString &title, const QString &startPath, Done done, QObject *owner,
+                          const QStringList &nameFilters)
 {
     FilePickDialog *self = instance();
     if (auto earlier = std::exchange(self->m_pending, nullptr))
@@ -34,6 +35,7 @@ void FilePickDialog::pick(Mode mode, const QString &title, const QString &startP
                       {{QStringLiteral("title"), title},
                        {QStringLiteral("startPath"), startPath},
                        {QStringLiteral("saving"), mode == Mode::Save},
+                       {QStringLiteral("nameFilters"), nameFilters},
                        {QStringLiteral("request"), request}});
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -32,9 +33,10 @@ public:
 
     // Shows the dialog titled `title`, starting at `startPath` (a folder, or in Save mode the proposed file);
     // `done` hears the chosen absolute path, or empty when the dialog was left without a choice. With an
-    // owner the dialog closes when the owner goes.
+    // owner the dialog closes when the owner goes. `nameFilters` (wildcards such as "*.png") limit the files
+    // listed; empty lists every file.
     static void pick(Mode mode, const QString &title, const QString &startPath, Done done,
-                     QObject *owner = nullptr);
+                     QObject *owner = nullptr, const QStringList &nameFilters = {});
 
     // The dialog's answer for request `request`: the chosen path, or empty.
     Q_INVOKABLE void picked(int request, const QString &path);

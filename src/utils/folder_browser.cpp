@@ -47,8 +47,10 @@ void FolderBrowser::setFolder(const QString &path)
         m_error = QStringLiteral("wufadakaiwenjianjia");
         qCInfo(lcFolderBrowser) << "cannot list" << m_folder;
     } else {
+        // AllDirs: the name filters are not applied to folders. Without CaseSensitive they match without case.
         const QFileInfoList listed = QDir(m_folder).entryInfoList(
-            QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
+            m_nameFilters, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot,
+            QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
         m_entries.reserve(size_t(listed.size()));
         for (const QFileInfo &e : listed) {
             if (e.fileName().startsWith(QLatin1Char('.')))
@@ -67,6 +69,16 @@ void FolderBrowser::setMode(Mode mode)
         return;
     m_mode = mode;
     Q_EMIT modeChanged();
+}
+
+void FolderBrowser::setNameFilters(const QStringList &filters)
+{
+    if (filters == m_nameFilters)
+        return;
+    m_nameFilters = filters;
+    Q_EMIT nameFiltersChanged();
+    if (!m_folder.isEmpty())
+        reload();
 }
 
 QVariantList FolderBrowser::crumbs() const

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -10,7 +11,7 @@
 #include <vector>
 
 // One folder of the file dialog: its sub-folders first, then its files, each group by name without case;
-// hidden entries left out. Walks up, into a sub-folder or to a typed path, and decides what the dialog's
+// hidden entries left out, and files that match none of the name filters when there are any. Walks up, into a sub-folder or to a typed path, and decides what the dialog's
 // path field means when it is confirmed (enter a folder, pick a file, or refuse with a message key).
 class FolderBrowser : public QAbstractListModel
 {
@@ -19,6 +20,9 @@ class FolderBrowser : public QAbstractListModel
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY folderChanged)
     // Open: an existing file is picked. Save: a file to write in an existing folder.
     Q_PROPERTY(Mode mode READ mode WRITE setMode NOTIFY modeChanged)
+    // Wildcard patterns ("*.png"), without case, that the files shown must match; empty: every file.
+    // Folders are always shown; a typed path is not held to them.
+    Q_PROPERTY(QStringList nameFilters READ nameFilters WRITE setNameFilters NOTIFY nameFiltersChanged)
     // The folders from the top down to the current one: maps with "name" and "path".
     Q_PROPERTY(QVariantList crumbs READ crumbs NOTIFY folderChanged)
     // Home, documents and downloads (those that exist): maps with "key" (translation key) and "path".
@@ -39,6 +43,8 @@ public:
     void setFolder(const QString &path);
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
+    QStringList nameFilters() const { return m_nameFilters; }
+    void setNameFilters(const QStringList &filters);
     QVariantList crumbs() const;
     QVariantList places() const;
     QString error() const { return m_error; }
@@ -65,6 +71,7 @@ public:
 Q_SIGNALS:
     void folderChanged();
     void modeChanged();
+    void nameFiltersChanged();
 
 private:
     struct Entry
@@ -80,4 +87,5 @@ private:
     QString m_folder;
     QString m_error;
     Mode m_mode = Mode::Open;
+    QStringList m_nameFilters;
 };

@@ -1,6 +1,7 @@
 """The rich-text editor on its trial page: two lines typed, one word made bold and red with the toolbar and
-another bold with Ctrl+B, a picture pasted from the clipboard, undone and redone, then stored; the stored
-JSON holds exactly that. Pictures of the editor and its colour row in both themes and languages."""
+another bold with Ctrl+B, a picture pasted from the clipboard, undone and redone, another picked through the
+toolbar's picture button in the app's file dialog (which lists pictures only), then stored; the stored JSON
+holds exactly that. Pictures of the editor and its colour row in both themes and languages."""
 
 import json
 import os
@@ -13,9 +14,9 @@ from pelomar_e2e import run, settled, JourneyFailed
 
 TEXTS = {
     "zh": {"editor": "笔记", "bold": "加粗", "colour": "文字颜色", "red": "红色", "save": "保存",
-           "saved": "保存成功", "undo": "撤销"},
+           "saved": "保存成功", "undo": "撤销", "picture": "插入图片"},
     "en": {"editor": "Note", "bold": "Bold", "colour": "Text colour", "red": "Red", "save": "Save",
-           "saved": "Savesuccess", "undo": "Undo"},
+           "saved": "Savesuccess", "undo": "Undo", "picture": "Insert picture"},
 }
 
 # Modifier masks, held through the accessibility bus's modifier lock.
@@ -132,6 +133,33 @@ def journey(s):
     app.click(app.find("push button", t["save"]))
     app.wait_toast(t["saved"])
 
+    # A picture chosen through the toolbar: the app's file dialog opens on the pictures folder and lists
+    # its pictures (whatever the case of their ending), not the text beside them.
+    os.makedirs(s.path("Pictures"), exist_ok=True)
+    chosen = s.path("Pictures", "Green.PNG")
+    with open(chosen, "wb") as f:
+        f.write(png(40, 30, (0x4C, 0xAF, 0x50)))
+    with open(s.path("Pictures", "notes.txt"), "w") as f:
+        f.write("not a picture\n")
+    chord(app, [CONTROL], "End")
+    app.wait_toast_gone(t["saved"])
+    app.click(app.find("push button", t["picture"]))
+    settled(app, "text", t["picture"])
+    settled(app, "list item", "Green.PNG")
+    assert not app.query("list item", "notes.txt"), app.dump()
+    s.screenshot("picture-dialog-zh-light")
+    app.click(app.find("list item", "Green.PNG"))
+    app.click(app.find("push button", "确定"))
+    app.wait_gone("list item", "Green.PNG")
+    files = wait_for("the chosen picture's copy", lambda: len(os.listdir(folder)) == 2 and sorted(os.listdir(folder)))
+    picked = os.path.join(folder, next(f for f in files if f != os.path.basename(pasted)))
+    with open(picked, "rb") as f, open(chosen, "rb") as g:
+        assert f.read() == g.read(), "the inserted file is not the chosen PNG"
+    # The editor has the focus back: typing goes on after the picture.
+    app.wait_states(app.find("text", t["editor"]), present=("focused",))
+    app.click(app.find("push button", t["save"]))
+    app.wait_toast(t["saved"])
+
     expected = [
         {"insert": "hello "},
         {"insert": "world", "attributes": {"bold": True, "color": "#F44336"}},
@@ -139,6 +167,7 @@ def journey(s):
         {"insert": "second", "attributes": {"bold": True}},
         {"insert": " line"},
         {"insert": {"image": pasted}},
+        {"insert": {"image": picked}},
         {"insert": "\n"},
     ]
     try:

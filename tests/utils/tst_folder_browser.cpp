@@ -79,6 +79,28 @@ private Q_SLOTS:
         QVERIFY(browser.canGoUp());
     }
 
+    // Name filters keep the files that match one of them, without case; folders stay, and a typed path is
+    // not held to them.
+    void nameFilters()
+    {
+        makeFile(m_home->file("Documents/p.PNG"));
+        makeFile(m_home->file("Documents/q.jpg"));
+        makeFile(m_home->file("Documents/r.png.txt"));
+        QVERIFY(QDir().mkpath(m_home->file("Documents/album.db")));
+        FolderBrowser browser;
+        QAbstractItemModelTester tester(&browser, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        browser.setFolder(m_home->file("Documents"));
+        QCOMPARE(browser.rowCount(), 8);
+        browser.setNameFilters({"*.png", "*.jpg"});
+        QCOMPARE(names(browser), (QStringList{"album.db/", "sub/", "Zed/", "p.PNG", "q.jpg"}));
+        QCOMPARE(browser.confirm("A.txt").toMap().value("action").toString(), QStringLiteral("pick"));
+        browser.setFolder("sub");
+        QCOMPARE(browser.rowCount(), 0);
+        browser.setFolder("..");
+        browser.setNameFilters({});
+        QCOMPARE(browser.rowCount(), 8);
+    }
+
     void startFolderNotThereYet()
     {
         // No downloads folder on a fresh home: its nearest parent is shown, not an empty error.

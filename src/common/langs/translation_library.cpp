@@ -356,7 +356,6 @@ const Entry kEntries[] = {
     {"quanxuanwenben", "全选", "Select all"},
     {"dakailianjie", "打开链接", "Open link"},
     {"duoxuan", "多选", "Multi-select"},
-    {"tupianwenjian", "图片", "Pictures"},
     {"feitupianwenjian", "不是图片文件", "Not a picture file"},
     {"tupianguoda", "图片不能超过 20 MB", "Pictures cannot exceed 20 MB"},
     // The file dialog.

@@ -3,12 +3,15 @@
 #include "common/langs/langs.h"
 #include "common/richtext/rich_text_links.h"
 #include "common/richtext/rich_text_paste.h"
+#include "utils/file_pick_dialog.h"
 #include "utils/yd_hud.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -482,6 +485,29 @@ bool RichTextEditorController::insertPictureFile(const QUrl &file)
         return false;
     }
     return insertPicture(*path);
+}
+
+QStringList RichTextEditorController::pictureNameFilters()
+{
+    return {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.gif"),
+            QStringLiteral("*.bmp"), QStringLiteral("*.webp")};
+}
+
+void RichTextEditorController::pickPicture()
+{
+    // The dialog closes with this controller, and its answer then reaches nothing.
+    const QPointer<RichTextEditorController> self(this);
+    FilePickDialog::pick(
+        FilePickDialog::Mode::Open, Langs::text(u"charutupian"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        [self](const QString &path) {
+            if (!self)
+                return;
+            if (!path.isEmpty())
+                self->insertPictureFile(QUrl::fromLocalFile(path));
+            Q_EMIT self->pictureDialogClosed();
+        },
+        this, pictureNameFilters());
 }
 
 void RichTextEditorController::refused(RichTextPictureFolder::Refusal why)

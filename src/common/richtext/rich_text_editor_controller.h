@@ -99,6 +99,11 @@ public:
     // Copies a picture file into the pictures folder and embeds it at the end of the selection; false (with
     // a toast) when it is no picture, too large or cannot be written.
     Q_INVOKABLE bool insertPictureFile(const QUrl &file);
+    // Opens the app's file dialog on the pictures folder, listing pictures only; the file chosen is inserted
+    // as by insertPictureFile. pictureDialogClosed follows either way.
+    Q_INVOKABLE void pickPicture();
+    // The name filters of that dialog.
+    static QStringList pictureNameFilters();
     // The link at a position, when it is one the app opens ("" otherwise).
     Q_INVOKABLE QString tappableLinkAt(int position) const;
     // Asks to open a link of the text (Ctrl+click, the context menu): linkRequested when it is one the app
@@ -128,6 +133,8 @@ Q_SIGNALS:
     void selectionRequested(int start, int end);
     // A link is to be opened (handleLinkTap).
     void linkRequested(const QString &link);
+    // The picture dialog was answered (with a file or without): the editor takes the focus back.
+    void pictureDialogClosed();
 
 private:
     void step(void (QTextDocument::*move)(QTextCursor *)); // undo or redo, the caret kept in the text

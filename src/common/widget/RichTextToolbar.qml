@@ -21,9 +21,7 @@ Rectangle {
     }
     // The desktop file dialog for a picture.
     function pickPicture() {
-        // A new dialog each time; it opens itself.
-        pictureDialog.active = false
-        pictureDialog.active = true
+        bar.editing.pickPicture()
     }
 
     property Popup colorPopup: null
@@ -120,22 +118,9 @@ Rectangle {
         }
     }
 
-    Loader {
-        id: pictureDialog
-        active: false
-        source: "RichTextPictureDialog.qml"
-        Connections {
-            target: pictureDialog.item
-            function onPicked(file: url) {
-                bar.editing.insertPictureFile(file)
-                bar.editor.forceActiveFocus()
-                pictureDialog.active = false
-            }
-            function onRejected() {
-                bar.editor.forceActiveFocus()
-                pictureDialog.active = false
-            }
-        }
+    Connections {
+        target: bar.editing
+        function onPictureDialogClosed() { bar.editor.forceActiveFocus() }
     }
 
     Component {

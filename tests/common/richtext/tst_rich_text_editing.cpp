@@ -3,6 +3,7 @@
 #include "common/richtext/rich_text_paste.h"
 #include "common/richtext/rich_text_picture_folder.h"
 #include "utils/app_paths.h"
+#include "utils/file_pick_dialog.h"
 #include "utils/yd_hud.h"
 
 #include <QBuffer>
@@ -502,6 +503,58 @@ private Q_SLOTS:
                 QCOMPARE(saved(), canonical(R"([{"insert":"ab\n"}])"));
             }
         }
+    }
+
+    // The toolbar's picture button: the app's file dialog in Open mode, listing pictures; its answer inserts
+    // the file (or nothing), and an answer arriving after the editor went reaches nothing.
+    void pictureDialog_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("editorGone");
+        QTest::addColumn<bool>("inserted");
+        QTest::newRow("a picture chosen") << "picture" << false << true;
+        QTest::newRow("left without a file") << "" << false << false;
+        QTest::newRow("no picture chosen") << "text" << false << false;
+        QTest::newRow("the editor went first") << "picture" << true << false;
+    }
+    void pictureDialog()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, editorGone);
+        QFETCH(bool, inserted);
+        const QString picture = m_dir.filePath("chosen.png");
+        const QString text = m_dir.filePath("chosen.txt");
+        QFile p(picture), t(text);
+        QVERIFY(p.open(QIODevice::WriteOnly) && p.write(pngBytes(Qt::blue)) > 0);
+        QVERIFY(t.open(QIODevice::WriteOnly) && t.write("words\n") > 0);
+        p.close();
+        t.close();
+
+        RichTextEditorController &editor = open(R"([{"insert":"ab\n"}])");
+        editor.setSelection(2, 2);
+        QSignalSpy closed(&editor, &RichTextEditorController::pictureDialogClosed);
+        editor.pickPicture();
+        QCOMPARE(m_hud->rowCount(), 1);
+        const QVariantMap shown = m_hud->data(m_hud->index(0), HudModel::PropertiesRole).toMap();
+        QCOMPARE(shown.value("title").toString(), QStringLiteral("插入图片"));
+        QCOMPARE(shown.value("saving").toBool(), false);
+        QVERIFY(shown.value("nameFilters").toStringList().contains("*.png"));
+        QVERIFY(shown.value("nameFilters").toStringList().contains("*.jpg"));
+        const int request = shown.value("request").toInt();
+        if (editorGone) {
+            m_editor.reset();
+            // The dialog went with its owner.
+            QTRY_COMPARE(m_hud->rowCount(), 0);
+        }
+        FilePickDialog::instance()->picked(request, answer == "picture" ? picture : answer == "text" ? text : QString());
+        if (editorGone) {
+            QCOMPARE(writtenPictures().size(), 0);
+            return;
+        }
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(writtenPictures().size(), inserted ? 1 : 0);
+        QCOMPARE(saved().contains("{\"image\":"), inserted);
+        QCOMPARE(m_hud->toastText(), answer == "text" ? QStringLiteral("不是图片文件") : QString());
     }
 
     // A document goes through editing and saving with every attribute and embed it had.
