@@ -160,8 +160,9 @@ RoutePage {
                     onTextChanged: measureSoon.restart()
                     Component.onCompleted: measureSoon.restart()
 
-                    // The links as keyboard stops, in their order, over their first line; Return or Space
-                    // opens one. The focused link is drawn on a light ground on every line it takes.
+                    // The links as keyboard stops, in their order, over their first line (the focus ring goes
+                    // round that); Return or Space opens one. The focused link is drawn on a light ground on
+                    // every line it takes, so that a link cut over two lines shows whole.
                     Repeater {
                         model: page.splash ? page.splash.links : []
                         delegate: Item {
@@ -206,8 +207,6 @@ RoutePage {
                                     height: ground.modelData.height
                                     radius: 3 * ScreenAdapt.factor
                                     color: "#d3e3fa"
-                                    border.width: Math.max(1, Math.round(1.5 * ScreenAdapt.factor))
-                                    border.color: "#1e6fd9"
                                 }
                             }
                         }
