@@ -82,8 +82,6 @@ Rectangle {
         text: glyph
         font.family: RemixIcon.family
         font.pixelSize: Math.round(20 * content.f)
-        ToolTip.visible: hovered
-        ToolTip.text: name
         Accessible.name: name
         onClicked: iconButton.act()
         Accessible.onPressAction: iconButton.act()

@@ -12,16 +12,18 @@ Item {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     readonly property Item focused: KeyRouter.focusRingItem
+    // The ring's width and its gap round the item, in step with the window's sizes.
+    readonly property real edge: Math.max(2, Math.round(3 * ScreenAdapt.factor))
     visible: focused !== null
 
     function place() {
         if (!focused)
             return
         const r = focused.mapToItem(ring, 0, 0, focused.width, focused.height)
-        frame.x = r.x - 3
-        frame.y = r.y - 3
-        frame.width = r.width + 6
-        frame.height = r.height + 6
+        frame.x = r.x - ring.edge
+        frame.y = r.y - ring.edge
+        frame.width = r.width + 2 * ring.edge
+        frame.height = r.height + 2 * ring.edge
     }
     onFocusedChanged: place()
 
@@ -36,14 +38,14 @@ Item {
         objectName: "focusRing"
         color: "transparent"
         radius: 6 * ScreenAdapt.factor
-        border.width: 3
+        border.width: ring.edge
         border.color: AppTheme.colors.primary
         Rectangle {
             anchors.fill: parent
             anchors.margins: frame.border.width
             radius: 4 * ScreenAdapt.factor
             color: "transparent"
-            border.width: 1
+            border.width: Math.max(1, Math.round(ScreenAdapt.factor))
             border.color: AppTheme.colors.surface
         }
     }

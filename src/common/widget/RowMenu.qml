@@ -4,8 +4,9 @@ import QtQuick.Controls
 import Pelomar
 
 // The menu of a list row (right click, Menu key): one entry per swipe action of the row, then the row's
-// extra entries; each runs its action. Made when asked for and gone once closed.
-Menu {
+// extra entries; each runs its action. Made when asked for and gone once closed; drawn as every menu of
+// the app.
+AppMenu {
     id: menu
     objectName: "rowMenu"
     property var entries: []

@@ -223,6 +223,9 @@ Rectangle {
                         font.pixelSize: 14 * content.f
                         text: content.form ? content.form.remark : ""
                         Accessible.name: qsTrId("beizui")
+                        // Tab and Shift+Tab move the focus on, as in every other field; a tab is never typed.
+                        Keys.onTabPressed: remark.nextItemInFocusChain(true)?.forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: remark.nextItemInFocusChain(false)?.forceActiveFocus(Qt.BacktabFocusReason)
                         onTextChanged: if (content.form && content.form.remark !== text) content.form.remark = text
                     }
                 }

@@ -45,6 +45,11 @@ Rectangle {
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     Accessible.name: dialog.hintText
+                    // Tab and Shift+Tab move the focus on, as in every other field; a tab is never typed.
+                    Keys.onTabPressed: field.nextItemInFocusChain(true)?.forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: field.nextItemInFocusChain(false)?.forceActiveFocus(Qt.BacktabFocusReason)
+                    leftPadding: 10 * ScreenAdapt.factor
+                    rightPadding: 10 * ScreenAdapt.factor
                     background: Rectangle {
                         color: "transparent"
                         border.width: field.activeFocus ? 2 : 1

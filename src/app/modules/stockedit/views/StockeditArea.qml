@@ -39,6 +39,9 @@ ColumnLayout {
         leftPadding: 10 * box.f
         rightPadding: 10 * box.f
         Accessible.name: box.accessibleName
+        // Tab and Shift+Tab move the focus on, as in every other field; a tab is never typed.
+        Keys.onTabPressed: area.nextItemInFocusChain(true)?.forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: area.nextItemInFocusChain(false)?.forceActiveFocus(Qt.BacktabFocusReason)
         background: Rectangle {
             radius: 6 * box.f
             color: "transparent"
