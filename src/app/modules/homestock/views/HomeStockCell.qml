@@ -121,7 +121,7 @@ SlidableRow {
             onTapped: cell.stock.clickCellWith(cell.stockId, true)
         }
 
-        Rectangle {
+        CardFrame {
             anchors.fill: parent
             anchors.leftMargin: 12 * cell.s
             anchors.rightMargin: 12 * cell.s
@@ -129,18 +129,8 @@ SlidableRow {
             anchors.bottomMargin: 4 * cell.s
             radius: 8 * cell.s
             color: AppTheme.colors.surfaceContainerLow
-            border.width: 1
-            border.color: cell.selected ? "#E53935" : AppTheme.colors.outlineVariant
-            // An opaque middle over the card's own: the renderer draws it in its opaque pass and blends
-            // only the rounded edges.
-            Rectangle {
-                anchors.fill: parent
-                anchors.leftMargin: 1
-                anchors.rightMargin: 1
-                anchors.topMargin: parent.radius
-                anchors.bottomMargin: parent.radius
-                color: parent.color
-            }
+            borderWidth: 1
+            borderColor: cell.selected ? "#E53935" : AppTheme.colors.outlineVariant
         }
 
         RowLayout {
