@@ -44,6 +44,8 @@ TestCase {
             { tag: "radius over half the height", w: 100, h: 20, radius: 30, border: 1, color: "#C8E6C9",
               borderColor: "#1B5E20" },
             { tag: "translucent fill", w: 100, h: 50, radius: 8, border: 1, color: "#801E88E5", borderColor: "#E53935" },
+            { tag: "outline only (a tag chip)", w: 40, h: 16, radius: 8, border: 1, color: "transparent",
+              borderColor: "#4F4444" },
         ]
     }
 

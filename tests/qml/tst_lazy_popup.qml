@@ -41,6 +41,11 @@ TestCase {
         LazyPopup {
             id: byFile
             source: Qt.resolvedUrl("LazySourcePopup.qml")
+            properties: ({ caption: "by file" })
+        }
+        LazyPopup {
+            id: withoutProperties
+            source: Qt.resolvedUrl("LazySourcePopup.qml")
         }
         LazyPopup {
             id: missingFile
@@ -89,15 +94,17 @@ TestCase {
 
     function test_byFile_data() {
         return [
-            { tag: "file", popup: byFile, made: true },
-            { tag: "missing file", popup: missingFile, made: false },
+            { tag: "file", popup: byFile, made: true, warning: "" },
+            { tag: "missing file", popup: missingFile, made: false, warning: "could not be loaded" },
+            { tag: "required property not given", popup: withoutProperties, made: false,
+              warning: "Required property caption was not initialized" },
         ]
     }
 
     function test_byFile(data) {
         compare(data.popup.item, null)
-        if (!data.made)
-            ignoreWarning(new RegExp("could not be loaded"))
+        if (data.warning)
+            ignoreWarning(new RegExp(data.warning))
         data.popup.open()
         if (!data.made) {
             compare(data.popup.item, null)
@@ -105,6 +112,7 @@ TestCase {
             return
         }
         compare(data.popup.item.objectName, "sourcePopup")
+        compare(data.popup.item.caption, "by file")
         tryVerify(() => data.popup.opened)
         const first = data.popup.item
         data.popup.close()

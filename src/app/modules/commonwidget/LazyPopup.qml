@@ -6,13 +6,15 @@ import QtQuick.Templates as T
 //   LazyPopup { id: menu; Menu { ... } }   ...   menu.open()
 // or name its file, whose types are then loaded only when it is first wanted (a type named inside a Component
 // is loaded with the file that declares it):
-//   LazyPopup { id: sheet; source: Qt.resolvedUrl("SheetView.qml") }
+//   LazyPopup { id: sheet; source: Qt.resolvedUrl("SheetView.qml"); properties: ({ page: page }) }
 // The popup's parent item is this item's place; `item` stays null until the popup is first made.
 Item {
     id: lazy
 
     default property Component popup
     property url source
+    // The initial properties of the popup made from `source` (its required properties among them).
+    property var properties: ({})
     property T.Popup item: null
     readonly property bool opened: item !== null && item.opened
     // Made as soon as this turns true (for a popup whose visibility follows a binding of its own).
@@ -29,7 +31,7 @@ Item {
         if (component && component.status === Component.Error)
             console.warn("the popup", source, "could not be loaded:", component.errorString())
         else if (component)
-            item = component.createObject(lazy) as T.Popup
+            item = component.createObject(lazy, popup ? {} : properties) as T.Popup
         return item
     }
     function open() {

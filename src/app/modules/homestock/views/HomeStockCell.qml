@@ -254,13 +254,13 @@ SlidableRow {
                             rightPadding: 6 * cell.s
                             topPadding: 1
                             bottomPadding: 1
-                            Rectangle {
+                            CardFrame {
                                 anchors.fill: parent
                                 z: -1
                                 radius: height / 2
                                 color: "transparent"
-                                border.width: 1
-                                border.color: AppTheme.colors.outlineVariant
+                                borderWidth: 1
+                                borderColor: AppTheme.colors.outlineVariant
                             }
                         }
                     }

@@ -247,22 +247,12 @@ RoutePage {
         }
     }
 
-    // Made once the first frame is out: it also opens by a drag from the window's edge.
+    // Made once the first frame is out (it also opens by a drag from the window's edge), by its file.
     LazyPopup {
         id: drawer
         makeAfterFirstFrame: true
-        Drawer {
-            objectName: "homeDrawer"
-            edge: Qt.LeftEdge
-            width: Math.min(page.width * 0.8, 320 * page.s)
-            height: page.height
-            HomedrawerPage {
-                anchors.fill: parent
-                stock: page.stock
-                onOpenRequested: route => page.openOverDrawer(route)
-                onCloseRequested: drawer.close()
-            }
-        }
+        source: Qt.resolvedUrl("HomeDrawer.qml")
+        properties: ({ page: page })
     }
 
     // By their files: their types are loaded when first opened, not with the page.
