@@ -16,5 +16,8 @@ Button {
     Material.foreground: AppTheme.colors.primary
     Accessible.name: text
     Accessible.onPressAction: clicked()
+    // Return on the focused button presses it (the dialog's own Return presses the main button).
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     onClicked: YdHud.pressButton(dialogId, buttonIndex)
 }

@@ -7,7 +7,7 @@ import datetime
 import sqlite3
 import time
 
-from pelomar_e2e import run, FakeHttpServer, settled
+from pelomar_e2e import run, FakeHttpServer, JourneyFailed, settled
 from stock_list_support import quote_answer, wait_sql
 from stock_edit_support import wait_until
 
@@ -46,14 +46,22 @@ def key_sym(app, sym):
     time.sleep(0.05)
 
 
-def retype(app, field, text):
-    """Replaces the text of a field: a click into it, End, erase, type; waits for the field to hold it."""
-    app.click(field)
-    app.wait_states(field, present=("focused",))
-    Text = app.session.atspi.Text
-    key_sym(app, END)
-    for _ in range(Text.get_character_count(field.acc)):
-        key_sym(app, BACKSPACE)
+def retype(app, name, text):
+    """Replaces the text of the named field: a click into it, End, erase, type; waits for the field to hold
+    it. A dialog that has just opened may still rebuild its tree: the field is looked up again then."""
+    for attempt in range(3):
+        try:
+            field = settled(app, "text", name)
+            app.click(field)
+            app.wait_states(field, present=("focused",))
+            Text = app.session.atspi.Text
+            key_sym(app, END)
+            for _ in range(Text.get_character_count(field.acc)):
+                key_sym(app, BACKSPACE)
+            break
+        except JourneyFailed as e:
+            if "moved in the tree" not in str(e) or attempt == 2:
+                raise
     app.type_text(text)
     end = time.monotonic() + 10
     while Text.get_text(field.acc, 0, -1) != text:
@@ -120,9 +128,9 @@ def steps(s, srv):
     for kind in ("卖", "买"):
         app.click(app.find("radio button", kind))
         wait_until("%s checked alone" % kind, lambda: chosen_type(app) == [kind])
-    retype(app, app.find("text", "开仓 价格"), "9.2")
-    retype(app, app.find("text", "平仓 价格"), "11")
-    retype(app, app.find("text", "平仓 股数"), "50")
+    retype(app, "开仓 价格", "9.2")
+    retype(app, "平仓 价格", "11")
+    retype(app, "平仓 股数", "50")
     app.click(app.find("push button", "交易日期 2026-03-10"))
     settled(app, "label", "2026年3月10日 星期二")
     app.click(app.find("push button", "下个月"))
@@ -146,8 +154,9 @@ def steps(s, srv):
     settled(app, "label", "修改")
     app.click(app.find("radio button", "卖"))
     wait_until("卖 checked alone", lambda: chosen_type(app) == ["卖"])
-    retype(app, app.find("text", "平仓 股数"), "100")
-    app.click(app.find("push button", "确定"))
+    retype(app, "平仓 股数", "100")
+    # Return in a field confirms, as the dialog's button does.
+    app.key("Return")
     wait_sql(s, "SELECT trade_type, close_shares FROM stock_trades WHERE id = 1", [(1, "100")])
     wait_gone_contains(app, "股票0 (sh600000)")
 

@@ -157,6 +157,31 @@ TestCase {
         compare(YdHud.dialogCount, 1)
     }
 
+    // Return on a button that holds the focus (after Tab) presses that button, not the main one.
+    function test_returnPressesTheFocusedButton_data() {
+        return [
+            { tag: "cancel by Return", three: false, focused: "no", key: Qt.Key_Return, pressed: [], left: 0 },
+            { tag: "cancel by Enter", three: false, focused: "no", key: Qt.Key_Enter, pressed: [], left: 0 },
+            { tag: "the main one", three: false, focused: "yes", key: Qt.Key_Return, pressed: ["yes"], left: 0 },
+            { tag: "three buttons", three: true, focused: "second", key: Qt.Key_Return, pressed: ["second"], left: 0 },
+        ]
+    }
+    function test_returnPressesTheFocusedButton(data) {
+        let pressed = []
+        if (data.three)
+            YdHud.showThreeBtnDialog("first", function() { pressed.push("first") }, function() { pressed.push("second") },
+                                     function() { pressed.push("third") }, "second", "third")
+        else
+            YdHud.showConfirmDialog("sure?", function() { pressed.push("yes") }, "", "no", "yes")
+        wait(250)
+        const button = findButton(topDialog(), data.focused)
+        verify(button !== null)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(data.key)
+        compare(pressed, data.pressed)
+        compare(YdHud.dialogCount, data.left)
+    }
+
     function test_loadingIgnoresEscape() {
         YdHud.showLoading()
         wait(250)

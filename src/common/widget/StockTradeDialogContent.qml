@@ -112,6 +112,7 @@ Rectangle {
                 }
                 TradeTextField {
                     objectName: "tradeOpenPrice"
+                    onSubmitted: content.form.confirm()
                     Layout.fillWidth: true
                     Layout.preferredWidth: 4 * content.f
                     label: qsTrId("jiage")
@@ -121,6 +122,7 @@ Rectangle {
                 }
                 TradeTextField {
                     objectName: "tradeOpenShares"
+                    onSubmitted: content.form.confirm()
                     Layout.fillWidth: true
                     Layout.preferredWidth: 3 * content.f
                     label: qsTrId("gushu")
@@ -142,6 +144,7 @@ Rectangle {
                 }
                 TradeTextField {
                     objectName: "tradeClosePrice"
+                    onSubmitted: content.form.confirm()
                     Layout.fillWidth: true
                     Layout.preferredWidth: 4 * content.f
                     label: qsTrId("jiage")
@@ -151,6 +154,7 @@ Rectangle {
                 }
                 TradeTextField {
                     objectName: "tradeCloseShares"
+                    onSubmitted: content.form.confirm()
                     Layout.fillWidth: true
                     Layout.preferredWidth: 3 * content.f
                     label: qsTrId("gushu")
@@ -174,6 +178,7 @@ Rectangle {
                 TradeTextField {
                     id: planBuyField
                     objectName: "tradePlanBuy"
+                    onSubmitted: content.form.confirm()
                     Layout.fillWidth: true
                     Layout.minimumWidth: labelWidth + 8 * content.f
                     Layout.preferredWidth: 5 * content.f
@@ -186,6 +191,7 @@ Rectangle {
                 TradeTextField {
                     id: planSaleField
                     objectName: "tradePlanSale"
+                    onSubmitted: content.form.confirm()
                     Layout.fillWidth: true
                     Layout.minimumWidth: labelWidth + 8 * content.f
                     Layout.preferredWidth: 4 * content.f

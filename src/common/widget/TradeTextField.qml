@@ -18,6 +18,8 @@ ColumnLayout {
     readonly property real labelWidth: box.labelBelow ? below.implicitWidth : above.implicitWidth
 
     signal edited(string text)
+    // Return or Enter in the field.
+    signal submitted()
 
     spacing: 2 * box.f
 
@@ -33,6 +35,7 @@ ColumnLayout {
     }
     TextField {
         id: field
+        onAccepted: box.submitted()
         Layout.fillWidth: true
         selectByMouse: true
         inputMethodHints: box.numeric ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
