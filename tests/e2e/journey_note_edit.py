@@ -15,10 +15,10 @@ TEXTS = {
            "tags": "标签", "new": "新建", "save": "保存", "confirm": "确认", "assets": "资产",
            "asset_name": "资产名", "buy": "买入价格", "sell": "卖出价格", "rate": "收益率: +25.0%",
            "back": "返回", "ask": "是否保存更改?", "dont": "不保存", "done": "完成"},
-    "en": {"notes": "Note", "create": "Add", "title": "Title", "editor": "Note", "saved": "Savesuccess",
+    "en": {"notes": "Note", "create": "Add", "title": "Title", "editor": "Note", "saved": "Save success",
            "tags": "Tag", "new": "New", "save": "Save", "confirm": "Confirm", "assets": "Asset",
            "asset_name": "Asset Name", "buy": "Buy Price", "sell": "Sell Price", "rate": "Yield: +25.0%",
-           "back": "Back", "ask": "Do you want to save the changes?", "dont": "NoSave", "done": "Done"},
+           "back": "Back", "ask": "Do you want to save the changes?", "dont": "No Save", "done": "Done"},
 }
 
 CONTROL = 1 << 2

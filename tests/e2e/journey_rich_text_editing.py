@@ -16,7 +16,7 @@ TEXTS = {
     "zh": {"editor": "笔记", "bold": "加粗", "colour": "文字颜色", "red": "红色", "save": "保存",
            "saved": "保存成功", "undo": "撤销", "picture": "插入图片"},
     "en": {"editor": "Note", "bold": "Bold", "colour": "Text colour", "red": "Red", "save": "Save",
-           "saved": "Savesuccess", "undo": "Undo", "picture": "Insert picture"},
+           "saved": "Save success", "undo": "Undo", "picture": "Insert picture"},
 }
 
 # Modifier masks, held through the accessibility bus's modifier lock.

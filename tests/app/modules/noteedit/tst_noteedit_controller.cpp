@@ -17,8 +17,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickTextDocument>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -66,8 +69,9 @@ class TestNoteeditController : public QObject
         doc->setTextDocument(m_edit->property("textDocument").value<QQuickTextDocument *>());
         return doc;
     }
-    // Opens the page for a stored note (by id) or a new one, with its editor.
-    NoteeditController *open(qint64 noteId = 0)
+    // Opens the page for a stored note (by id) or a new one, with its editor; with settle, once its asset
+    // list is read.
+    NoteeditController *open(qint64 noteId = 0, bool settle = true)
     {
         QVariant argument;
         if (noteId) {
@@ -83,7 +87,8 @@ class TestNoteeditController : public QObject
             return nullptr;
         m_doc = makeDocument();
         c->setDocument(m_doc);
-        waitForFuture(c->refreshAssets());
+        if (settle)
+            waitForFuture(c->refreshAssets());
         return c;
     }
     bool onPage() const { return m_f->navigator().currentRoute() == QLatin1String("/noteedit"); }
@@ -112,6 +117,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        Langs::setCurrent(AppLang::Zh);
         m_edit.reset();
         m_f.reset();
     }
@@ -448,6 +454,172 @@ private Q_SLOTS:
         QVERIFY(waitForFuture(c->complete()));
         QCOMPARE(RichText::parse(*db()->getNoteItem(3).result()->content),
                  RichText::parse(canonical(R"([{"insert":"rewritten\n"}])")));
+    }
+
+    // An unreadable stored text that the user did not change stays byte for byte, whichever way the page
+    // is saved; a changed title alone is written without touching it.
+    void untouchedUnreadableTextKept_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<QString>("storedTitle");
+        QTest::addColumn<bool>("written");
+
+        QTest::newRow("Done") << "Broken" << true << "Broken" << false;
+        QTest::newRow("Save") << "Broken" << false << "Broken" << false;
+        QTest::newRow("title changed, Done") << "Mended" << true << "Mended" << true;
+        QTest::newRow("title changed, Save") << "Mended" << false << "Mended" << true;
+    }
+    void untouchedUnreadableTextKept()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, leave);
+        QFETCH(QString, storedTitle);
+        QFETCH(bool, written);
+        NoteeditController *c = open(3);
+        QVERIFY(c);
+        c->setTitleText(title);
+        typeBody("gone again");
+        typeBody(""); // typed and taken back: the text is as opened
+        QFuture<bool> saved = leave ? c->complete() : c->saveOnly();
+        QVERIFY(waitForFuture(saved));
+        QVERIFY(saved.result());
+        QCOMPARE(onPage(), !leave);
+        const std::optional<NoteItem> stored = db()->getNoteItem(3).result();
+        QCOMPARE(*stored->content, QString("{\"insert\": oops"));
+        QCOMPARE(stored->title, storedTitle);
+        QCOMPARE(value("SELECT update_at > 1000 FROM note_items WHERE id = 3"), QString(written ? "1" : "0"));
+        QCOMPARE(toast() == Langs::joined({text(u"baochun"), text(u"success")}), written);
+        if (!leave) {
+            // Still unreadable and untouched: leaving asks nothing, and the text is still kept.
+            QVERIFY(c->handlePop());
+            QVERIFY(waitForFuture(c->complete()));
+            QCOMPARE(*db()->getNoteItem(3).result()->content, QString("{\"insert\": oops"));
+        }
+    }
+
+    // A large stored text is read on the document's worker: the page reports on it once it is in, and a
+    // Done while it loads keeps the stored text.
+    void largeStoredText_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<bool>("doneWhileLoading");
+        QTest::newRow("readable") << true << false;
+        QTest::newRow("unreadable") << false << false;
+        QTest::newRow("readable, Done while loading") << true << true;
+        QTest::newRow("unreadable, Done while loading") << false << true;
+    }
+    void largeStoredText()
+    {
+        QFETCH(bool, readable);
+        QFETCH(bool, doneWhileLoading);
+        QString words;
+        while (words.size() < RichTextDocumentController::largeText)
+            words += QStringLiteral("many words ");
+        const QString json = readable ? RichText::normalizedJson({QJsonObject{{"insert", words + "\n"}}})
+                                      : QStringLiteral("[{\"insert\":\"") + words;
+        exec(QStringLiteral("UPDATE note_items SET content = '%1' WHERE id = 1").arg(json));
+
+        // The pool's threads wait until the end of the test, so the document's reader has not run yet.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int held = pool->maxThreadCount();
+        QSemaphore gate;
+        auto letGo = qScopeGuard([&gate, held] { gate.release(held); });
+        for (int i = 0; i < held; ++i)
+            pool->start([&gate] { gate.acquire(); });
+
+        NoteeditController *c = open(1, false);
+        QVERIFY(c);
+        QVERIFY(m_doc->isLoading());
+        QVERIFY(toast().isEmpty());
+        if (doneWhileLoading) {
+            QFuture<bool> done = c->complete();
+            QVERIFY(waitForFuture(done));
+            QVERIFY(done.result());
+            QVERIFY(!onPage());
+            QCOMPARE(*db()->getNoteItem(1).result()->content, json);
+            return;
+        }
+        gate.release(held);
+        letGo.dismiss();
+        QTRY_VERIFY(!m_doc->isLoading());
+        QCOMPARE(toast(), readable ? QString() : text(u"fails"));
+        QCOMPARE(m_doc->currentPlainText(), readable ? words + "\n" : QString("\n"));
+        QVERIFY(c->handlePop());
+        typeBody("short now");
+        QVERIFY(!c->handlePop());
+    }
+
+    // The focus the page gives (to the text of a new note) or takes (after a Save) moves only when the user
+    // has not put it into the title or the text meanwhile.
+    void focusTimerLeavesTheUsersFocus_data()
+    {
+        QTest::addColumn<bool>("afterSave");
+        QTest::addColumn<bool>("userFocused");
+        QTest::newRow("new note, untouched") << false << false;
+        QTest::newRow("new note, title focused first") << false << true;
+        QTest::newRow("after a save, untouched") << true << false;
+        QTest::newRow("after a save, title focused again") << true << true;
+    }
+    void focusTimerLeavesTheUsersFocus()
+    {
+        QFETCH(bool, afterSave);
+        QFETCH(bool, userFocused);
+        // A new note's page made here, so that its timer cannot run before the spies listen.
+        std::unique_ptr<NoteeditController> made;
+        NoteeditController *c = afterSave ? open(1)
+                                          : (made = std::make_unique<NoteeditController>(
+                                                 db(), m_f->registry(), &m_f->navigator(), QVariant()))
+                                                .get();
+        QVERIFY(c);
+        QSignalSpy given(c, &NoteeditController::editorFocusRequested);
+        QSignalSpy taken(c, &NoteeditController::focusClearRequested);
+        if (afterSave) {
+            c->setTitleText("Plan 2");
+            QFuture<bool> saved = c->saveOnly();
+            QCOMPARE(taken.count(), 1); // the save's own release
+            if (userFocused)
+                c->setEditorFocused(true); // while it writes
+            QVERIFY(waitForFuture(saved));
+        } else if (userFocused) {
+            c->setEditorFocused(true);
+        }
+        QTest::qWait(NoteeditController::focusDelayMs * 2);
+        QCOMPARE(given.count(), !afterSave && !userFocused ? 1 : 0);
+        QCOMPARE(taken.count(), afterSave ? (userFocused ? 1 : 2) : 0);
+        QCOMPARE(c->editing(), !afterSave || userFocused);
+    }
+
+    // Texts of two keys: a space between them in English, none in Chinese.
+    void joinedTexts_data()
+    {
+        QTest::addColumn<int>("lang"); // AppLang
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("dontSave");
+        QTest::addColumn<QString>("noAssetName");
+        QTest::newRow("zh") << int(AppLang::Zh) << QString("保存成功") << QString("不保存") << QString("请输入资产名");
+        QTest::newRow("en") << int(AppLang::En) << QString("Save success") << QString("No Save")
+                            << QString("Please enter Asset Name");
+    }
+    void joinedTexts()
+    {
+        QFETCH(int, lang);
+        QFETCH(QString, saved);
+        QFETCH(QString, dontSave);
+        QFETCH(QString, noAssetName);
+        Langs::setCurrent(AppLang(lang));
+        NoteeditController *c = open(1);
+        QVERIFY(c);
+        c->setTitleText("Changed");
+        QVERIFY(!c->handlePop());
+        const HudModel &hud = m_f->hud();
+        QCOMPARE(hud.data(hud.index(hud.rowCount() - 1), HudModel::ButtonsRole).toStringList().value(0), dontSave);
+        m_f->hud().closeDialog(dialogs().last());
+        QVERIFY(waitForFuture(c->saveOnly()));
+        QCOMPARE(toast(), saved);
+        c->clickPushAsset();
+        QVERIFY(!c->saveAsset().result());
+        QCOMPARE(toast(), noAssetName);
     }
 
     // ---- the bottom bar ----

@@ -62,11 +62,16 @@ NoteeditController::NoteeditController(std::shared_ptr<AppDatabase> db, Registry
     connect(&m_focusTimer, &QTimer::timeout, this, [this] {
         if (m_closing)
             return;
+        // The user put the focus into the title or the text meanwhile: it stays there.
+        const bool moved = m_focusTakes != m_focusTakesAtSave;
         if (!m_releaseFocusPending) {
-            Q_EMIT editorFocusRequested(false);
+            if (!moved)
+                Q_EMIT editorFocusRequested(false);
             return;
         }
         m_releaseFocusPending = false;
+        if (moved)
+            return;
         Q_EMIT focusClearRequested();
         setEditing(false);
     });
@@ -142,7 +147,11 @@ void NoteeditController::setDocument(RichTextDocumentController *document)
 {
     if (m_document == document)
         return;
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
+    if (m_document)
+        connect(m_document, &RichTextDocumentController::loaded, this, &NoteeditController::documentLoaded);
     loadDocument();
     Q_EMIT documentChanged();
 }
@@ -151,16 +160,38 @@ void NoteeditController::loadDocument()
 {
     if (!m_document || !m_note || m_note->content.value_or(QString()).isEmpty())
         return;
-    QString error;
-    if (!RichText::parse(*m_note->content, &error)) {
-        // The stored bytes stay as they are until the user saves.
-        qCWarning(lcNoteedit) << "note" << m_note->id << "holds a text that cannot be read:" << error;
-        m_unreadable = true;
-        m_document->load(QString());
-        YdHud::showToast(Langs::text(u"fails"));
-        return;
-    }
+    // A large text is read on the document's worker; documentLoaded() tells whether it could be.
+    m_storedTextPending = true;
     m_document->load(*m_note->content);
+}
+
+void NoteeditController::documentLoaded()
+{
+    if (!m_document)
+        return;
+    if (m_storedTextPending && !m_document->isLoading()) {
+        m_storedTextPending = false;
+        if (m_note && !m_document->isValid()) {
+            // Shown empty; the stored bytes stay as they are until the user changes the text and saves.
+            m_unreadable = true;
+            const QString &stored = *m_note->content;
+            QString reason = QStringLiteral("not a rich-text document");
+            if (stored.size() < RichTextDocumentController::largeText)
+                RichText::parse(stored, &reason);
+            qCWarning(lcNoteedit) << "note" << m_note->id << "holds a text that cannot be read:" << reason;
+            YdHud::showToast(Langs::text(u"fails"));
+        }
+    }
+    rememberStoredPlainText();
+}
+
+void NoteeditController::rememberStoredPlainText()
+{
+    // The document holds the stored text as it was loaded: its plain text is the stored one.
+    if (m_document && !m_document->isLoading() && m_note && m_document->json() == m_note->content.value_or(QString())
+        && m_document->isValid()) {
+        m_storedPlain = {m_document->json(), m_document->plainText()};
+    }
 }
 
 QString NoteeditController::currentJson() const
@@ -177,7 +208,16 @@ QString NoteeditController::storedPlainText() const
 {
     if (!m_note || m_unreadable)
         return RichText::plainText(QJsonArray());
-    return RichText::plainTextOfJson(m_note->content.value_or(QString())).value_or(QString());
+    const QString stored = m_note->content.value_or(QString());
+    if (m_storedPlain && m_storedPlain->first == stored)
+        return m_storedPlain->second;
+    return RichText::plainTextOfJson(stored).value_or(QString());
+}
+
+bool NoteeditController::bodyUntouched() const
+{
+    // While the stored text loads the editor is read-only; an unreadable one is shown empty.
+    return m_note && (m_storedTextPending || (m_unreadable && storedPlainText() == currentPlainText()));
 }
 
 void NoteeditController::setTitleText(const QString &text)
@@ -247,7 +287,10 @@ void NoteeditController::setEditing(bool editing)
 
 void NoteeditController::setEditorFocused(bool focused)
 {
-    if (focused && !m_closing)
+    if (!focused)
+        return;
+    ++m_focusTakes;
+    if (!m_closing)
         setEditing(true);
 }
 
@@ -289,7 +332,19 @@ QFuture<bool> NoteeditController::save(bool isBack)
 {
     if (m_saving || m_closing)
         return readyBool(false);
+    // What holds the focus from here on was put there by the user: the release after the save leaves it.
+    m_focusTakesAtSave = m_focusTakes;
     Q_EMIT focusClearRequested();
+    // A stored text not in the editor (still loading, or unreadable and nothing typed) is kept as stored.
+    const bool keepText = bodyUntouched();
+    if (keepText && m_titleText == m_note->title) {
+        // Nothing to write.
+        if (isBack)
+            leavePage();
+        else
+            releaseFocusLater();
+        return readyBool(true);
+    }
     const std::optional<QString> title = titleFor(m_titleText, currentPlainText());
     if (!title) {
         YdHud::showToast(Langs::text(u"shuruneirongtishi"));
@@ -298,7 +353,6 @@ QFuture<bool> NoteeditController::save(bool isBack)
     std::shared_ptr<AppDatabase> db = database();
     if (!db)
         return readyBool(false);
-    const QJsonArray ops = RichText::parse(currentJson()).value_or(QJsonArray());
     setSaving(true);
     m_focusTimer.stop();
     auto promise = std::make_shared<QPromise<bool>>();
@@ -307,35 +361,45 @@ QFuture<bool> NoteeditController::save(bool isBack)
     const auto finish = [this, promise, isBack](bool ok) {
         setSaving(false);
         if (ok) {
-            YdHud::showToast(Langs::text(u"baochun") + Langs::text(u"success"));
-            if (isBack) {
+            YdHud::showToast(Langs::joined({Langs::text(u"baochun"), Langs::text(u"success")}));
+            if (isBack)
                 leavePage();
-            } else {
-                // The editing state ends once the focus has gone.
-                m_releaseFocusPending = true;
-                m_focusTimer.start();
-            }
+            else
+                releaseFocusLater();
         } else if (!m_closing) {
             YdHud::showToast(Langs::text(u"fails"));
         }
         promise->addResult(ok);
         promise->finish();
     };
+    const auto written = [finish](const QFuture<bool> &f) {
+        finish(FutureUtils::resultOf(f, lcNoteedit(), "saving the note").value_or(false));
+    };
+    if (keepText) {
+        onDone(writeNote(*title, std::nullopt), this, written);
+        return promise->future();
+    }
+    const QJsonArray ops = RichText::parse(currentJson()).value_or(QJsonArray());
     // Every stored stock, the recycle bin's too, for the stock links.
-    onDone(db->select(db->stockItems), this, [this, ops, title, finish](const QFuture<QList<StockItem>> &stocks) {
+    onDone(db->select(db->stockItems), this, [this, ops, title, finish, written](const QFuture<QList<StockItem>> &stocks) {
         if (!succeeded(stocks, lcNoteedit(), "reading the stocks for the links"))
             return finish(false);
         const QString content = RichText::normalizedJson(StockLinkUtils::wrapStockCodesInDelta(ops, stocks.result()));
         if (m_document)
             m_document->load(content);
-        onDone(writeNote(*title, content), this, [finish](const QFuture<bool> &written) {
-            finish(FutureUtils::resultOf(written, lcNoteedit(), "saving the note").value_or(false));
-        });
+        onDone(writeNote(*title, content), this, written);
     });
     return promise->future();
 }
 
-QFuture<bool> NoteeditController::writeNote(const QString &title, const QString &content)
+void NoteeditController::releaseFocusLater()
+{
+    // The editing state ends once the focus has gone.
+    m_releaseFocusPending = true;
+    m_focusTimer.start();
+}
+
+QFuture<bool> NoteeditController::writeNote(const QString &title, const std::optional<QString> &content)
 {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
@@ -345,7 +409,8 @@ QFuture<bool> NoteeditController::writeNote(const QString &title, const QString 
     };
     if (!m_note) {
         NoteItemsCompanion row = NoteItemsCompanion::insert(title);
-        row.content = std::optional<QString>(content);
+        if (content)
+            row.content = content;
         onDone(m_db->addNote(row), this, [this, title, content, finish](const QFuture<qint64> &added) {
             if (!succeeded(added, lcNoteedit(), "inserting the note"))
                 return finish(false);
@@ -375,20 +440,26 @@ QFuture<bool> NoteeditController::writeNote(const QString &title, const QString 
         return promise->future();
     }
     const qint64 id = m_note->id;
-    const NoteItemsCompanion row{.id = id, .title = title, .content = std::optional<QString>(content)};
+    // Without a text the stored one stays (the column is left out of the write).
+    NoteItemsCompanion row{.id = id, .title = title};
+    if (content)
+        row.content = std::optional<QString>(*content);
     onDone(m_db->addNoteOnConflictUpdate(row), this, [this, id, title, content, finish](const QFuture<void> &written) {
         if (!succeeded(written, lcNoteedit(), "updating the note"))
             return finish(false);
-        m_unreadable = false;
         NoteItem held = *m_note;
         held.title = title;
-        held.content = content;
+        if (content) {
+            m_unreadable = false;
+            held.content = *content;
+        }
         held.updateAt = QDateTime::currentDateTime();
         m_note = held;
         // The row again, with the edit time the write gave it.
         onDone(m_db->getNoteItemWithTags(id), this, [this, finish](const QFuture<std::optional<NoteItem>> &read) {
             if (succeeded(read, lcNoteedit(), "reading the note back") && read.result())
                 m_note = *read.result();
+            rememberStoredPlainText();
             Q_EMIT noteChanged();
             finish(true);
         });
@@ -418,7 +489,7 @@ bool NoteeditController::handlePop()
         return false;
     m_leaveDialogId = YdHud::showConfirmDialog(
         this, Langs::text(u"shifoubaocungenggai"), [this] { save(true); }, QString(),
-        Langs::text(u"bu") + Langs::text(u"baochun"), Langs::text(u"baochun"), [this] { leavePage(); });
+        Langs::joined({Langs::text(u"bu"), Langs::text(u"baochun")}), Langs::text(u"baochun"), [this] { leavePage(); });
     return false;
 }
 
@@ -507,7 +578,7 @@ void NoteeditController::clickOpDelete()
         return;
     if (m_note->opDelete) {
         PendingWork::of(m_registry)->track(m_db->deleteNote(*m_note));
-        YdHud::showToast(Langs::text(u"delete") + Langs::text(u"success"));
+        YdHud::showToast(Langs::joined({Langs::text(u"delete"), Langs::text(u"success")}));
     } else {
         const NoteItem changed = m_note->copyWith({.opDelete = true});
         setNote(changed);
@@ -524,7 +595,7 @@ void NoteeditController::clickRestore()
     const NoteItem changed = m_note->copyWith({.opDelete = false});
     setNote(changed);
     PendingWork::of(m_registry)->track(m_db->updateNoteWithOp(changed));
-    YdHud::showToast(Langs::text(u"huifu") + Langs::text(u"success"));
+    YdHud::showToast(Langs::joined({Langs::text(u"huifu"), Langs::text(u"success")}));
 }
 
 // ---- the asset dialog ----------------------------------------------------------------------------------
@@ -611,7 +682,7 @@ QFuture<bool> NoteeditController::saveAsset()
         }
     }
     if (name.isEmpty() && !existing) {
-        YdHud::showToast(Langs::text(u"qingshuru") + Langs::text(u"zichanming"));
+        YdHud::showToast(Langs::joined({Langs::text(u"qingshuru"), Langs::text(u"zichanming")}));
         return readyBool(false);
     }
     setAssetBusy(true);
@@ -625,7 +696,7 @@ QFuture<bool> NoteeditController::saveAsset()
             if (stored) {
                 closeAssetDialog();
                 if (deleting)
-                    YdHud::showToast(Langs::text(u"delete") + Langs::text(u"success"));
+                    YdHud::showToast(Langs::joined({Langs::text(u"delete"), Langs::text(u"success")}));
             } else if (!m_closing) {
                 // The dialog stays with what was typed.
                 YdHud::showToast(Langs::text(u"fails"));

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AppDatabase;
 class AppNavigator;
@@ -131,7 +132,8 @@ public:
 
     // ---- operations ----
     // Saves the note (title rule, stock links, the write, awaited); leaves the page when isBack. True once
-    // stored; false when nothing was written (blank note, a save already running, a failed write).
+    // stored, or when there was nothing to store (a stored text not in the editor and the title as stored);
+    // false when nothing was written (blank note, a save already running, a failed write).
     Q_INVOKABLE QFuture<bool> save(bool isBack = true);
     // Done, and the Save button.
     Q_INVOKABLE QFuture<bool> complete() { return save(true); }
@@ -185,16 +187,23 @@ Q_SIGNALS:
 private:
     std::shared_ptr<AppDatabase> database();
     void loadDocument();
+    void documentLoaded();
+    void rememberStoredPlainText();
     QString currentJson() const;
     QString currentPlainText() const;
     QString storedPlainText() const;
+    // The editor does not hold a text of its own: the stored one still loads, or it was unreadable and
+    // nothing has been typed since.
+    bool bodyUntouched() const;
+    void releaseFocusLater();
     void setNote(const NoteItem &note);
     void setSaving(bool saving);
     void setEditing(bool editing);
     void leavePage();
     void updateProfit();
     void setAssetBusy(bool busy);
-    QFuture<bool> writeNote(const QString &title, const QString &content);
+    // Without content the stored text is left as it is.
+    QFuture<bool> writeNote(const QString &title, const std::optional<QString> &content);
 
     std::shared_ptr<AppDatabase> m_db;
     Registry &m_registry;
@@ -206,13 +215,22 @@ private:
     bool m_editing = true;
     bool m_saving = false;
     bool m_closing = false;
-    // The stored text could not be read: the editor opened empty, and the stored bytes stay until a save.
+    // The stored text could not be read: the editor opened empty, and the stored bytes stay until the user
+    // changes the text and saves.
     bool m_unreadable = false;
+    // The stored text is loading into the editor (a large one on the document's worker).
+    bool m_storedTextPending = false;
+    // The stored text and its plain text, as the document loaded it, for the leave check.
+    std::optional<std::pair<QString, QString>> m_storedPlain;
     int m_leaveDialogId = 0;
     // 500 ms after the page opened for a new note, the editor takes the focus; after a Save without
     // leaving, the focus goes (releaseFocusPending).
     QTimer m_focusTimer;
     bool m_releaseFocusPending = false;
+    // How often the title or the text took the focus; the timer acts only when that has not changed since
+    // the page opened or the last save started.
+    quint64 m_focusTakes = 0;
+    quint64 m_focusTakesAtSave = 0;
 
     bool m_assetOpen = false;
     bool m_assetBusy = false;

@@ -27,9 +27,10 @@ RoutePage {
     function handleBack() {
         return page.edit !== null && !page.edit.handlePop()
     }
-    // Takes the keyboard focus away from the title and the editor.
+    // Takes the keyboard focus away from the title and the editor (only from them).
     function clearFocus() {
-        focusSink.forceActiveFocus()
+        if (titleField.activeFocus || editor.activeFocus)
+            focusSink.forceActiveFocus()
     }
 
     background: Rectangle { color: AppTheme.colors.surface }
