@@ -1,18 +1,24 @@
 // The note tag sheet on a fixture file: chips from the stored links, the name dialog (create, rename, names
 // that exist, blank names), deleting a picked tag, closing without storing, refused writes, and the note
 // editor told through the registry.
+#include "app/modules/homenote/controllers/homenote_controller.h"
 #include "app/modules/noteedit/controllers/noteedit_controller.h"
 #include "app/modules/notetagsedit/controllers/notetagsedit_controller.h"
+#include "app/modules/tabs/controllers/tabs_controller.h"
 #include "app/routes/app_navigator.h"
 #include "common/database/app_database.h"
 #include "common/database/note_item_ext.h"
 #include "common/langs/langs.h"
+#include "common/database/database_connection.h"
+#include "support/app_database_internals.h"
+#include "support/row_helpers.h"
 #include "support/stock_list_fixture.h"
 #include "support/wait_for_future.h"
 #include "utils/registry.h"
 #include "utils/yd_hud.h"
 
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
 
 #include <memory>
@@ -120,6 +126,73 @@ private Q_SLOTS:
         QTRY_COMPARE(editor->tagNames(), QString("A · B"));
         QVERIFY(!m_f->registry().isRegistered<NoteTagseditController>());
         QTRY_VERIFY(s.isNull());
+    }
+
+    // Closed while "queren" stores (the cross, Escape, a tap beside it): the close waits, so the stored
+    // tags still reach the note's tag list and the open editor.
+    void closeWhileStoringWaits()
+    {
+        m_f->navigator().offAllNamed(QStringLiteral("/tabs"));
+        m_f->navigator().toNamed(QStringLiteral("/noteedit"), QVariant::fromValue(note(1)));
+        auto *editor = qobject_cast<NoteeditController *>(m_f->navigator().currentController());
+        QVERIFY(editor);
+        QVERIFY(waitForFuture(editor->refreshTags()));
+        QPointer<NoteTagseditController> s = editor->openTagSheet();
+        QVERIFY(waitForFuture(s->getData()));
+        s->onTapSelTag(202);
+        // The worker is held, so the store is under way when the sheet is closed.
+        QSemaphore gate;
+        const QFuture<bool> held = AppDatabaseInternals::run<bool>(*db(), [&gate](DatabaseConnection &) {
+            gate.acquire();
+            return true;
+        });
+        const QFuture<bool> stored = s->save();
+        s->close();
+        const bool closedAtOnce = s->isClosed();
+        gate.release(); // before any check, so a failing one cannot leave the worker held
+        QVERIFY(waitForFuture(held));
+        QVERIFY(!closedAtOnce);
+        QVERIFY(waitForFuture(stored));
+        QVERIFY(stored.result());
+        QCOMPARE(links(1), Ids({201, 202, 203}));
+        Names names = namesOf(NoteItemExt::tagList(note(1)));
+        names.sort();
+        QCOMPARE(names, Names({"A", "B", "C"}));
+        QTRY_VERIFY(editor->tagNames().contains(QStringLiteral("B")));
+        QVERIFY(!m_f->registry().isRegistered<NoteTagseditController>());
+        QTRY_VERIFY(s.isNull());
+    }
+
+    // A tag deleted in the sheet leaves the notes list's filter at once, and the list's rows stop showing it.
+    void deletedTagLeavesTheList()
+    {
+        TabsController *tabs = m_f->openTabs([](const QStringList &) {
+            return QtFuture::makeReadyFuture(HomestockController::Quotes(QList<StockTxModel>()));
+        });
+        QVERIFY(tabs);
+        tabs->clickTab(1);
+        HomenoteController *list = tabs->homenoteController();
+        QVERIFY(list);
+        QVERIFY(waitForFuture(list->getDatas()));
+        QVERIFY(waitForFuture(list->clickFilterPop()));
+        list->onTapSelTag(203);
+        list->closeTagPopup();
+        QTRY_COMPARE(idsOf(list->showItems()->rows()), Ids({1}));
+
+        NoteTagseditController *s = list->openTagSheet(QVariant::fromValue(note(1)));
+        QVERIFY(s);
+        QVERIFY(waitForFuture(s->getData()));
+        s->onTapOp(s->menuOptions().at(1), 203);
+        m_f->hud().pressButton(m_f->hud().dialogIds().last(), 1);
+        QTRY_COMPARE(namesOf(s->allTags()), Names({"A", "B"}));
+        QTRY_VERIFY(list->selectedTags().isEmpty());
+        Ids shown = idsOf(list->showItems()->rows());
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, Ids({1, 2}));
+        const auto row = std::find_if(list->allItems().cbegin(), list->allItems().cend(),
+                                      [](const NoteItem &n) { return n.id == 1; });
+        QVERIFY(row != list->allItems().cend());
+        QCOMPARE(namesOf(NoteItemExt::tagList(*row)), Names({"A"}));
     }
 
     void closeStoresNothing()

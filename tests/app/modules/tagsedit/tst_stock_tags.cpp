@@ -275,6 +275,33 @@ private Q_SLOTS:
         QTRY_VERIFY(s.isNull());
     }
 
+    // Closed while "queren" stores: the close waits, so the list's cell still shows the stored tags.
+    void sheetCloseWhileStoringWaits()
+    {
+        open();
+        QPointer<TagseditController> s = sheet(2);
+        QVERIFY(s);
+        s->onTapSelTag(101);
+        // The worker is held, so the store is under way when the sheet is closed.
+        QSemaphore gate;
+        const QFuture<bool> held = AppDatabaseInternals::run<bool>(*db(), [&gate](DatabaseConnection &) {
+            gate.acquire();
+            return true;
+        });
+        const QFuture<bool> stored = s->save();
+        s->close();
+        const bool closedAtOnce = s->isClosed();
+        gate.release(); // before any check, so a failing one cannot leave the worker held
+        QVERIFY(waitForFuture(held));
+        QVERIFY(!closedAtOnce);
+        QVERIFY(waitForFuture(stored));
+        QVERIFY(stored.result());
+        QCOMPARE(links(2), Ids({102}));
+        QCOMPARE(namesOf(StockItemExt::tagList(*m_c->loadedRow(2))), Names({"B"}));
+        QVERIFY(!m_f->registry().isRegistered<TagseditController>());
+        QTRY_VERIFY(s.isNull());
+    }
+
     void sheetCloseStoresNothing()
     {
         open();
@@ -304,12 +331,13 @@ private Q_SLOTS:
                                                             << true << "";
         QTest::newRow("create an existing name") << qint64(-1) << "B" << Names{"A", "B", "C"} << false
                                                 << "biaoqianmingyicunzai";
-        QTest::newRow("create blank") << qint64(-1) << "  " << Names{"A", "B", "C"} << false << "";
+        QTest::newRow("create blank, stored as typed") << qint64(-1) << "  " << Names{"A", "  ", "B", "C"} << true << "";
+        QTest::newRow("create empty") << qint64(-1) << "" << Names{"A", "", "B", "C"} << true << "";
         QTest::newRow("rename") << qint64(102) << "Z" << Names{"A", "Z", "C"} << true << "";
         QTest::newRow("rename to its own name") << qint64(102) << "B" << Names{"A", "B", "C"} << true << "";
         QTest::newRow("rename to an existing name") << qint64(102) << "C" << Names{"A", "B", "C"} << false
                                                    << "biaoqianmingyicunzai";
-        QTest::newRow("rename blank") << qint64(102) << "" << Names{"A", "B", "C"} << false << "";
+        QTest::newRow("rename to empty") << qint64(102) << "" << Names{"A", "", "C"} << true << "";
     }
     void sheetNameDialog()
     {

@@ -27,7 +27,7 @@ std::shared_ptr<AppDatabase> databaseOf(Registry &registry)
 } // namespace
 
 NoteTagseditController::NoteTagseditController(Registry &registry, NoteItem note, QObject *parent)
-    : TagSheetController(registry, &lcNoteTagsedit, true, parent)
+    : TagSheetController(registry, &lcNoteTagsedit, parent)
     , m_db(databaseOf(registry))
     , m_note(std::move(note))
 {
@@ -107,6 +107,15 @@ void NoteTagseditController::linksStored(const QList<TagSheetTag> &chosen)
     if (registry().isRegistered<NoteeditController>()) {
         if (NoteeditController *editor = registry().find<NoteeditController>())
             editor->refreshTags();
+    }
+}
+
+void NoteTagseditController::tagDeleted()
+{
+    // The notes list loads again: its filter lets the tag go, and its rows no longer show it.
+    if (registry().isRegistered<HomenoteController>()) {
+        if (HomenoteController *list = registry().find<HomenoteController>())
+            list->getDatas();
     }
 }
 

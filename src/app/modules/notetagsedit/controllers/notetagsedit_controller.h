@@ -10,8 +10,8 @@ class AppDatabase;
 Q_DECLARE_LOGGING_CATEGORY(lcNoteTagsedit)
 
 // The note tag sheet of one note: the rules of the stock sheet on the note tables. Note tags come in the
-// order the table gives them; a name of only blanks (or none) is a name like any other. After "queren"
-// the notes list and the note editor are told, each while it is registered.
+// order the table gives them. After "queren" the notes list and the note editor are told, each while it is
+// registered; after a delete the notes list loads again.
 class NoteTagseditController : public TagSheetController
 {
     Q_OBJECT
@@ -40,6 +40,7 @@ protected:
     QFuture<void> deleteTag(const TagSheetTag &tag) override;
     QFuture<void> storeLinks(const QList<TagSheetTag> &chosen) override;
     void linksStored(const QList<TagSheetTag> &chosen) override;
+    void tagDeleted() override;
     std::shared_ptr<void> leaveRegistry() override;
 
 private:

@@ -23,12 +23,10 @@ QFuture<bool> readyBool(bool value)
 
 } // namespace
 
-TagSheetController::TagSheetController(Registry &registry, const QLoggingCategory &(*log)(),
-                                       bool blankNamesAllowed, QObject *parent)
+TagSheetController::TagSheetController(Registry &registry, const QLoggingCategory &(*log)(), QObject *parent)
     : QObject(parent)
     , m_registry(registry)
     , m_log(log)
-    , m_blankNamesAllowed(blankNamesAllowed)
 {
 }
 
@@ -191,9 +189,8 @@ QFuture<bool> TagSheetController::updateTagToDb()
 {
     if (m_closed || !m_dialogOpen || m_busy)
         return readyBool(false);
+    // Exactly as typed: blanks are kept, and an empty name is a name like any other.
     const QString name = m_nameText;
-    if (!m_blankNamesAllowed && name.trimmed().isEmpty())
-        return readyBool(false);
     const TagSheetTag *item = m_dialogItemId < 0 ? nullptr : tagOf(m_dialogItemId);
     if (m_dialogItemId >= 0 && !item)
         return readyBool(false);
@@ -237,19 +234,22 @@ QFuture<bool> TagSheetController::save()
     if (m_closed || m_busy)
         return readyBool(false);
     setBusy(true);
+    m_storing = true;
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     PendingWork::of(m_registry)->track(promise->future());
     const QList<TagSheetTag> chosen = m_selectedTags;
     onDone(storeLinks(chosen), this, [this, promise, chosen](const QFuture<void> &stored) {
+        m_storing = false;
         setBusy(false);
-        const bool ok = !m_closed && succeeded(stored, m_log(), "storing the row's tags");
-        if (!m_closed && !ok)
-            YdHud::showToast(Langs::text(u"fails"));
-        if (ok) {
+        const bool ok = succeeded(stored, m_log(), "storing the row's tags");
+        if (ok)
             linksStored(chosen);
+        else
+            YdHud::showToast(Langs::text(u"fails"));
+        // A close asked for while the links were stored happens now.
+        if (ok || m_closeAfterStore)
             close();
-        }
         promise->addResult(ok);
         promise->finish();
     });
@@ -260,6 +260,11 @@ void TagSheetController::close()
 {
     if (m_closed)
         return;
+    if (m_storing) {
+        // The stored links must still reach the row and the screens that show it: the sheet closes then.
+        m_closeAfterStore = true;
+        return;
+    }
     m_closed = true;
     ++m_loadSeq;
     closeDialog();

@@ -74,7 +74,8 @@ public:
     // "queren": stores the chosen tags as the row's links; true once stored and the sheet closed. A failed
     // store shows "fails" and keeps the sheet open with its choice.
     Q_INVOKABLE QFuture<bool> save();
-    // The sheet closes (also without storing): leaves the registry and is deleted soon after.
+    // The sheet closes (also without storing): leaves the registry and is deleted soon after. While "queren"
+    // stores, the close waits for it (the stored tags are handed on first).
     Q_INVOKABLE void close();
 
 Q_SIGNALS:
@@ -86,9 +87,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
-    // blankNamesAllowed: a name of only blanks (or none) is stored like any other; otherwise it is refused.
-    TagSheetController(Registry &registry, const QLoggingCategory &(*log)(), bool blankNamesAllowed,
-                       QObject *parent = nullptr);
+    TagSheetController(Registry &registry, const QLoggingCategory &(*log)(), QObject *parent = nullptr);
 
     Registry &registry() const { return m_registry; }
 
@@ -114,13 +113,14 @@ private:
 
     Registry &m_registry;
     const QLoggingCategory &(*m_log)();
-    bool m_blankNamesAllowed;
     QList<TagSheetTag> m_allTags;
     QList<TagSheetTag> m_selectedTags;
     QString m_nameText;
     bool m_dialogOpen = false;
     qint64 m_dialogItemId = -1;
     bool m_busy = false;
+    bool m_storing = false;
+    bool m_closeAfterStore = false;
     bool m_closed = false;
     quint64 m_loadSeq = 0;
 };

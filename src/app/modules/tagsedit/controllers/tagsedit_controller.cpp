@@ -26,8 +26,7 @@ std::shared_ptr<AppDatabase> databaseOf(Registry &registry)
 } // namespace
 
 TagseditController::TagseditController(Registry &registry, StockItem stock, QObject *parent)
-    // A blank name is refused in the stock sheet.
-    : TagSheetController(registry, &lcTagsedit, false, parent)
+    : TagSheetController(registry, &lcTagsedit, parent)
     , m_db(databaseOf(registry))
     , m_stock(std::move(stock))
 {

@@ -39,7 +39,9 @@ Popup {
     height: parent ? parent.height * 0.7 : 0
     y: parent ? parent.height - height : 0
     padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // While the sheet stores, it stays: the answer must reach the screens that show the tags.
+    readonly property bool busy: controller !== null && controller.busy
+    closePolicy: busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
         color: AppTheme.colors.surface
         radius: 12 * sheet.s
@@ -70,8 +72,9 @@ Popup {
                 font.family: RemixIcon.family
                 font.pixelSize: 20 * sheet.s
                 Accessible.name: qsTrId("guanbi")
+                enabled: !sheet.busy
                 onClicked: sheet.close()
-                Accessible.onPressAction: sheet.close()
+                Accessible.onPressAction: if (!sheet.busy) sheet.close()
             }
             Label {
                 Layout.fillWidth: true
