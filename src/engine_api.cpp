@@ -311,10 +311,18 @@ int takeLinks(int argc, const char *const *argv)
     return result;
 }
 
-// Qt handles its windows' messages and the system's font and DPI changes by itself.
-int viewOfferWindowMessage(PelomarView *, void *, unsigned, uintptr_t, intptr_t, intptr_t *)
+// Qt handles its windows' messages and the system's font and DPI changes by itself. The one taken here is
+// the host window's close request: it waits while a page asks about its unsaved changes (the app closes the
+// host's window itself once they are answered).
+int viewOfferWindowMessage(PelomarView *view, void *, unsigned message, uintptr_t, intptr_t, intptr_t *result)
 {
-    return 0;
+    constexpr unsigned closeRequestMessage = 0x0010;
+    if (message != closeRequestMessage || !view || !view->engine || !view->engine->app
+        || !view->engine->app->askBeforeClosing())
+        return 0;
+    if (result)
+        *result = 0;
+    return 1;
 }
 
 void engineReloadSystemFonts(PelomarEngine *) {}

@@ -303,11 +303,53 @@ void AppLifecycle::storeWriteFailed(const QString &path)
 
 bool AppLifecycle::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && watched == m_window && holdClose()) {
+    if (event->type() == QEvent::Close && watched == m_window && (askBeforeClosing() || holdClose())) {
         event->ignore();
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool AppLifecycle::askBeforeClosing()
+{
+    // A close that waits for saves, or one already let go, asks nothing; nor does a logout or Ctrl+C.
+    if (m_shutDown || m_closeReleased || m_closeHeld || m_exitBySignal)
+        return false;
+    if (m_leaveAsked)
+        return true; // another close while the question shows
+    AppNavigator *navigator = AppNavigator::instance();
+    if (!navigator || navigator->confirmLeaveAll())
+        return false;
+    m_leaveAsked = true;
+    qCInfo(lcLifecycle) << "the window stays until a page's unsaved changes are answered";
+    // Looked at once what an answer does has run: a dialog closes before its button's action.
+    const auto later = [this] { QTimer::singleShot(0, this, &AppLifecycle::afterLeaveAnswer); };
+    m_leaveConnections << connect(navigator, &AppNavigator::currentRouteChanged, this, later);
+    if (HudModel *hud = HudModel::current())
+        m_leaveConnections << connect(hud, &HudModel::dialogCountChanged, this, later);
+    m_leaveConnections << connect(PendingWork::of(Registry::global()), &PendingWork::idle, this, later);
+    return true;
+}
+
+void AppLifecycle::afterLeaveAnswer()
+{
+    if (!m_leaveAsked)
+        return;
+    AppNavigator *navigator = AppNavigator::instance();
+    const HudModel *hud = HudModel::current();
+    const PendingWork *pending = Registry::global().find<PendingWork>();
+    const bool unsaved = navigator && navigator->hasUnsavedPages();
+    // Still answering, or the save the answer chose still runs.
+    if (unsaved && ((hud && hud->dialogCount() > 0) || (pending && pending->isBusy())))
+        return;
+    m_leaveAsked = false;
+    for (const QMetaObject::Connection &c : std::as_const(m_leaveConnections))
+        disconnect(c);
+    m_leaveConnections.clear();
+    if (unsaved || m_shutDown)
+        return; // the page stays, and with it the window
+    // The close goes on as asked: another page with unsaved changes asks in its turn.
+    AppExit::request();
 }
 
 bool AppLifecycle::holdClose()

@@ -60,6 +60,12 @@ public:
     void shutDown();
     bool isShutDown() const { return m_shutDown; }
 
+    // A close of the app's window (its close button, the host's, every way out of the app) first asks the
+    // open pages with a leave check: while one holds unsaved changes, its question shows and the close
+    // waits (true). Once the user has answered and no page holds unsaved changes any more, the app closes
+    // as asked; when the page stays (a dismissed question, a failed save), so does the app.
+    bool askBeforeClosing();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -75,6 +81,7 @@ private:
     void holdLinks(bool hold);
     void waitForPendingWork();
     void storeWriteFailed(const QString &path);
+    void afterLeaveAnswer();
 
     AppStartOptions m_options;
     std::unique_ptr<QQmlApplicationEngine> m_qml;
@@ -88,6 +95,9 @@ private:
     bool m_closeReleased = false;
     bool m_saveFailed = false;
     bool m_exitBySignal = false;
+    // A page's question about its unsaved changes shows for a close.
+    bool m_leaveAsked = false;
+    QList<QMetaObject::Connection> m_leaveConnections;
     quint64 m_holdGeneration = 0;
     QList<QMetaObject::Connection> m_holdConnections;
     int m_savingIndicator = 0;

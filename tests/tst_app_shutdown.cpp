@@ -1,6 +1,7 @@
 // Every way out of the app runs the one shut-down path while the application object still exists: writes
 // queued without waiting are all in the file afterwards, and the registry is empty before any static goes.
 // The real engine interface runs inside the real host window, as the program runs them.
+#include "app/modules/noteedit/controllers/noteedit_controller.h"
 #include "app/modules/tabs/controllers/tabs_controller.h"
 #include "app/routes/app_navigator.h"
 #include "common/database/app_database.h"
@@ -233,6 +234,80 @@ private Q_SLOTS:
         // The event loop that has ended shows nothing any more; a closing window says what it waits for.
         if (exit != QLatin1String("quit"))
             QCOMPARE(shownWhileSaving, Langs::text(u"baocunzhong"));
+    }
+
+    // Closing the window while the note editor holds typed text asks first and keeps the window until the
+    // user answers: "bu baochun" closes without the text, "baochun" stores it and closes, a question
+    // dismissed keeps the window and the page, and the next close asks again.
+    void unsavedPageAsksBeforeClosing_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("do not save") << QStringLiteral("dontSave") << qint64(0);
+        QTest::newRow("save") << QStringLiteral("save") << qint64(1);
+        QTest::newRow("dismissed, then do not save") << QStringLiteral("dismiss") << qint64(0);
+    }
+    void unsavedPageAsksBeforeClosing()
+    {
+        QFETCH(QString, answer);
+        QFETCH(qint64, stored);
+        TempHome home;
+        QtWindowPlatform platform;
+        EngineSettings settings;
+        settings.assetsPath = PELOMAR_ASSETS_DIR;
+        const QString title = QStringLiteral("typed before closing");
+        // What was seen while the question showed: the window, the page and the question.
+        QStringList seen;
+        const auto look = [&seen] {
+            const QWindowList shown = QGuiApplication::topLevelWindows();
+            const bool visible = std::any_of(shown.begin(), shown.end(), [](QWindow *w) { return w->isVisible(); });
+            seen << QStringLiteral("%1 %2 %3").arg(visible ? "shown" : "gone", AppNavigator::instance()->currentRoute())
+                        .arg(HudModel::current()->dialogCount());
+        };
+        {
+            HostWindow host(platform, *pelomar_engine_api(), settings);
+            QVERIFY(host.open("pelomar", {10, 10}, {1280, 720}));
+            host.setQuitWhenClosed(true);
+            host.onRevealed = [&] {
+                AppNavigator::instance()->toNamed(QStringLiteral("/noteedit"));
+                auto *editor = qobject_cast<NoteeditController *>(AppNavigator::instance()->currentController());
+                QVERIFY(editor);
+                editor->setTitleText(title);
+                host.window()->close();
+                QTimer::singleShot(500, editor, [&, editor] {
+                    look();
+                    HudModel *hud = HudModel::current();
+                    const int question = hud->dialogIds().value(0);
+                    if (answer == QLatin1String("dontSave")) {
+                        hud->pressButton(question, 0);
+                    } else if (answer == QLatin1String("save")) {
+                        hud->pressButton(question, 1);
+                    } else {
+                        hud->tapMask(question);
+                        QTimer::singleShot(500, editor, [&] {
+                            look();
+                            host.window()->close();
+                            QTimer::singleShot(500, QCoreApplication::instance(), [&] {
+                                look();
+                                HudModel *again = HudModel::current();
+                                again->pressButton(again->dialogIds().value(0), 0);
+                            });
+                        });
+                    }
+                });
+            };
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+            guard.start(60000);
+            QCOMPARE(platform.runLoop(), 0);
+        }
+        QStringList expected{QStringLiteral("shown /noteedit 1")};
+        if (answer == QLatin1String("dismiss"))
+            expected << QStringLiteral("shown /noteedit 0") << QStringLiteral("shown /noteedit 1");
+        QCOMPARE(seen, expected);
+        QVERIFY(Registry::global().isEmpty());
+        QCOMPARE(notesTitled(home.paths().documents() + QStringLiteral("/stock_database.sqlite"), title), stored);
     }
 
     // A save that fails while the close waits (the file held past the busy time) keeps the window open with

@@ -8,6 +8,8 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
+
 struct AppNavigator::Entry
 {
     int id = 0;
@@ -198,6 +200,14 @@ bool AppNavigator::confirmLeaveAll()
         }
     }
     return true;
+}
+
+bool AppNavigator::hasUnsavedPages() const
+{
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [](const std::unique_ptr<Entry> &e) {
+        const auto *check = dynamic_cast<const LeaveCheck *>(e->controller.data());
+        return check && check->hasUnsavedChanges();
+    });
 }
 
 void AppNavigator::retire(std::unique_ptr<Entry> entry)

@@ -67,6 +67,8 @@ public:
     // Asks the open pages with a leave check, from the top: true when none holds unsaved changes. Otherwise
     // the first that does shows its own question and false is returned.
     bool confirmLeaveAll();
+    // Whether an open page with a leave check holds unsaved changes (nobody is asked).
+    bool hasUnsavedPages() const;
 
     // The controller that the page of the current route is bound to.
     QObject *currentController() const;
