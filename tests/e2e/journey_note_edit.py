@@ -2,8 +2,9 @@
 stored stocks, saved with Ctrl+S (the codes stored as stock links); a tag made and given in the note tag
 sheet and an asset line added with its live yield; a tap on a stock link in the viewing state opens that
 stock's editor; back with nothing changed leaves at once. Then, in English and dark: a new note left with
-the back arrow while it holds text asks, and "do not save" stores nothing. Both states pictured in both
-themes and languages."""
+the back arrow while it holds text asks, and "do not save" stores nothing; the window's close button over a
+typed note asks too, and the program ends once answered. Both states pictured in both themes and
+languages."""
 
 import json
 import time
@@ -195,6 +196,21 @@ def journey(s):
     s.screenshot("viewing-en-dark")
     assert notes(s)[-1][1] == "Dark"
     assert app.close() == 0
+
+    # The window's close button with a typed note asks first and the window stays until the answer;
+    # "do not save" then ends the program without the note.
+    app = s.start(lang="en_US.UTF-8")
+    title = open_new_note(app, t)
+    app.click(title)
+    app.type_text("Closing")
+    stored = notes(s)
+    s.tool("close", "pelomar")
+    app.wait_text(t["ask"])
+    assert app.proc.poll() is None, "the close button ended the program over a typed note"
+    s.screenshot("close-question-en-dark")
+    app.click(settled(app, "push button", t["dont"]))
+    assert app.wait_exit() == 0, app.log()
+    assert notes(s) == stored, notes(s)
 
     # The other two pictures: English light and Chinese dark.
     for lang, theme, locale in (("en", "light", "en_US.UTF-8"), ("zh", "dark", "zh_CN.UTF-8")):
