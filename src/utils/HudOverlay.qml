@@ -13,7 +13,8 @@ Item {
     readonly property real factor: ScreenAdapt.factor
     readonly property alias dialogs: dialogs
     readonly property alias loadingPopup: loading
-    readonly property alias toastPopup: toast
+    readonly property alias toastItem: toast
+    readonly property alias toastLabel: toastText
 
     Repeater {
         id: dialogs
@@ -76,36 +77,31 @@ Item {
         }
     }
 
-    // The toast: takes no input, taps reach the page below.
-    Popup {
+    // The toast: takes no input, taps reach the page below, on the toast too. Not a Popup: a popup takes
+    // every press inside its own frame, whatever its modality or enabled state. An item of the overlay, so
+    // that it stands above the popups.
+    Rectangle {
         id: toast
         objectName: "hudToast"
         parent: Overlay.overlay
         z: 200
-        modal: false
-        dim: false
-        enabled: false
-        closePolicy: Popup.NoAutoClose
-        visible: YdHud.toastVisible
-        x: (parent.width - width) / 2
-        y: (parent.height - height) / 2
-        leftPadding: 16 * overlay.factor
-        rightPadding: 16 * overlay.factor
-        topPadding: 10 * overlay.factor
-        bottomPadding: 10 * overlay.factor
-        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: overlay.fadeMs } }
-        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: overlay.fadeMs } }
-        background: Rectangle {
-            radius: 8 * overlay.factor
-            color: AppTheme.colors.inverseSurface
-        }
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
+        width: toastText.width + 32 * overlay.factor
+        height: toastText.height + 20 * overlay.factor
+        radius: 8 * overlay.factor
+        color: AppTheme.colors.inverseSurface
+        opacity: YdHud.toastVisible ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: overlay.fadeMs } }
         // Screen readers read the toast as one object named with its text.
-        PopupAccessibility {
-            popup: toast
-            name: YdHud.toastText
-        }
-        contentItem: Label {
+        Accessible.role: Accessible.Dialog
+        Accessible.name: YdHud.toastText
+
+        Label {
+            id: toastText
             objectName: "hudToastText"
+            anchors.centerIn: parent
             width: Math.min(implicitWidth, overlay.width - 48 * overlay.factor - 32 * overlay.factor)
             text: YdHud.toastText
             textFormat: Text.PlainText

@@ -80,6 +80,12 @@ def journey(s):
         app.click(app.find("push button", "保存"))
         app.wait_toast("请输入内容")
         app.find("text", "名言警句")
+        # The toast stands above the dialog.
+        time.sleep(0.3)
+        shot = s.screenshot("toast-over-dialog-zh-light")
+        x, y, w, h = app.find(app.TOAST_ROLE, "请输入内容").extents()
+        win = app.window()
+        assert s.ink(shot, (x - win["x"], y - win["y"], w, h)), "the toast is not drawn in %s" % shot
         app.key("Escape")
         app.wait_gone("text", "名言警句")
         add(app, "buy low")

@@ -120,10 +120,14 @@ TestCase {
         compare(pageClicks, 0)
         YdHud.showToast("saved")
         verify(!YdHud.loadingVisible)
-        tryVerify(function() { return overlay.toastPopup.opened && overlay.toastPopup.contentItem.text === "saved" })
+        tryVerify(function() { return overlay.toastItem.visible && overlay.toastItem.opacity === 1 && overlay.toastLabel.text === "saved" })
         tryVerify(function() { return !overlay.loadingPopup.visible })
         mouseClick(overlay, 5, 5)
         compare(pageClicks, 1)
+        // Also a tap on the toast itself reaches the page.
+        const box = overlay.toastLabel.mapToItem(overlay, 0, 0)
+        mouseClick(overlay, box.x + 2, box.y + 2)
+        compare(pageClicks, 2)
     }
 
     function test_escapeClosesTheTopDialog() {
