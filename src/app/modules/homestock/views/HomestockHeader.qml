@@ -100,25 +100,8 @@ Rectangle {
                 }
                 LazyPopup {
                     id: modeMenu
-                    AppMenu {
-                        y: modeButton.height
-                        Repeater {
-                            model: header.stock ? header.stock.orderOptions : []
-                            MenuItem {
-                                id: modeItem
-                                required property int index
-                                required property string modelData
-                                text: modelData
-                                height: 44 * header.s
-                                font.pixelSize: 14 * header.s
-                                onTriggered: header.stock.changeSelectedOrderIndex(modeItem.index)
-                                Accessible.onPressAction: {
-                                    header.stock.changeSelectedOrderIndex(modeItem.index)
-                                    modeMenu.close()
-                                }
-                            }
-                        }
-                    }
+                    source: Qt.resolvedUrl("HomestockOptionMenu.qml")
+                    properties: ({ header: header, button: modeButton, sorting: false })
                 }
             }
 
@@ -206,25 +189,8 @@ Rectangle {
                         }
                         LazyPopup {
                             id: sortMenu
-                            AppMenu {
-                                y: sortButton.height
-                                Repeater {
-                                    model: header.stock ? header.stock.sortOptions : []
-                                    MenuItem {
-                                        id: sortItem
-                                        required property int index
-                                        required property string modelData
-                                        text: modelData
-                                        height: 44 * header.s
-                                        font.pixelSize: 14 * header.s
-                                        onTriggered: header.stock.onSortChanged(sortItem.index)
-                                        Accessible.onPressAction: {
-                                            header.stock.onSortChanged(sortItem.index)
-                                            sortMenu.close()
-                                        }
-                                    }
-                                }
-                            }
+                            source: Qt.resolvedUrl("HomestockOptionMenu.qml")
+                            properties: ({ header: header, button: sortButton, sorting: true })
                         }
 
                     }
