@@ -184,7 +184,7 @@ void StocknoteController::storeNote(const std::optional<QString> &note, bool isB
             return;
         }
         m_stock->rNote = note;
-        YdHud::showToast(Langs::text(u"baochun") + Langs::text(u"success"));
+        YdHud::showToast(Langs::joined({Langs::text(u"baochun"), Langs::text(u"success")}));
         finishSave(true);
         if (isBack)
             leave();
