@@ -105,10 +105,11 @@ public:
     QFuture<bool> updateStockTrade(const StockTradesCompanion &trade);
     QFuture<int> deleteStockTrade(const StockTrade &trade);
 
-    // Notes, pinned first, then newest edit first.
-    QFuture<QList<NoteItem>> getNoteItemsOnHome();
-    QFuture<QList<NoteItem>> getNoteItemsOnHomeWithCollect();
-    QFuture<QList<NoteItem>> getNoteItemsOnHomeWithDelete();
+    // Notes, pinned first, then newest edit first. withTagsAndAssets: each note's tag list and then its
+    // asset lines are set in its side record in the same read.
+    QFuture<QList<NoteItem>> getNoteItemsOnHome(bool withTagsAndAssets = false);
+    QFuture<QList<NoteItem>> getNoteItemsOnHomeWithCollect(bool withTagsAndAssets = false);
+    QFuture<QList<NoteItem>> getNoteItemsOnHomeWithDelete(bool withTagsAndAssets = false);
     // Set each note's tag list (tag order, then id) or asset list (by id) in its side record; return the
     // same list.
     QFuture<QList<NoteItem>> getNoteItemsWithTagsByNoteItems(const QList<NoteItem> &notes);

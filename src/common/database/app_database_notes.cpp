@@ -59,6 +59,53 @@ const TableInfo &messagesTable()
     return MessageItem::table();
 }
 
+// Sets each note's tag list (tag order, then id) in its side record.
+void attachTags(DatabaseConnection &c, const QList<NoteItem> &notes)
+{
+    const QHash<qint64, QList<NoteItemTag>> groups = noteTagGroups(c, query::idsOf(notes));
+    QList<std::pair<qint64, QList<NoteItemTag>>> lists;
+    lists.reserve(notes.size());
+    for (const NoteItem &n : notes)
+        lists.append({n.id, groups.value(n.id)});
+    ItemExtras::setNoteTagLists(lists);
+}
+
+// Sets each note's asset lines (by id) in its side record.
+void attachAssets(DatabaseConnection &c, const QList<NoteItem> &notes)
+{
+    QHash<qint64, QList<NoteAsset>> groups;
+    const QList<qint64> ids = query::idsOf(notes);
+    if (ids.size() > query::kChunk) {
+        // More notes than one IN list takes: the asset table has no index on its note, so each list would
+        // scan it; one pass over the whole table keeps the lines of these notes.
+        const QSet<qint64> wanted(ids.cbegin(), ids.cend());
+        for (NoteAsset &a : c.selectWhere<NoteAsset>({}, kAssetOrder)) {
+            if (wanted.contains(a.noteId))
+                groups[a.noteId].append(std::move(a));
+        }
+    } else {
+        for (NoteAsset &a : c.selectWhere<NoteAsset>(
+                 SqlCondition::in(assetsTable(), NoteAssetsColumn::noteId, query::chunked(ids).constFirst()),
+                 kAssetOrder))
+            groups[a.noteId].append(std::move(a));
+    }
+    QList<std::pair<qint64, QList<NoteAsset>>> lists;
+    lists.reserve(notes.size());
+    for (const NoteItem &n : notes)
+        lists.append({n.id, groups.value(n.id)});
+    ItemExtras::setNoteAssetLists(lists);
+}
+
+// The notes, with their tags and then their asset lines attached when asked.
+QList<NoteItem> withExtras(DatabaseConnection &c, QList<NoteItem> notes, bool tagsAndAssets)
+{
+    if (tagsAndAssets && !notes.isEmpty()) {
+        attachTags(c, notes);
+        attachAssets(c, notes);
+    }
+    return notes;
+}
+
 // The local calendar day of the clock now, as Unix seconds [start, end). A day of a daylight-saving change
 // is 23 or 25 hours long.
 const QString kSameMessageToday = QStringLiteral(
@@ -66,25 +113,28 @@ const QString kSameMessageToday = QStringLiteral(
 
 } // namespace
 
-QFuture<QList<NoteItem>> AppDatabase::getNoteItemsOnHome()
+QFuture<QList<NoteItem>> AppDatabase::getNoteItemsOnHome(bool withTagsAndAssets)
 {
-    return run<QList<NoteItem>>([](DatabaseConnection &c) {
-        return c.selectWhere<NoteItem>(noteFlagIs(Col::opDelete, false), kNoteOrder);
+    return run<QList<NoteItem>>([withTagsAndAssets](DatabaseConnection &c) {
+        return withExtras(c, c.selectWhere<NoteItem>(noteFlagIs(Col::opDelete, false), kNoteOrder),
+                          withTagsAndAssets);
     });
 }
 
-QFuture<QList<NoteItem>> AppDatabase::getNoteItemsOnHomeWithCollect()
+QFuture<QList<NoteItem>> AppDatabase::getNoteItemsOnHomeWithCollect(bool withTagsAndAssets)
 {
-    return run<QList<NoteItem>>([](DatabaseConnection &c) {
-        return c.selectWhere<NoteItem>(noteFlagIs(Col::opCollect, true) && noteFlagIs(Col::opDelete, false),
-                                       kNoteOrder);
+    return run<QList<NoteItem>>([withTagsAndAssets](DatabaseConnection &c) {
+        return withExtras(c,
+                          c.selectWhere<NoteItem>(noteFlagIs(Col::opCollect, true) && noteFlagIs(Col::opDelete, false),
+                                                  kNoteOrder),
+                          withTagsAndAssets);
     });
 }
 
-QFuture<QList<NoteItem>> AppDatabase::getNoteItemsOnHomeWithDelete()
+QFuture<QList<NoteItem>> AppDatabase::getNoteItemsOnHomeWithDelete(bool withTagsAndAssets)
 {
-    return run<QList<NoteItem>>([](DatabaseConnection &c) {
-        return c.selectWhere<NoteItem>(noteFlagIs(Col::opDelete, true), kNoteOrder);
+    return run<QList<NoteItem>>([withTagsAndAssets](DatabaseConnection &c) {
+        return withExtras(c, c.selectWhere<NoteItem>(noteFlagIs(Col::opDelete, true), kNoteOrder), withTagsAndAssets);
     });
 }
 
@@ -93,12 +143,7 @@ QFuture<QList<NoteItem>> AppDatabase::getNoteItemsWithTagsByNoteItems(const QLis
     if (notes.isEmpty())
         return query::ready(QList<NoteItem>());
     return run<QList<NoteItem>>([notes](DatabaseConnection &c) {
-        const QHash<qint64, QList<NoteItemTag>> groups = noteTagGroups(c, query::idsOf(notes));
-        QList<std::pair<qint64, QList<NoteItemTag>>> lists;
-        lists.reserve(notes.size());
-        for (const NoteItem &n : notes)
-            lists.append({n.id, groups.value(n.id)});
-        ItemExtras::setNoteTagLists(lists);
+        attachTags(c, notes);
         return notes;
     });
 }
@@ -108,27 +153,7 @@ QFuture<QList<NoteItem>> AppDatabase::getNoteItemsWithAssetsByNoteItems(const QL
     if (notes.isEmpty())
         return query::ready(QList<NoteItem>());
     return run<QList<NoteItem>>([notes](DatabaseConnection &c) {
-        QHash<qint64, QList<NoteAsset>> groups;
-        const QList<qint64> ids = query::idsOf(notes);
-        if (ids.size() > query::kChunk) {
-            // More notes than one IN list takes: the asset table has no index on its note, so each list would
-            // scan it; one pass over the whole table keeps the lines of these notes.
-            const QSet<qint64> wanted(ids.cbegin(), ids.cend());
-            for (NoteAsset &a : c.selectWhere<NoteAsset>({}, kAssetOrder)) {
-                if (wanted.contains(a.noteId))
-                    groups[a.noteId].append(std::move(a));
-            }
-        } else {
-            for (NoteAsset &a : c.selectWhere<NoteAsset>(
-                     SqlCondition::in(assetsTable(), NoteAssetsColumn::noteId, query::chunked(ids).constFirst()),
-                     kAssetOrder))
-                groups[a.noteId].append(std::move(a));
-        }
-        QList<std::pair<qint64, QList<NoteAsset>>> lists;
-        lists.reserve(notes.size());
-        for (const NoteItem &n : notes)
-            lists.append({n.id, groups.value(n.id)});
-        ItemExtras::setNoteAssetLists(lists);
+        attachAssets(c, notes);
         return notes;
     });
 }

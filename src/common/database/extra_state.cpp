@@ -37,6 +37,11 @@ void ItemExtras::updateNote(qint64 id, const std::function<void(NoteItemExtraSta
     extras().notes.update(id, change);
 }
 
+QList<QList<NoteItemTag>> ItemExtras::noteTagLists(const QList<qint64> &ids)
+{
+    return extras().notes.getEach(&NoteItemExtraState::tagList, ids);
+}
+
 void ItemExtras::setStockTagLists(const QList<std::pair<qint64, QList<StockItemTag>>> &lists)
 {
     extras().stocks.setEach(&StockItemExtraState::tagList, lists);

@@ -52,6 +52,21 @@ public:
         return m_records[key];
     }
 
+    // One member of the records of many keys, in key order, under one lock; a key without a record reads
+    // as an empty one.
+    template<typename T>
+    QList<T> getEach(T State::*member, const QList<Key> &keys)
+    {
+        QList<T> out;
+        out.reserve(keys.size());
+        std::lock_guard lock(m_mutex);
+        for (const Key &key : keys) {
+            const auto found = std::as_const(m_records).constFind(key);
+            out.append(found == m_records.cend() ? T() : (*found).*member);
+        }
+        return out;
+    }
+
     // Changes the record of the key in place, under the lock.
     void update(const Key &key, const std::function<void(State &)> &change)
     {
@@ -88,6 +103,8 @@ public:
     static void updateStock(qint64 id, const std::function<void(StockItemExtraState &)> &change);
     static void updateNote(qint64 id, const std::function<void(NoteItemExtraState &)> &change);
 
+    // The tag lists of many notes, in id order, under one lock.
+    static QList<QList<NoteItemTag>> noteTagLists(const QList<qint64> &ids);
     // Sets the tag or asset list of many rows under one lock.
     static void setStockTagLists(const QList<std::pair<qint64, QList<StockItemTag>>> &lists);
     static void setNoteTagLists(const QList<std::pair<qint64, QList<NoteItemTag>>> &lists);

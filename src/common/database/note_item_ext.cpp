@@ -12,6 +12,15 @@ QList<NoteItemTag> NoteItemExt::tagList(const NoteItem &item)
     return extra(item).tagList;
 }
 
+QList<QList<NoteItemTag>> NoteItemExt::tagLists(const QList<NoteItem> &items)
+{
+    QList<qint64> ids;
+    ids.reserve(items.size());
+    for (const NoteItem &n : items)
+        ids.append(n.id);
+    return ItemExtras::noteTagLists(ids);
+}
+
 void NoteItemExt::setTagList(const NoteItem &item, const QList<NoteItemTag> &tags)
 {
     ItemExtras::updateNote(item.id, [&tags](NoteItemExtraState &state) { state.tagList = tags; });

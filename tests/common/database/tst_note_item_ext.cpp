@@ -94,6 +94,13 @@ void TestNoteItemExt::sideRecord()
     QCOMPARE(NoteItemExt::assetList(item).size(), 1);
     QCOMPARE(NoteItemExt::assetList(item).first().id, 9);
     QVERIFY(NoteItemExt::tagList(other).isEmpty());
+    // Read at once: each row's own list in the rows' order, a row without a record (or asked twice) too.
+    const QList<QList<NoteItemTag>> lists = NoteItemExt::tagLists({other, copy, note(6), item});
+    QCOMPARE(lists.size(), 4);
+    QVERIFY(lists.at(0).isEmpty());
+    QCOMPARE(lists.at(1), NoteItemExt::tagList(item));
+    QVERIFY(lists.at(2).isEmpty());
+    QCOMPARE(lists.at(3).size(), 2);
 
     ItemExtras::clear();
     QVERIFY(NoteItemExt::tagList(item).isEmpty());

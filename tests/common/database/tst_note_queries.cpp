@@ -32,6 +32,8 @@ private slots:
     void homeLists_data();
     void homeLists();
     void attachTagsAndAssets();
+    void homeListsWithTagsAndAssets_data();
+    void homeListsWithTagsAndAssets();
     void attachAssetsToManyNotes();
     void attachToNothingRunsNoQuery();
     void lookups();
@@ -135,6 +137,44 @@ void TestNoteQueries::attachTagsAndAssets()
     QVERIFY(one.has_value());
     QCOMPARE(namesOf(ItemExtras::note(1).tagList), QStringList({"股票", "政策"}));
     QCOMPARE(m_db->getNoteTagsByNoteItemId(2).result().size(), 2);
+}
+
+void TestNoteQueries::homeListsWithTagsAndAssets_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QList<qint64>>("ids");
+    QTest::newRow("all") << "all" << QList<qint64>{1, 2, 3};
+    QTest::newRow("collected") << "collect" << QList<qint64>{2};
+    QTest::newRow("recycle bin") << "delete" << QList<qint64>{4};
+}
+
+// The home lists read with their tags and asset lines set them for their own rows only, in the same order as
+// the two separate reads would; a row's stale lists are replaced, those of rows of other lists stay.
+void TestNoteQueries::homeListsWithTagsAndAssets()
+{
+    QFETCH(QString, mode);
+    QFETCH(QList<qint64>, ids);
+    exec(QStringLiteral("INSERT INTO note_tags (note_id, tag_id) VALUES (1, 3), (1, 1), (2, 2), (4, 1)"));
+    exec(QStringLiteral("INSERT INTO note_assets (id, note_id, name) VALUES "
+                        "(7, 1, 'later'), (3, 1, 'first'), (5, 2, 'only'), (6, 4, 'binned')"));
+    for (qint64 id : {1, 2, 3, 4}) {
+        ItemExtras::updateNote(id, [](NoteItemExtraState &s) {
+            s.tagList = {NoteItemTag{.id = 9, .name = "stale"}};
+            s.assetList = {NoteAsset{.id = 9, .name = "stale"}};
+        });
+    }
+    const QFuture<QList<NoteItem>> rows = mode == QLatin1String("all") ? m_db->getNoteItemsOnHome(true)
+                                          : mode == QLatin1String("collect")
+                                              ? m_db->getNoteItemsOnHomeWithCollect(true)
+                                              : m_db->getNoteItemsOnHomeWithDelete(true);
+    QCOMPARE(idsOf(rows.result()), ids);
+    const QHash<qint64, QStringList> tags{{1, {"股票", "政策"}}, {2, {"复盘"}}, {3, {}}, {4, {"股票"}}};
+    const QHash<qint64, QStringList> assets{{1, {"first", "later"}}, {2, {"only"}}, {3, {}}, {4, {"binned"}}};
+    for (qint64 id : {1, 2, 3, 4}) {
+        const bool read = ids.contains(id);
+        QCOMPARE(namesOf(ItemExtras::note(id).tagList), read ? tags.value(id) : QStringList{"stale"});
+        QCOMPARE(namesOf(ItemExtras::note(id).assetList), read ? assets.value(id) : QStringList{"stale"});
+    }
 }
 
 void TestNoteQueries::attachAssetsToManyNotes()

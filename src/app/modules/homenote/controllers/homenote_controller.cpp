@@ -162,65 +162,50 @@ QFuture<void> HomenoteController::getDatas()
     const quint64 seq = ++m_loadSeq;
 
     const QFuture<QList<NoteItemTag>> tags = db->getNoteItemTags();
+    // The notes of the mode with their tags, then their asset lines, in one read.
     QFuture<QList<NoteItem>> notes;
     switch (m_mode) {
     case 1:
-        notes = db->getNoteItemsOnHomeWithCollect();
+        notes = db->getNoteItemsOnHomeWithCollect(true);
         break;
     case recycleBinMode:
-        notes = db->getNoteItemsOnHomeWithDelete();
+        notes = db->getNoteItemsOnHomeWithDelete(true);
         break;
     default:
-        notes = db->getNoteItemsOnHome();
+        notes = db->getNoteItemsOnHome(true);
         break;
     }
-    // Each step is issued once the one before is in; a later load replaces this one.
-    const auto fail = [this, seq, promise] {
-        if (seq == m_loadSeq)
-            YdHud::showToast(Langs::text(u"fails"));
-        promise->finish();
-    };
-    onDone(notes, this, [this, db, seq, promise, tags, fail](const QFuture<QList<NoteItem>> &read) {
-        const auto rows = resultOf(read, lcHomenote(), "loading the notes");
-        if (!rows || seq != m_loadSeq) {
-            rows ? promise->finish() : fail();
+    onDone(notes, this, [this, seq, promise, tags](const QFuture<QList<NoteItem>> &read) {
+        const auto items = resultOf(read, lcHomenote(), "loading the notes");
+        // A later load replaces this one.
+        if (seq != m_loadSeq) {
+            promise->finish();
             return;
         }
-        onDone(db->getNoteItemsWithTagsByNoteItems(*rows), this,
-               [this, db, seq, promise, tags, fail](const QFuture<QList<NoteItem>> &tagged) {
-                   const auto withTags = resultOf(tagged, lcHomenote(), "loading the notes' tags");
-                   if (!withTags || seq != m_loadSeq) {
-                       withTags ? promise->finish() : fail();
-                       return;
-                   }
-                   onDone(db->getNoteItemsWithAssetsByNoteItems(*withTags), this,
-                          [this, seq, promise, tags, fail](const QFuture<QList<NoteItem>> &assets) {
-                              const auto items = resultOf(assets, lcHomenote(), "loading the notes' assets");
-                              if (!items || seq != m_loadSeq) {
-                                  items ? promise->finish() : fail();
-                                  return;
-                              }
-                              if (const auto allTags = resultOf(tags, lcHomenote(), "loading the note tags")) {
-                                  m_allTags = *allTags;
-                                  syncSelectedTags();
-                              }
-                              m_allItems = *items;
-                              // The selection keeps only notes still loaded.
-                              QSet<qint64> present;
-                              present.reserve(m_allItems.size());
-                              for (const NoteItem &n : std::as_const(m_allItems))
-                                  present.insert(n.id);
-                              QList<qint64> kept;
-                              for (qint64 id : std::as_const(m_selectedIds)) {
-                                  if (present.contains(id))
-                                      kept << id;
-                              }
-                              setSelectedIds(kept);
-                              filterItems(m_searchText);
-                              Q_EMIT loaded();
-                              promise->finish();
-                          });
-               });
+        if (!items) {
+            YdHud::showToast(Langs::text(u"fails"));
+            promise->finish();
+            return;
+        }
+        if (const auto allTags = resultOf(tags, lcHomenote(), "loading the note tags")) {
+            m_allTags = *allTags;
+            syncSelectedTags();
+        }
+        m_allItems = *items;
+        // The selection keeps only notes still loaded.
+        QSet<qint64> present;
+        present.reserve(m_allItems.size());
+        for (const NoteItem &n : std::as_const(m_allItems))
+            present.insert(n.id);
+        QList<qint64> kept;
+        for (qint64 id : std::as_const(m_selectedIds)) {
+            if (present.contains(id))
+                kept << id;
+        }
+        setSelectedIds(kept);
+        filterItems(m_searchText);
+        Q_EMIT loaded();
+        promise->finish();
     });
     return done;
 }
@@ -244,13 +229,17 @@ void HomenoteController::filterItems(const QString &text)
         m_searchText = text;
         Q_EMIT searchTextChanged();
     }
+    // The tag lists of the loaded rows, read at once when the filter needs them.
+    const QList<QList<NoteItemTag>> tags =
+        m_selectedTags.isEmpty() ? QList<QList<NoteItemTag>>() : NoteItemExt::tagLists(m_allItems);
     QList<NoteItem> shown;
     shown.reserve(m_allItems.size());
-    for (const NoteItem &n : std::as_const(m_allItems)) {
+    for (qsizetype i = 0; i < m_allItems.size(); ++i) {
+        const NoteItem &n = m_allItems.at(i);
         // As typed: no trimming, case-sensitive, the title only.
         if (!text.isEmpty() && !n.title.contains(text, Qt::CaseSensitive))
             continue;
-        if (!m_selectedTags.isEmpty() && !holdsTagOf(NoteItemExt::tagList(n), m_selectedTags))
+        if (!m_selectedTags.isEmpty() && !holdsTagOf(tags.at(i), m_selectedTags))
             continue;
         shown.append(n);
     }

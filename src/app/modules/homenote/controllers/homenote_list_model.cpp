@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 HomenoteListModel::HomenoteListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -184,6 +186,13 @@ void HomenoteListModel::setRows(const QList<NoteItem> &rows)
     for (const NoteItem &n : rows)
         newIds << n.id;
 
+    // The same rows again (a reload that changed nothing of the list): new values, the same cells and index.
+    if (oldIds == newIds && m_index.size() == m_rows.size()) {
+        m_rows = rows;
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        return;
+    }
     const RowIdDiff diff = RowIdDiff::between(oldIds, newIds);
     if (!diff.incremental) {
         beginResetModel();
@@ -194,8 +203,9 @@ void HomenoteListModel::setRows(const QList<NoteItem> &rows)
         for (const RowIdDiff::Step &step : diff.steps) {
             if (step.insert) {
                 beginInsertRows({}, step.first, step.last);
-                for (int k = step.first; k <= step.last; ++k)
-                    m_rows.insert(k, rows.at(k));
+                // The rows after the range move once for the whole range.
+                m_rows.insert(step.first, step.last - step.first + 1, NoteItem());
+                std::copy(rows.cbegin() + step.first, rows.cbegin() + step.last + 1, m_rows.begin() + step.first);
                 endInsertRows();
             } else {
                 beginRemoveRows({}, step.first, step.last);
