@@ -319,6 +319,48 @@ private Q_SLOTS:
         QVERIFY(opMode.size() >= 2);
     }
 
+    // Ctrl+click picks or drops one row, Shift+click adds the shown rows from the row picked last; outside
+    // multi-select mode either starts it. Shown in mode 0: 3 (pinned), 2, 1, 6.
+    void clickWithModifiers_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<Ids>("selected");
+        QTest::newRow("ctrl starts multi-select") << QStringList{"ctrl 2"} << Ids{2};
+        QTest::newRow("shift starts it with the row alone") << QStringList{"shift 1"} << Ids{1};
+        QTest::newRow("ctrl adds, then drops") << QStringList{"long 3", "ctrl 6", "ctrl 3"} << Ids{6};
+        QTest::newRow("shift runs down from the long press") << QStringList{"long 2", "shift 6"} << Ids{2, 1, 6};
+        QTest::newRow("shift runs up from the last ctrl") << QStringList{"long 1", "ctrl 6", "shift 2"}
+                                                          << Ids{1, 6, 2};
+        QTest::newRow("a tap moves the start") << QStringList{"long 6", "tap 3", "shift 2"} << Ids{6, 3, 2};
+        QTest::newRow("shift keeps rows already chosen") << QStringList{"long 3", "ctrl 1", "shift 6"}
+                                                         << Ids{3, 1, 6};
+        // The start is hidden by the search: only the row itself, never the hidden rows between.
+        QTest::newRow("only shown rows") << QStringList{"long 3", "search Alpha", "shift 1"} << Ids{3, 1};
+    }
+
+    void clickWithModifiers()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(Ids, selected);
+        open();
+        for (const QString &step : std::as_const(steps)) {
+            const QString what = step.section(u' ', 0, 0);
+            const QString arg = step.section(u' ', 1);
+            if (what == u"long")
+                m_c->longPressCell(arg.toLongLong());
+            else if (what == u"tap")
+                m_c->clickCell(arg.toLongLong());
+            else if (what == u"search")
+                m_c->filterItems(arg);
+            else
+                m_c->clickCellWith(arg.toLongLong(), what == u"shift");
+        }
+        QVERIFY(m_c->isOperate());
+        QCOMPARE(m_c->selectedIds(), selected);
+        // Nothing was opened on the way.
+        QCOMPARE(m_f->navigator().currentRoute(), QStringLiteral("/tabs"));
+    }
+
     void batchDelete_data()
     {
         QTest::addColumn<int>("mode");

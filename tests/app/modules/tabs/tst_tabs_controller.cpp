@@ -8,6 +8,7 @@
 #include "app/routes/route_scope.h"
 #include "utils/registry.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -169,6 +170,25 @@ private Q_SLOTS:
         m_tabs->cancelUIoP();
         QVERIFY(!m_tabs->isOpMode());
         QCOMPARE(m_log, QStringList({"stock:cancel", "note:opBack"}));
+    }
+
+    // Escape on the shell reaches the list shown: on the notes tab its open swipe pane closes and its search
+    // field lets the focus go; on the stock tab the notes list is not made for it.
+    void escapeReachesTheNotesList()
+    {
+        open();
+        m_tabs->cancelUIoP();
+        QCOMPARE(m_log, QStringList({"stock:resume", "stock:cancel"}));
+        m_tabs->clickTab(1);
+        HomenoteController *notes = m_tabs->homenoteController();
+        QVERIFY(notes);
+        notes->paneOpened(7);
+        QSignalSpy panes(notes, &HomenoteController::closeSwipePanesRequested);
+        QSignalSpy focus(notes, &HomenoteController::searchFocusCleared);
+        m_tabs->cancelUIoP();
+        QCOMPARE(panes.size(), 1);
+        QCOMPARE(focus.size(), 1);
+        QCOMPARE(notes->openPaneId(), -1);
     }
 
     void deepLinkOperations_data()

@@ -47,8 +47,7 @@ QStringList makeModeLabels()
 } // namespace
 
 HomenoteController::HomenoteController(RouteScope &scope, QObject *parent)
-    : TabListController(parent)
-    , m_scope(scope)
+    : TabListController(scope, parent)
     , m_model(new HomenoteListModel(this))
     , m_modeLabels(makeModeLabels())
     , m_mode(storedMode())
@@ -197,12 +196,7 @@ QFuture<void> HomenoteController::getDatas()
         present.reserve(m_allItems.size());
         for (const NoteItem &n : std::as_const(m_allItems))
             present.insert(n.id);
-        QList<qint64> kept;
-        for (qint64 id : std::as_const(m_selectedIds)) {
-            if (present.contains(id))
-                kept << id;
-        }
-        setSelectedIds(kept);
+        keepSelectedOf(present);
         filterItems(m_searchText);
         Q_EMIT loaded();
         promise->finish();
@@ -414,60 +408,32 @@ NoteTagseditController *HomenoteController::openTagSheet(const QVariant &note)
 
 // ---- rows and multi-select -----------------------------------------------------------------------------
 
-void HomenoteController::setSelectedIds(QList<qint64> ids)
+void HomenoteController::showSelection(const QSet<qint64> &ids)
 {
-    if (ids == m_selectedIds)
-        return;
-    m_selectedIds = std::move(ids);
-    m_model->setSelectedIds(QSet<qint64>(m_selectedIds.cbegin(), m_selectedIds.cend()));
-    Q_EMIT selectionChanged();
+    m_model->setSelectedIds(ids);
 }
 
-void HomenoteController::dealUIisOperate(bool on)
+void HomenoteController::operateChanged(bool on)
 {
-    if (m_isOperate != on) {
-        m_isOperate = on;
-        Q_EMIT isOperateChanged();
-        updateCellContext();
-        // The swipe actions are off in multi-select mode: no pane stays open.
-        if (on)
-            cancelUIoP();
-    }
-    if (auto *tabs = m_scope.find<TabsController>())
-        tabs->setIsOpMode(on);
-    if (!on)
-        setSelectedIds({});
+    updateCellContext();
+    // The swipe actions are off in multi-select mode: no pane stays open.
+    if (on)
+        cancelUIoP();
 }
 
-void HomenoteController::clickCell(qint64 id)
+QList<qint64> HomenoteController::shownIds() const
 {
-    // A tap on a cell whose pane is open only closes the pane.
-    if (m_openPaneId == id) {
-        Q_EMIT closeSwipePanesRequested();
-        return;
-    }
-    const auto row = loadedRow(id);
-    if (!row)
-        return;
-    if (m_isOperate) {
-        QList<qint64> ids = m_selectedIds;
-        if (!ids.removeOne(id))
-            ids << id;
-        setSelectedIds(ids);
-        return;
-    }
-    pushDetailPage(*row);
+    QList<qint64> ids;
+    ids.reserve(m_model->rowCount());
+    for (const NoteItem &n : m_model->rows())
+        ids << n.id;
+    return ids;
 }
 
-void HomenoteController::longPressCell(qint64 id)
+void HomenoteController::openRow(qint64 id)
 {
-    if (!loadedRow(id))
-        return;
-    if (!m_isOperate)
-        setSelectedIds({});
-    dealUIisOperate(true);
-    if (!m_selectedIds.contains(id))
-        setSelectedIds(m_selectedIds + QList<qint64>{id});
+    if (const auto row = loadedRow(id))
+        pushDetailPage(*row);
 }
 
 void HomenoteController::pushDetailPage(const NoteItem &note)
@@ -477,68 +443,26 @@ void HomenoteController::pushDetailPage(const NoteItem &note)
         nav->toNamed(QStringLiteral("/noteedit"), QVariant::fromValue(note.copyWith()));
 }
 
-void HomenoteController::cancelUIoP()
-{
-    if (m_openPaneId >= 0) {
-        Q_EMIT closeSwipePanesRequested();
-        m_openPaneId = -1;
-    }
-    Q_EMIT searchFocusCleared();
-}
-
-void HomenoteController::paneOpened(qint64 id)
-{
-    m_openPaneId = id;
-}
-
-void HomenoteController::paneClosed(qint64 id)
-{
-    if (m_openPaneId == id)
-        m_openPaneId = -1;
-}
-
 // ---- tab shell -----------------------------------------------------------------------------------------
 
-void HomenoteController::clickTabOpAllCheck()
-{
-    QList<qint64> ids = m_selectedIds;
-    for (const NoteItem &n : m_model->rows()) {
-        if (!ids.contains(n.id))
-            ids << n.id;
-    }
-    setSelectedIds(ids);
-}
-
-void HomenoteController::clickTabOpBack()
-{
-    dealUIisOperate(false);
-}
-
-void HomenoteController::clickTabOpBatchDelete()
+void HomenoteController::deleteLoadedRows(const QList<qint64> &ids)
 {
     const std::shared_ptr<AppDatabase> db = database();
     // The rows as loaded now: a copy from before a reload would write old columns back.
     QList<NoteItem> rows;
-    for (qint64 id : std::as_const(m_selectedIds)) {
+    for (qint64 id : ids) {
         if (auto row = loadedRow(id))
             rows << *row;
     }
-    if (db && !rows.isEmpty()) {
-        if (isCurrentDeleteList()) {
-            logFailure(db->deleteNoteList(rows), this, lcHomenote(), "deleting the notes");
-        } else {
-            for (NoteItem &n : rows)
-                n.opDelete = true;
-            logFailure(db->updateBatchNoteWithOp(rows), this, lcHomenote(), "moving the notes to the recycle bin");
-        }
+    if (!db || rows.isEmpty())
+        return;
+    if (isCurrentDeleteList()) {
+        logFailure(db->deleteNoteList(rows), this, lcHomenote(), "deleting the notes");
+    } else {
+        for (NoteItem &n : rows)
+            n.opDelete = true;
+        logFailure(db->updateBatchNoteWithOp(rows), this, lcHomenote(), "moving the notes to the recycle bin");
     }
-    dealUIisOperate(false);
-    getDatas();
-}
-
-void HomenoteController::clickScrollToTop()
-{
-    Q_EMIT scrollToTopRequested();
 }
 
 void HomenoteController::refreshItemTags(const NoteItem &note)

@@ -31,8 +31,6 @@ class HomenoteController : public TabListController
     Q_PROPERTY(HomenoteListModel *showItems READ showItems CONSTANT)
     Q_PROPERTY(QStringList modeLabels READ modeLabels NOTIFY modeLabelsChanged)
     Q_PROPERTY(int mode READ mode NOTIFY modeChanged)
-    Q_PROPERTY(bool isOperate READ isOperate NOTIFY isOperateChanged)
-    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(QVariantList allTags READ allTagsForView NOTIFY tagsChanged)
     Q_PROPERTY(bool hasTagFilter READ hasTagFilter NOTIFY tagsChanged)
@@ -44,15 +42,9 @@ public:
 
     explicit HomenoteController(RouteScope &scope, QObject *parent = nullptr);
 
-    RouteScope &scope() const { return m_scope; }
-
     HomenoteListModel *showItems() const { return m_model; }
     QStringList modeLabels() const { return m_modeLabels; }
     int mode() const { return m_mode; }
-    bool isOperate() const { return m_isOperate; }
-    int selectedCount() const { return int(m_selectedIds.size()); }
-    // The ids of the selected rows, in the order they were selected.
-    const QList<qint64> &selectedIds() const { return m_selectedIds; }
     QString searchText() const { return m_searchText; }
     const QList<NoteItem> &allItems() const { return m_allItems; }
     const QList<NoteItemTag> &allTags() const { return m_allTags; }
@@ -86,22 +78,8 @@ public:
     // The tag action: asks for the note tag sheet of the row.
     Q_INVOKABLE void clickOpTags(qint64 id);
 
-    // The cell.
-    Q_INVOKABLE void clickCell(qint64 id);
-    Q_INVOKABLE void longPressCell(qint64 id);
+    // The cell (its taps and multi-select: TabListController).
     void pushDetailPage(const NoteItem &note);
-    void dealUIisOperate(bool on);
-    Q_INVOKABLE void cancelUIoP();
-    // The swipe pane of a cell opened or closed (one is open at a time).
-    Q_INVOKABLE void paneOpened(qint64 id);
-    Q_INVOKABLE void paneClosed(qint64 id);
-    qint64 openPaneId() const { return m_openPaneId; }
-
-    // The tab shell.
-    void clickTabOpAllCheck() override;
-    void clickTabOpBack() override;
-    void clickTabOpBatchDelete() override;
-    void clickScrollToTop() override;
 
     // The note tag sheet hands over a note whose tags it replaced.
     void refreshItemTags(const NoteItem &note);
@@ -117,16 +95,11 @@ public:
 Q_SIGNALS:
     void modeLabelsChanged();
     void modeChanged();
-    void isOperateChanged();
-    void selectionChanged();
     void searchTextChanged();
     void tagsChanged();
     void tagPopupOpenChanged();
     // What the view does for the controller.
     void searchFieldCleared();
-    void searchFocusCleared();
-    void closeSwipePanesRequested();
-    void scrollToTopRequested();
     void tagSheetRequested(const QVariant &note);
     // A load finished and showItems holds its rows.
     void loaded();
@@ -136,13 +109,19 @@ private:
     std::shared_ptr<AppDatabase> database();
     void onDbChanged();
     void updateCellContext();
-    void setSelectedIds(QList<qint64> ids);
     void setTagPopupOpen(bool open);
     void writeFlags(const std::optional<NoteItem> &row);
     // The filter's tags take their rows as read now; tags no longer stored drop out.
     void syncSelectedTags();
 
-    RouteScope &m_scope;
+    bool isLoaded(qint64 id) const override { return loadedRow(id).has_value(); }
+    QList<qint64> shownIds() const override;
+    void openRow(qint64 id) override;
+    void showSelection(const QSet<qint64> &ids) override;
+    void operateChanged(bool on) override;
+    void deleteLoadedRows(const QList<qint64> &ids) override;
+    void reload() override { getDatas(); }
+
     HomenoteListModel *m_model;
     std::shared_ptr<AppDatabase> m_db;
     QStringList m_modeLabels;
@@ -152,9 +131,6 @@ private:
     QList<NoteItemTag> m_allTags;
     QList<NoteItemTag> m_selectedTags;
     bool m_tagPopupOpen = false;
-    bool m_isOperate = false;
-    QList<qint64> m_selectedIds;
-    qint64 m_openPaneId = -1;
     quint64 m_loadSeq = 0;
     // The load issued on creation is what the first showing would load again.
     bool m_firstLoadPending = false;

@@ -67,8 +67,7 @@ QFuture<void> readyVoid()
 } // namespace
 
 HomestockController::HomestockController(RouteScope &scope, QObject *parent)
-    : TabListController(parent)
-    , m_scope(scope)
+    : TabListController(scope, parent)
     , m_model(new HomestockListModel(this))
     , m_quoteRequest([](const QStringList &codes) { return YdApi::instance().requestStockData(codes); })
 {
@@ -358,15 +357,10 @@ QFuture<void> HomestockController::getDatas()
             if (unreadCount)
                 setUnreadCount(*unreadCount);
             // The selection keeps only rows still loaded.
-            QList<qint64> kept;
             QSet<qint64> present;
             for (const StockItem &s : std::as_const(m_dbItems))
                 present.insert(s.id);
-            for (qint64 id : std::as_const(m_selectedIds)) {
-                if (present.contains(id))
-                    kept << id;
-            }
-            setSelectedIds(kept);
+            keepSelectedOf(present);
             filterItems(m_searchText);
             Q_EMIT loaded();
             // The load's own copies are gone once the futures are: their pages go back then.
@@ -735,91 +729,29 @@ void HomestockController::clickOpTags(qint64 id)
 
 // ---- selection and opening -----------------------------------------------------------------------------
 
-void HomestockController::setSelectedIds(QList<qint64> ids)
+void HomestockController::showSelection(const QSet<qint64> &ids)
 {
-    if (ids == m_selectedIds)
-        return;
-    m_selectedIds = std::move(ids);
-    m_model->setSelectedIds(QSet<qint64>(m_selectedIds.cbegin(), m_selectedIds.cend()));
-    Q_EMIT selectionChanged();
+    m_model->setSelectedIds(ids);
 }
 
-void HomestockController::dealUIisOperate(bool on)
+void HomestockController::operateChanged(bool)
 {
-    if (m_isOperate != on) {
-        m_isOperate = on;
-        Q_EMIT isOperateChanged();
-        updateCellContext();
-    }
-    if (auto *tabs = m_scope.find<TabsController>())
-        tabs->setIsOpMode(on);
-    if (!on)
-        setSelectedIds({});
+    updateCellContext();
 }
 
-void HomestockController::longPressCell(qint64 id)
+QList<qint64> HomestockController::shownIds() const
 {
-    if (!loadedRow(id))
-        return;
-    if (!m_isOperate)
-        setSelectedIds({});
-    dealUIisOperate(true);
-    m_anchorId = id;
-    if (!m_selectedIds.contains(id))
-        setSelectedIds(m_selectedIds + QList<qint64>{id});
+    QList<qint64> ids;
+    ids.reserve(m_model->rowCount());
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        ids << m_model->rowAt(row).id;
+    return ids;
 }
 
-void HomestockController::clickCellWith(qint64 id, bool range)
+void HomestockController::openRow(qint64 id)
 {
-    if (!loadedRow(id))
-        return;
-    if (!m_isOperate) {
-        longPressCell(id);
-        return;
-    }
-    int from = -1;
-    int to = -1;
-    for (int row = 0; range && row < m_model->rowCount(); ++row) {
-        const qint64 rowId = m_model->rowAt(row).id;
-        if (rowId == m_anchorId)
-            from = row;
-        if (rowId == id)
-            to = row;
-    }
-    QList<qint64> ids = m_selectedIds;
-    if (from < 0 || to < 0) {
-        if (!ids.removeOne(id))
-            ids << id;
-        m_anchorId = id;
-    } else {
-        for (int row = std::min(from, to); row <= std::max(from, to); ++row) {
-            const qint64 rowId = m_model->rowAt(row).id;
-            if (!ids.contains(rowId))
-                ids << rowId;
-        }
-    }
-    setSelectedIds(ids);
-}
-
-void HomestockController::clickCell(qint64 id)
-{
-    // A tap on a cell whose pane is open only closes the pane.
-    if (m_openPaneId == id) {
-        Q_EMIT closeSwipePanesRequested();
-        return;
-    }
-    const auto row = loadedRow(id);
-    if (!row)
-        return;
-    if (m_isOperate) {
-        QList<qint64> ids = m_selectedIds;
-        if (!ids.removeOne(id))
-            ids << id;
-        m_anchorId = id;
-        setSelectedIds(ids);
-        return;
-    }
-    pushDetailPage(*row);
+    if (const auto row = loadedRow(id))
+        pushDetailPage(*row);
 }
 
 void HomestockController::pushDetailPage(const StockItem &stock)
@@ -829,69 +761,26 @@ void HomestockController::pushDetailPage(const StockItem &stock)
         nav->toNamed(QStringLiteral("/stockedit"), QVariant::fromValue(stock.copyWith()));
 }
 
-void HomestockController::paneOpened(qint64 id)
-{
-    m_openPaneId = id;
-}
-
-void HomestockController::paneClosed(qint64 id)
-{
-    if (m_openPaneId == id)
-        m_openPaneId = -1;
-}
-
 // ---- tab shell -----------------------------------------------------------------------------------------
 
-void HomestockController::clickTabOpAllCheck()
-{
-    QList<qint64> ids = m_selectedIds;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const qint64 id = m_model->rowAt(row).id;
-        if (!ids.contains(id))
-            ids << id;
-    }
-    setSelectedIds(ids);
-}
-
-void HomestockController::clickTabOpBack()
-{
-    dealUIisOperate(false);
-}
-
-void HomestockController::clickTabOpBatchDelete()
+void HomestockController::deleteLoadedRows(const QList<qint64> &ids)
 {
     const std::shared_ptr<AppDatabase> db = database();
     // The rows as loaded now: a copy from before a quote refresh would write old values back.
     QList<StockItem> rows;
-    for (qint64 id : std::as_const(m_selectedIds)) {
+    for (qint64 id : ids) {
         if (auto row = loadedRow(id))
             rows << *row;
     }
-    if (db && !rows.isEmpty()) {
-        if (isCurrentDeleteList()) {
-            logFailure(db->deleteStockList(rows), this, lcHomestock(), "deleting the stocks");
-        } else {
-            for (StockItem &s : rows)
-                s.opDelete = true;
-            logFailure(db->updateBatchStockWithOp(rows), this, lcHomestock(), "moving the stocks to the recycle bin");
-        }
+    if (!db || rows.isEmpty())
+        return;
+    if (isCurrentDeleteList()) {
+        logFailure(db->deleteStockList(rows), this, lcHomestock(), "deleting the stocks");
+    } else {
+        for (StockItem &s : rows)
+            s.opDelete = true;
+        logFailure(db->updateBatchStockWithOp(rows), this, lcHomestock(), "moving the stocks to the recycle bin");
     }
-    dealUIisOperate(false);
-    getDatas();
-}
-
-void HomestockController::clickScrollToTop()
-{
-    Q_EMIT scrollToTopRequested();
-}
-
-void HomestockController::cancelUIoP()
-{
-    if (m_openPaneId >= 0) {
-        Q_EMIT closeSwipePanesRequested();
-        m_openPaneId = -1;
-    }
-    Q_EMIT searchFocusCleared();
 }
 
 HomedrawerVC *HomestockController::homedrawerController()

@@ -43,8 +43,6 @@ class HomestockController : public TabListController
     Q_PROPERTY(int selectedOrderIndex READ selectedOrderIndex NOTIFY selectedOrderIndexChanged)
     Q_PROPERTY(int sortField READ sortField NOTIFY sortChanged)
     Q_PROPERTY(bool ascending READ ascending NOTIFY sortChanged)
-    Q_PROPERTY(bool isOperate READ isOperate NOTIFY isOperateChanged)
-    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(int conditionIndex READ conditionIndex NOTIFY conditionChanged)
     Q_PROPERTY(QString conditionText READ conditionText NOTIFY conditionChanged)
     Q_PROPERTY(QString conditionSide READ conditionSide NOTIFY conditionChanged)
@@ -75,8 +73,6 @@ public:
     explicit HomestockController(RouteScope &scope, QObject *parent = nullptr);
     ~HomestockController() override;
 
-    RouteScope &scope() const { return m_scope; }
-
     // Seams: the quote service and the delay of the first, silent refresh.
     void setQuoteRequest(QuoteRequest request) { m_quoteRequest = std::move(request); }
     void setFirstRefreshDelay(int ms) { m_firstRefreshDelayMs = ms; }
@@ -89,10 +85,6 @@ public:
     int selectedOrderIndex() const { return m_selectedOrderIndex; }
     int sortField() const { return m_sortField; }
     bool ascending() const { return m_ascending; }
-    bool isOperate() const { return m_isOperate; }
-    int selectedCount() const { return int(m_selectedIds.size()); }
-    // The ids of the selected rows, in the order they were selected.
-    const QList<qint64> &selectedIds() const { return m_selectedIds; }
     int conditionIndex() const { return m_conditionIndex; }
     QString conditionText() const { return m_conditionText; }
     QString conditionSide() const { return m_conditionSide; }
@@ -155,26 +147,9 @@ public:
     Q_INVOKABLE void clickOpTags(qint64 id);
     Q_INVOKABLE bool isCurrentDeleteList() const { return m_selectedOrderIndex == recycleBinMode; }
 
-    // The cell.
-    Q_INVOKABLE void longPressCell(qint64 id);
-    Q_INVOKABLE void clickCell(qint64 id);
-    // A click with Ctrl (range false: the row is selected or unselected) or with Shift (range true: every
-    // shown row from the last row clicked in multi-select mode to this one is selected). Outside
-    // multi-select mode either starts it with the row.
-    Q_INVOKABLE void clickCellWith(qint64 id, bool range);
+    // The cell (its taps and multi-select: TabListController).
     void pushDetailPage(const StockItem &stock);
-    void dealUIisOperate(bool on);
-    // The swipe pane of a cell opened or closed (one is open at a time).
-    Q_INVOKABLE void paneOpened(qint64 id);
-    Q_INVOKABLE void paneClosed(qint64 id);
-    qint64 openPaneId() const { return m_openPaneId; }
 
-    // The tab shell.
-    void clickTabOpAllCheck() override;
-    void clickTabOpBack() override;
-    void clickTabOpBatchDelete() override;
-    void clickScrollToTop() override;
-    Q_INVOKABLE virtual void cancelUIoP();
     // The side drawer's controller, registered when the drawer is first built.
     Q_INVOKABLE HomedrawerVC *homedrawerController();
     Q_INVOKABLE virtual void openDrawer();
@@ -219,8 +194,6 @@ Q_SIGNALS:
     void optionsChanged();
     void selectedOrderIndexChanged();
     void sortChanged();
-    void isOperateChanged();
-    void selectionChanged();
     void conditionChanged();
     void tagsChanged();
     void filterStateChanged();
@@ -234,9 +207,6 @@ Q_SIGNALS:
     // What the view does for the controller.
     void searchFieldCleared();
     void searchFocusRequested();
-    void searchFocusCleared();
-    void closeSwipePanesRequested();
-    void scrollToTopRequested();
     void tagBarScrollRequested(const QString &key);
     void openDrawerRequested();
     void closeDrawerRequested();
@@ -268,7 +238,6 @@ public:
 
 private:
     void setUnreadCount(int count);
-    void setSelectedIds(QList<qint64> ids);
     void updateCellContext();
     void setCondition(int index);
     void setTagPopupOpen(bool open);
@@ -287,7 +256,14 @@ private:
     // Reloads the tags (the filter following) and then the list; finishes the promise after both.
     void reloadTagsAndList(const std::shared_ptr<QPromise<void>> &promise);
 
-    RouteScope &m_scope;
+    bool isLoaded(qint64 id) const override { return loadedRow(id).has_value(); }
+    QList<qint64> shownIds() const override;
+    void openRow(qint64 id) override;
+    void showSelection(const QSet<qint64> &ids) override;
+    void operateChanged(bool on) override;
+    void deleteLoadedRows(const QList<qint64> &ids) override;
+    void reload() override { getDatas(); }
+
     HomestockListModel *m_model;
     std::shared_ptr<AppDatabase> m_db;
     QuoteRequest m_quoteRequest;
@@ -300,8 +276,6 @@ private:
     int m_selectedOrderIndex = 0;
     int m_sortField = 0;
     bool m_ascending = false;
-    bool m_isOperate = false;
-    QList<qint64> m_selectedIds;
     int m_conditionIndex = -1;
     QString m_conditionText;
     QString m_conditionSide = QStringLiteral("all");
@@ -311,9 +285,6 @@ private:
     int m_unreadCount = 0;
     QString m_dateSourceName;
     QString m_famousText;
-    qint64 m_openPaneId = -1;
-    // The row last clicked in multi-select mode, where a Shift+click range starts.
-    qint64 m_anchorId = -1;
     bool m_loadFailed = false; // the last load could not read the file
     quint64 m_loadSeq = 0;
     QFuture<void> m_lastLoad; // the latest load issued

@@ -119,6 +119,11 @@ void TabsController::cancelUIoP()
 {
     if (auto *c = homestockController())
         c->cancelUIoP();
+    // The notes list's pane and search field too while it shows (it is made only once its tab is opened).
+    if (m_currentIndex == 1) {
+        if (auto *c = homenoteController())
+            c->cancelUIoP();
+    }
     if (m_isOpMode)
         clickOpTab(2);
 }

@@ -20,15 +20,15 @@ RoutePage {
             tabs.backPressed()
         return true
     }
-    // A press beside the controls of the stock list closes its swipe pane and takes the focus from its search
-    // field; on the notes list a focused field lets the focus go.
+    // A press beside the controls of either list closes its swipe pane and takes the focus from its search
+    // field.
     function handleOutsidePress() {
-        if (!tabs || tabs.currentIndex !== 0)
+        if (!tabs || (tabs.currentIndex !== 0 && tabs.currentIndex !== 1))
             return false
-        const stock = tabs.homestockController()
-        if (stock)
-            stock.cancelUIoP()
-        return stock !== null
+        const list = tabs.currentIndex === 0 ? tabs.homestockController() : tabs.homenoteController()
+        if (list)
+            list.cancelUIoP()
+        return list !== null
     }
     // Escape on the home screen: the swipe pane closes, the search field lets the focus go and multi-select
     // mode is left; never the leave rule.
