@@ -12,7 +12,7 @@
 #include <algorithm>
 
 HomenoteListModel::HomenoteListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : IdListModel(SelectedRole, parent)
 {
 }
 
@@ -99,7 +99,7 @@ QVariant HomenoteListModel::data(const QModelIndex &index, int role) const
     case HasTagsRole:
         return !NoteItemExt::tagList(n).isEmpty();
     case SelectedRole:
-        return m_selected.contains(n.id);
+        return isSelected(n.id);
     case CheckVisibleRole:
         return m_context.isOperate;
     case SwipeActionsRole:
@@ -166,14 +166,6 @@ QVariantList HomenoteListModel::swipeActions(const NoteItem &note, int mode)
             SlideActionSpec::collect(note.opCollect), SlideActionSpec::remove()};
 }
 
-void HomenoteListModel::reindex()
-{
-    m_index.clear();
-    m_index.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_index.insert(m_rows.at(i).id, i);
-}
-
 void HomenoteListModel::setRows(const QList<NoteItem> &rows)
 {
     const int before = int(m_rows.size());
@@ -189,8 +181,7 @@ void HomenoteListModel::setRows(const QList<NoteItem> &rows)
     // The same rows again (a reload that changed nothing of the list): new values, the same cells and index.
     if (oldIds == newIds && m_index.size() == m_rows.size()) {
         m_rows = rows;
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        allRowsChanged();
         return;
     }
     const RowIdDiff diff = RowIdDiff::between(oldIds, newIds);
@@ -216,8 +207,7 @@ void HomenoteListModel::setRows(const QList<NoteItem> &rows)
         // The rows that stayed take their new values.
         m_rows = rows;
         reindex();
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        allRowsChanged();
     }
     if (before != m_rows.size())
         Q_EMIT countChanged();
@@ -228,21 +218,7 @@ void HomenoteListModel::setContext(const HomenoteCellContext &context)
     if (m_context == context)
         return;
     m_context = context;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
-}
-
-void HomenoteListModel::setSelectedIds(const QSet<qint64> &ids)
-{
-    if (m_selected == ids)
-        return;
-    const QSet<qint64> changed = (m_selected - ids) + (ids - m_selected);
-    m_selected = ids;
-    for (qint64 id : changed) {
-        const int row = indexOfId(id);
-        if (row >= 0)
-            Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
-    }
+    allRowsChanged();
 }
 
 void HomenoteListModel::tagsChanged(qint64 id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/modules/commonwidget/id_list_model.h"
 #include "common/database/tables.h"
 
 #include <QAbstractListModel>
@@ -25,12 +26,11 @@ struct HomenoteCellContext
 // The notes the list shows, each with every display decision of its cell as a role: texts, colours and which
 // parts show. Roles are computed when asked. Rows are identified by id: a new list keeps the cells of the rows
 // that stay.
-class HomenoteListModel : public QAbstractListModel
+class HomenoteListModel : public IdListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the notes list controller")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
     enum Role {
@@ -67,12 +67,10 @@ public:
 
     const QList<NoteItem> &rows() const { return m_rows; }
     const NoteItem &rowAt(int row) const { return m_rows.at(row); }
-    int indexOfId(qint64 id) const { return m_index.value(id, -1); }
     // Replaces the rows: rows of ids that stay keep their cells; removed and added rows are signalled as such.
     void setRows(const QList<NoteItem> &rows);
     void setContext(const HomenoteCellContext &context);
     const HomenoteCellContext &context() const { return m_context; }
-    void setSelectedIds(const QSet<qint64> &ids);
     // The note's tags changed in its side record.
     void tagsChanged(qint64 id);
 
@@ -84,14 +82,9 @@ public:
     static QVariantList swipeActions(const NoteItem &note, int mode);
     static double paneFraction(int mode) { return mode == 2 ? 0.35 : 0.68; }
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
-    void reindex();
+    qint64 idAt(int row) const override { return m_rows.at(row).id; }
 
     QList<NoteItem> m_rows;
-    QHash<qint64, int> m_index;
     HomenoteCellContext m_context;
-    QSet<qint64> m_selected;
 };

@@ -27,7 +27,7 @@ QColor lightFigureColor(const HomestockCellContext &c)
 } // namespace
 
 HomestockListModel::HomestockListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : IdListModel(SelectedRole, parent)
 {
 }
 
@@ -95,7 +95,7 @@ QVariant HomestockListModel::data(const QModelIndex &index, int role) const
     case DateTextRole:
         return StockItemExt::homeCellShowTime(s, m_context.conditionIndex == 0, m_context.conditionIndex == 1);
     case SelectedRole:
-        return m_selected.contains(s.id);
+        return isSelected(s.id);
     case CheckVisibleRole:
         return m_context.isOperate;
     case SwipeActionsRole:
@@ -210,19 +210,6 @@ QVariantList HomestockListModel::swipeActions(const StockItem &s, int mode)
     };
 }
 
-int HomestockListModel::indexOfId(qint64 id) const
-{
-    return m_index.value(id, -1);
-}
-
-void HomestockListModel::reindex()
-{
-    m_index.clear();
-    m_index.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_index.insert(m_rows.at(i)->id, i);
-}
-
 QList<StockItem> HomestockListModel::rows() const
 {
     QList<StockItem> out;
@@ -312,8 +299,7 @@ void HomestockListModel::setRows(const QList<StockItem> &source, const QList<qsi
     if (sameOrder) {
         m_rows = rows;
         reindex();
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        allRowsChanged();
     } else {
         beginResetModel();
         m_rows = rows;
@@ -329,21 +315,7 @@ void HomestockListModel::setContext(const HomestockCellContext &context)
     if (m_context == context)
         return;
     m_context = context;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
-}
-
-void HomestockListModel::setSelectedIds(const QSet<qint64> &ids)
-{
-    if (m_selected == ids)
-        return;
-    const QSet<qint64> changed = (m_selected - ids) + (ids - m_selected);
-    m_selected = ids;
-    for (qint64 id : changed) {
-        const int row = indexOfId(id);
-        if (row >= 0)
-            Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
-    }
+    allRowsChanged();
 }
 
 void HomestockListModel::tagsChanged(qint64 id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/modules/commonwidget/id_list_model.h"
 #include "common/database/tables.h"
 
 #include <QAbstractListModel>
@@ -27,12 +28,11 @@ struct HomestockCellContext
 // which parts show, so that the cell only lays them out; the roles are computed when asked, nothing per row
 // is kept beside the row itself. Rows are identified by id: a new list keeps the cells of rows that stay.
 // The model holds the caller's list (shared, not copied) and the order of the rows it shows.
-class HomestockListModel : public QAbstractListModel
+class HomestockListModel : public IdListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the stock list controller")
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
     enum Role {
@@ -77,10 +77,8 @@ public:
     void setRows(const QList<StockItem> &source, const QList<qsizetype> &order);
     void setContext(const HomestockCellContext &context);
     const HomestockCellContext &context() const { return m_context; }
-    void setSelectedIds(const QSet<qint64> &ids);
     // The rows' tags changed in their side records.
     void tagsChanged(qint64 id);
-    int indexOfId(qint64 id) const;
 
     // The metric entries of a cell: (colour, text) by sort field.
     static QVariantList metrics(const StockItem &stock, const HomestockCellContext &context);
@@ -90,16 +88,11 @@ public:
     static QString holdStatusText(const StockItem &stock);
     static QVariantList swipeActions(const StockItem &stock, int mode);
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
+    qint64 idAt(int row) const override { return m_rows.at(row)->id; }
+
     // Never changed in place: the rows shown point into it.
     QList<StockItem> m_source;
     QList<const StockItem *> m_rows;
-    QHash<qint64, int> m_index;
     HomestockCellContext m_context;
-    QSet<qint64> m_selected;
-
-    void reindex();
 };
