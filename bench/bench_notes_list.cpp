@@ -30,6 +30,7 @@
 #include <sqlite3.h>
 
 #include "bench_report.h"
+#include "raw_rows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,17 +40,14 @@
 
 namespace {
 
+using bench::PlainTag;
+using bench::cpuMs;
+using bench::optText;
+using bench::text;
+
 constexpr int kNotes = 10000;
 constexpr int kRounds = 21;
 const QString kSearch = QStringLiteral("笔记1");
-
-// The processor time of the whole process so far, in ms.
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // Wall and processor time of one run.
 struct Times
@@ -57,31 +55,12 @@ struct Times
     double wall = 0, cpu = 0;
 };
 
-QString text(sqlite3_stmt *s, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-}
-
-std::optional<QString> optText(sqlite3_stmt *s, int i)
-{
-    if (sqlite3_column_type(s, i) == SQLITE_NULL)
-        return std::nullopt;
-    return text(s, i);
-}
-
 struct PlainNote
 {
     qint64 id, createdAt, updateAt;
     QString title;
     std::optional<QString> content;
     bool opTop, opCollect, opDelete;
-};
-
-struct PlainTag
-{
-    qint64 id;
-    QString name;
-    qint64 sortOrder;
 };
 
 struct PlainAsset

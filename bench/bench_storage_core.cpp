@@ -14,12 +14,15 @@
 #include <sqlite3.h>
 
 #include "bench_report.h"
+#include "raw_rows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
 namespace {
+
+using bench::PlainStock;
 
 constexpr int kRows = 10000;
 constexpr int kRounds = 5;
@@ -97,30 +100,6 @@ void bindText(sqlite3_stmt *s, int i, const QString &v)
     sqlite3_bind_text64(s, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-std::optional<QString> optText(sqlite3_stmt *s, int i)
-{
-    if (sqlite3_column_type(s, i) == SQLITE_NULL)
-        return std::nullopt;
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-}
-
-QString text(sqlite3_stmt *s, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-}
-
-// One stock row as plain values: the baseline's row record.
-struct PlainStock
-{
-    qint64 id, createdAt, updateAt;
-    QString marketType, name, code;
-    std::optional<QString> alias, currentPrice, peRatioTtm, totalMarketCap, pbRatio, dividendRatio;
-    bool opTop, opCollect, opDelete, opBuy;
-    std::optional<QString> pPriceBuy, pPriceSale, pPriceRemark, pMarketCapBuy, pMarketCapSale, pMarketRemark,
-        pPeTtmBuy, pPeTtmSale, pPeTtmRemark, rAllRemark, rEventRemark, rBuyPrice, rHoldShares, rNote;
-    qint64 rHoldStatus, cMeetUpdateAt, cNearUpdateAt, cPriceCondition, cMarketCapCondition, cPeTtmCondition;
-};
-
 Times viaRawApi(const QString &path, const QList<Input> &input)
 {
     QFile::remove(path);
@@ -162,44 +141,7 @@ Times viaRawApi(const QString &path, const QList<Input> &input)
                                .toUtf8();
     check(sqlite3_prepare_v2(db, sql.constData(), -1, &sel, nullptr), db);
     while (sqlite3_step(sel) == SQLITE_ROW) {
-        PlainStock r;
-        r.id = sqlite3_column_int64(sel, 0);
-        r.createdAt = sqlite3_column_int64(sel, 1);
-        r.updateAt = sqlite3_column_int64(sel, 2);
-        r.marketType = text(sel, 3);
-        r.name = text(sel, 4);
-        r.code = text(sel, 5);
-        r.alias = optText(sel, 6);
-        r.currentPrice = optText(sel, 7);
-        r.peRatioTtm = optText(sel, 8);
-        r.totalMarketCap = optText(sel, 9);
-        r.pbRatio = optText(sel, 10);
-        r.dividendRatio = optText(sel, 11);
-        r.opTop = sqlite3_column_int64(sel, 12) != 0;
-        r.opCollect = sqlite3_column_int64(sel, 13) != 0;
-        r.opDelete = sqlite3_column_int64(sel, 14) != 0;
-        r.opBuy = sqlite3_column_int64(sel, 15) != 0;
-        r.pPriceBuy = optText(sel, 16);
-        r.pPriceSale = optText(sel, 17);
-        r.pPriceRemark = optText(sel, 18);
-        r.pMarketCapBuy = optText(sel, 19);
-        r.pMarketCapSale = optText(sel, 20);
-        r.pMarketRemark = optText(sel, 21);
-        r.pPeTtmBuy = optText(sel, 22);
-        r.pPeTtmSale = optText(sel, 23);
-        r.pPeTtmRemark = optText(sel, 24);
-        r.rAllRemark = optText(sel, 25);
-        r.rEventRemark = optText(sel, 26);
-        r.rBuyPrice = optText(sel, 27);
-        r.rHoldShares = optText(sel, 28);
-        r.rNote = optText(sel, 29);
-        r.rHoldStatus = sqlite3_column_int64(sel, 30);
-        r.cMeetUpdateAt = sqlite3_column_int64(sel, 31);
-        r.cNearUpdateAt = sqlite3_column_int64(sel, 32);
-        r.cPriceCondition = sqlite3_column_int64(sel, 33);
-        r.cMarketCapCondition = sqlite3_column_int64(sel, 34);
-        r.cPeTtmCondition = sqlite3_column_int64(sel, 35);
-        rows.append(std::move(r));
+        rows.append(bench::readPlainStock(sel));
     }
     sqlite3_finalize(sel);
     t.readMs = double(timer.nsecsElapsed()) / 1e6;
