@@ -39,6 +39,13 @@ SlidableRow {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
+    // The same for a text that may be cut: while it is, its whole text shows in a tooltip on hover.
+    component CutText: ElideLabel {
+        property real size: 12
+        font.pixelSize: Math.round(size * ScreenAdapt.factor)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
 
     property HomenoteController notes: null
     readonly property real s: ScreenAdapt.factor
@@ -95,8 +102,18 @@ SlidableRow {
         Keys.onSpacePressed: cell.notes.clickCell(cell.noteId)
 
         TapHandler {
+            acceptedModifiers: Qt.NoModifier
             onTapped: cell.notes.clickCell(cell.noteId)
             onLongPressed: cell.notes.longPressCell(cell.noteId)
+        }
+        // Ctrl+click picks one row, Shift+click a run of rows (multi-select mode starts with the first).
+        TapHandler {
+            acceptedModifiers: Qt.ControlModifier
+            onTapped: cell.notes.clickCellWith(cell.noteId, false)
+        }
+        TapHandler {
+            acceptedModifiers: Qt.ShiftModifier
+            onTapped: cell.notes.clickCellWith(cell.noteId, true)
         }
 
         Rectangle {
@@ -125,7 +142,7 @@ SlidableRow {
                 Layout.fillWidth: true
                 spacing: 4 * cell.s
 
-                CellText {
+                CutText {
                     objectName: "noteCellTitle"
                     width: lines.width
                     visible: text.length > 0
@@ -136,7 +153,7 @@ SlidableRow {
                     font.weight: Font.DemiBold
                     color: cell.textColor
                 }
-                CellText {
+                CutText {
                     objectName: "noteCellPreview"
                     width: lines.width
                     visible: text.length > 0
@@ -187,7 +204,7 @@ SlidableRow {
                             color: cell.mutedColor
                             Accessible.ignored: true
                         }
-                        CellText {
+                        CutText {
                             objectName: "noteCellAssetName"
                             Layout.fillWidth: true
                             Layout.minimumWidth: 24 * cell.s
@@ -213,14 +230,14 @@ SlidableRow {
                                 required property var modelData
                                 readonly property real widest: lines.width * 0.22
                                 Layout.maximumWidth: widest
-                                CellText {
+                                CutText {
                                     width: Math.min(implicitWidth, figure.widest)
                                     text: figure.modelData.caption
                                     elide: Text.ElideRight
                                     size: 10
                                     color: AppTheme.hintColor
                                 }
-                                CellText {
+                                CutText {
                                     width: Math.min(implicitWidth, figure.widest)
                                     text: figure.modelData.value
                                     elide: Text.ElideRight
@@ -240,7 +257,7 @@ SlidableRow {
                     spacing: 4 * cell.s
                     Repeater {
                         model: cell.tagNames
-                        CellText {
+                        CutText {
                             required property string modelData
                             objectName: "noteCellTag"
                             // A name longer than the row is cut, never drawn past the card.

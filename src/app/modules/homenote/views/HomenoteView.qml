@@ -156,12 +156,10 @@ RoutePage {
                 Accessible.onPressAction: modeMenu.open()
                 contentItem: Row {
                     spacing: 2 * page.s
-                    Label {
+                    ElideLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, modeButton.availableWidth - 18 * page.s)
                         text: modeButton.text
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
                         font.pixelSize: 14 * page.s
                         color: page.textColor
                     }
@@ -325,10 +323,8 @@ RoutePage {
                                     border.width: 1
                                     border.color: chip.modelData.selected ? "#E53935" : AppTheme.colors.outlineVariant
                                 }
-                                contentItem: Label {
+                                contentItem: ElideLabel {
                                     text: chip.text
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
                                     font.pixelSize: 13 * page.s

@@ -57,7 +57,7 @@ RoutePage {
         z: 1
         anchors.centerIn: parent
         width: Math.max(0, parent.width - 2 * page.s * 120)
-        Label {
+        ElideLabel {
             objectName: "stocknoteTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -69,7 +69,7 @@ RoutePage {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Label {
+        ElideLabel {
             objectName: "stocknotePrice"
             width: parent.width
             visible: text.length > 0
