@@ -15,6 +15,7 @@ Rectangle {
     property string startPath
     property bool saving: false
     property list<string> nameFilters
+    property bool onlyFiltered: false
     property int request: 0
     property int dialogId: 0
     property bool answered: false
@@ -25,15 +26,8 @@ Rectangle {
         FilePickDialog.picked(content.request, path)
         YdHud.closeDialog(content.dialogId)
     }
-    function fileNamePart(): string {
-        const text = field.text
-        const slash = text.lastIndexOf("/")
-        return slash < 0 ? text : text.substring(slash + 1)
-    }
     function enter(path: string) {
-        const keep = content.saving ? content.fileNamePart() : ""
-        browser.folder = path
-        field.text = (browser.folder === "/" ? "/" : browser.folder + "/") + keep
+        field.text = browser.enterFolder(path, field.text)
     }
     function confirm(text: string) {
         const result = browser.confirm(text)
@@ -62,10 +56,10 @@ Rectangle {
     Component.onCompleted: {
         browser.mode = content.saving ? FolderBrowser.Save : FolderBrowser.Open
         browser.nameFilters = content.nameFilters
+        browser.onlyFiltered = content.onlyFiltered
         if (content.saving) {
             const slash = content.startPath.lastIndexOf("/")
-            browser.folder = slash <= 0 ? "/" : content.startPath.substring(0, slash)
-            field.text = content.startPath
+            field.text = browser.enterFolder(slash <= 0 ? "/" : content.startPath.substring(0, slash), content.startPath)
         } else {
             content.enter(content.startPath)
         }

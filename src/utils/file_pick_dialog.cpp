@@ -23,7 +23,7 @@ FilePickDialog *FilePickDialog::create(QQmlEngine *, QJSEngine *)
 }
 
 void FilePickDialog::pick(Mode mode, const QString &title, const QString &startPath, Done done, QObject *owner,
-                          const QStringList &nameFilters)
+                          const QStringList &nameFilters, bool onlyFiltered)
 {
     FilePickDialog *self = instance();
     if (auto earlier = std::exchange(self->m_pending, nullptr))
@@ -36,6 +36,7 @@ void FilePickDialog::pick(Mode mode, const QString &title, const QString &startP
                        {QStringLiteral("startPath"), startPath},
                        {QStringLiteral("saving"), mode == Mode::Save},
                        {QStringLiteral("nameFilters"), nameFilters},
+                       {QStringLiteral("onlyFiltered"), onlyFiltered},
                        {QStringLiteral("request"), request}});
 }
 

@@ -34,9 +34,10 @@ public:
     // Shows the dialog titled `title`, starting at `startPath` (a folder, or in Save mode the proposed file);
     // `done` hears the chosen absolute path, or empty when the dialog was left without a choice. With an
     // owner the dialog closes when the owner goes. `nameFilters` (wildcards such as "*.png") limit the files
-    // listed; empty lists every file.
+    // listed; empty lists every file. With `onlyFiltered` a file matching none of them is refused inside
+    // the dialog (Open mode), typed or picked.
     static void pick(Mode mode, const QString &title, const QString &startPath, Done done,
-                     QObject *owner = nullptr, const QStringList &nameFilters = {});
+                     QObject *owner = nullptr, const QStringList &nameFilters = {}, bool onlyFiltered = false);
 
     // The dialog's answer for request `request`: the chosen path, or empty.
     Q_INVOKABLE void picked(int request, const QString &path);

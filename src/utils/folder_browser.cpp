@@ -1,6 +1,7 @@
 #include "utils/folder_browser.h"
 
 #include "utils/app_paths.h"
+#include "utils/guarded_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,6 +80,14 @@ void FolderBrowser::setNameFilters(const QStringList &filters)
     Q_EMIT nameFiltersChanged();
     if (!m_folder.isEmpty())
         reload();
+}
+
+void FolderBrowser::setOnlyFiltered(bool only)
+{
+    if (only == m_onlyFiltered)
+        return;
+    m_onlyFiltered = only;
+    Q_EMIT onlyFilteredChanged();
 }
 
 QVariantList FolderBrowser::crumbs() const
@@ -186,15 +195,41 @@ QVariant FolderBrowser::confirm(const QString &text) const
     const QFileInfo info(path);
     if (info.isDir())
         return answer("enter", path);
-    if (m_mode == Mode::Open)
-        return info.isFile() ? answer("pick", path) : answer("refuse", path, "wenjianbucunzai");
+    if (m_mode == Mode::Open) {
+        if (!info.isFile())
+            return answer("refuse", path, "wenjianbucunzai");
+        // QDir::match: wildcards, without case.
+        if (m_onlyFiltered && !m_nameFilters.isEmpty() && !QDir::match(m_nameFilters, info.fileName()))
+            return answer("refuse", path, "errorFile");
+        return answer("pick", path);
+    }
     // A name typed with a slash at its end meant a folder.
     if (text.trimmed().endsWith(QLatin1Char('/')))
         return answer("refuse", path, "wenjianjiabucunzai");
     if (info.exists() && !info.isFile())
         return answer("refuse", path, "wenjianbucunzai");
+    // The open database, the data-source files, the app's stores: never written over from here.
+    if (GuardedFiles::covers(path)) {
+        qCInfo(lcFolderBrowser) << "refused to write over" << path;
+        return answer("refuse", path, "wenjianzhengzaishiyong");
+    }
     // Writing over a file the user has is asked first.
     if (info.isFile())
         return answer("replace", path, "wenjianyicunzai");
     return QFileInfo(info.absolutePath()).isDir() ? answer("pick", path) : answer("refuse", path, "wenjianjiabucunzai");
+}
+
+QString FolderBrowser::enterFolder(const QString &path, const QString &typed)
+{
+    if (m_mode == Mode::Save) {
+        // The name the field ends with, unless the field names a folder (the one being entered).
+        const QString t = typed.trimmed();
+        const int slash = int(t.lastIndexOf(QLatin1Char('/')));
+        const QString name = slash < 0 ? t : t.mid(slash + 1);
+        if (!name.isEmpty() && name != QLatin1String("~") && !QFileInfo(resolve(t)).isDir())
+            m_fileName = name;
+    }
+    setFolder(path);
+    const QString folder = m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/');
+    return m_mode == Mode::Save ? folder + m_fileName : folder;
 }

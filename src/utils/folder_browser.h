@@ -23,6 +23,8 @@ class FolderBrowser : public QAbstractListModel
     // Wildcard patterns ("*.png"), without case, that the files shown must match; empty: every file.
     // Folders are always shown; a typed path is not held to them.
     Q_PROPERTY(QStringList nameFilters READ nameFilters WRITE setNameFilters NOTIFY nameFiltersChanged)
+    // Open mode: a typed or picked file that matches none of the name filters is refused ("errorFile").
+    Q_PROPERTY(bool onlyFiltered READ onlyFiltered WRITE setOnlyFiltered NOTIFY onlyFilteredChanged)
     // The folders from the top down to the current one: maps with "name" and "path".
     Q_PROPERTY(QVariantList crumbs READ crumbs NOTIFY folderChanged)
     // Home, documents and downloads (those that exist): maps with "key" (translation key) and "path".
@@ -45,6 +47,8 @@ public:
     void setMode(Mode mode);
     QStringList nameFilters() const { return m_nameFilters; }
     void setNameFilters(const QStringList &filters);
+    bool onlyFiltered() const { return m_onlyFiltered; }
+    void setOnlyFiltered(bool only);
     QVariantList crumbs() const;
     QVariantList places() const;
     QString error() const { return m_error; }
@@ -63,8 +67,12 @@ public:
 
     // What confirming `text` (a path, absolute, "~/…" or relative to the folder) does: a map with
     // "action" ("enter", "pick", "replace" — Save mode over an existing file, to be asked first — or
-    // "refuse"), "path" (the absolute path) and, on refusal or replace, "message" (a key).
+    // "refuse"), "path" (the absolute path) and, on refusal or replace, "message" (a key). Save mode
+    // refuses the files the app itself keeps (GuardedFiles).
     Q_INVOKABLE QVariant confirm(const QString &text) const;
+    // Lists the folder `path` names and answers what the path field then holds: the folder, and in Save
+    // mode the file name `typed` (the field's text before) ends with, else the name kept from before.
+    Q_INVOKABLE QString enterFolder(const QString &path, const QString &typed);
     // The absolute, clean path that `text` names.
     Q_INVOKABLE QString resolve(const QString &text) const;
 
@@ -72,6 +80,7 @@ Q_SIGNALS:
     void folderChanged();
     void modeChanged();
     void nameFiltersChanged();
+    void onlyFilteredChanged();
 
 private:
     struct Entry
@@ -88,4 +97,6 @@ private:
     QString m_error;
     Mode m_mode = Mode::Open;
     QStringList m_nameFilters;
+    bool m_onlyFiltered = false;
+    QString m_fileName; // Save mode: the name kept while folders are entered
 };

@@ -2,6 +2,7 @@
 
 #include "utils/app_paths.h"
 #include "utils/file_pick_dialog.h"
+#include "utils/guarded_files.h"
 #include "utils/registry.h"
 
 #include <QDir>
@@ -37,6 +38,11 @@ void SaveFileDialog::save(const QString &title, const QString &fileName, const Q
 
 bool SaveFileDialog::writeFile(const QString &path, const QByteArray &bytes)
 {
+    // The rename would swap the file out from under the app (an open database, a store).
+    if (GuardedFiles::covers(path)) {
+        qCWarning(lcSaveFile) << "refused to write over" << path << "which the app uses";
+        return false;
+    }
     QSaveFile out(path);
     if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
         return true;

@@ -28,7 +28,8 @@ public:
 
     // Asks where to keep `bytes` and writes them there; `done` hears the outcome.
     static void save(const QString &title, const QString &fileName, const QByteArray &bytes, Done done = {});
-    // Writes `bytes` to `path` through a temporary file, renamed over it once whole.
+    // Writes `bytes` to `path` through a temporary file, renamed over it once whole; refuses the files the
+    // app itself keeps (GuardedFiles).
     static bool writeFile(const QString &path, const QByteArray &bytes);
 
     void setPicker(Picker picker) { m_picker = std::move(picker); }

@@ -14,11 +14,15 @@ std::unique_ptr<KeyValueFile> &store()
 }
 } // namespace
 
+QString SharedPreferences::storePath()
+{
+    return AppPaths::current().settings() + QStringLiteral("/preferences.cbor");
+}
+
 KeyValueFile *SharedPreferences::getInstance()
 {
     if (!store())
-        store() = std::make_unique<KeyValueFile>(AppPaths::current().settings()
-                                                 + QStringLiteral("/preferences.cbor"));
+        store() = std::make_unique<KeyValueFile>(storePath());
     return store().get();
 }
 

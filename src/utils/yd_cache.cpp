@@ -25,8 +25,7 @@ CacheState &state()
 
 void openBox()
 {
-    state().box = std::make_unique<KeyValueFile>(AppPaths::current().documents()
-                                                 + QStringLiteral("/yd_cache.cbor"));
+    state().box = std::make_unique<KeyValueFile>(YdCache::storePath());
 }
 
 QCborValue boxValue(const QString &key)
@@ -36,6 +35,11 @@ QCborValue boxValue(const QString &key)
 }
 
 } // namespace
+
+QString YdCache::storePath()
+{
+    return AppPaths::current().documents() + QStringLiteral("/yd_cache.cbor");
+}
 
 YdCache::YdCache(KeyValueFile *preferences) : m_preferences(preferences) {}
 

@@ -17,6 +17,8 @@ class KeyValueFile;
 namespace CacheKeys {
 inline constexpr QLatin1String selectedDateSourceKey{"selectedDateSourceKey"};
 inline constexpr QLatin1String dateSourceListKey{"dateSourceListKey"};
+// The files whose data-source entries were pointed at another file: kept as they are.
+inline constexpr QLatin1String replacedDateSourceFilesKey{"replacedDateSourceFilesKey"};
 inline constexpr QLatin1String FamousDataKey{"FamousDataKey"};
 inline constexpr QLatin1String homestockSelectedOrderIndexKey{"homestockSelectedOrderIndexKey"};
 inline constexpr QLatin1String homestockSelectedSortIndexKeyV2{"homestockSelectedSortIndexKeyV2"};
@@ -50,6 +52,8 @@ public:
     static YdCache *getInstance();
     // Opens what is not open yet: the preferences store of this instance, the box.
     void init();
+    // The box's file (in the current documents folder).
+    static QString storePath();
 
     // The value under `key`, lists and maps as QVariantList and QVariantMap; invalid when absent or when
     // no box is open.

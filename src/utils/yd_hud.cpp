@@ -237,11 +237,12 @@ int HudModel::showConfirmDialog(QObject *owner, const QString &message, Action o
 
 int HudModel::showThreeBtnDialog(QObject *owner, const QString &firstText, Action first, Action second,
                                  Action third, const QString &secondText, const QString &thirdText,
-                                 const QString &title)
+                                 const QString &title, Action onDismiss)
 {
     Dialog d;
     d.kind = Kind::ThreeButtons;
     d.title = title;
+    d.onDismiss = std::move(onDismiss);
     d.buttons.push_back({firstText, std::move(first), false});
     d.buttons.push_back({secondText, std::move(second), false});
     d.buttons.push_back({thirdText, std::move(third), false});
@@ -327,7 +328,13 @@ void HudModel::pressButton(int dialogId, int index)
 
 void HudModel::tapMask(int dialogId)
 {
+    const int row = indexOf(dialogId);
+    if (row < 0)
+        return;
+    const Action onDismiss = m_dialogs[size_t(row)].onDismiss;
     closeDialog(dialogId);
+    if (onDismiss)
+        onDismiss();
 }
 
 void YdHud::showToast(const QString &text, int displaySeconds)
@@ -370,10 +377,11 @@ int YdHud::showConfirmDialog(QObject *owner, const QString &message, HudModel::A
 
 int YdHud::showThreeBtnDialog(QObject *owner, const QString &firstText, HudModel::Action first,
                               HudModel::Action second, HudModel::Action third, const QString &secondText,
-                              const QString &thirdText, const QString &title)
+                              const QString &thirdText, const QString &title, HudModel::Action onDismiss)
 {
     return HudModel::current()->showThreeBtnDialog(owner, firstText, std::move(first), std::move(second),
-                                                   std::move(third), secondText, thirdText, title);
+                                                   std::move(third), secondText, thirdText, title,
+                                                   std::move(onDismiss));
 }
 
 int YdHud::showKnowDialog(QObject *owner, HudModel::Action onKnow)

@@ -82,8 +82,10 @@ public:
     // onCancel, when given, runs after the cancel button closed the dialog (not on a tap beside it).
     int showConfirmDialog(QObject *owner, const QString &message, Action onConfirm, const QString &title,
                           const QString &cancelText, const QString &confirmText, Action onCancel = {});
+    // onDismiss, when given, runs after a tap beside the dialog or Escape closed it (not when its owner went).
     int showThreeBtnDialog(QObject *owner, const QString &firstText, Action first, Action second, Action third,
-                           const QString &secondText, const QString &thirdText, const QString &title);
+                           const QString &secondText, const QString &thirdText, const QString &title,
+                           Action onDismiss = {});
     int showKnowDialog(QObject *owner, Action onKnow);
     int showCustomDialog(QObject *owner, const QVariant &content, const QVariantMap &properties,
                          Alignment alignment);
@@ -151,6 +153,7 @@ private:
         Alignment alignment = Alignment::Center;
         QPointer<QObject> owner;
         QMetaObject::Connection ownerWatch;
+        Action onDismiss;
     };
 
     int addDialog(Dialog dialog, QObject *owner);
@@ -194,7 +197,8 @@ public:
                                  HudModel::Action onCancel = {});
     static int showThreeBtnDialog(QObject *owner, const QString &firstText, HudModel::Action first,
                                   HudModel::Action second, HudModel::Action third, const QString &secondText,
-                                  const QString &thirdText, const QString &title = {});
+                                  const QString &thirdText, const QString &title = {},
+                                  HudModel::Action onDismiss = {});
     static int showKnowDialog(QObject *owner, HudModel::Action onKnow);
     // `content` is a Component, or the address of a QML view as text (for callers without an engine);
     // the view's object gets `properties` before its bindings first run.

@@ -119,6 +119,19 @@ def journey(s):
         copies = sorted(f for f in os.listdir(s.path("Documents")) if f.startswith("pelomar_"))
         assert copies == ["pelomar_ab.db", "pelomar_cd.db"], copies
 
+        # Escape on the same-name dialog counts as "取消": no copy is left either.
+        app.click(app.find("push button", "导入"))
+        path_field = settled(app, "text", "导入")
+        app.wait_states(path_field, present=("focused",))
+        app.type_text("pelomar_cd.db")
+        app.key("Return")
+        app.wait_text("同名")
+        app.key("Escape")
+        app.wait_gone(name="同名")
+        settled(app, "label", "数据源：ab")
+        copies = sorted(f for f in os.listdir(s.path("Documents")) if f.startswith("pelomar_"))
+        assert copies == ["pelomar_ab.db", "pelomar_cd.db"], copies
+
         # Picked again by its typed path: "新增" adds it as cd1 beside it.
         app.wait_toast_gone("成功")
         app.click(app.find("push button", "导入"))

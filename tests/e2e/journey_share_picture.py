@@ -1,6 +1,7 @@
 """A stored stock shared as a picture from the stock editor: the picture of the page and the share text are
 on the clipboard, the picture lives in the app's own folder below the temporary one, and the file dialog
-offers to save it: the documents folder chosen among the places, the file written there. The drawer's share
+offers to save it: the documents folder chosen among the places, a typed folder entered with the name kept,
+the open data file refused, the file written there. The drawer's share
 puts the repository's address on the clipboard."""
 
 import os
@@ -42,6 +43,25 @@ def journey(s):
         app.click(app.find("push button", "文稿"))
         settled(app, "list item", "stock_database.sqlite")
         wait_until("the name kept in documents", lambda: path_text() == s.path("Documents", picture))
+        # A folder typed into the field is entered and the picture's name stays.
+        path_field = app.find("text", "保存")
+        app.key("a", ("ctrl",))
+        app.type_text("~/Downloads/")
+        app.key("Return")
+        wait_until("the name kept in downloads", lambda: path_text() == s.path("Downloads", picture))
+        # The open data file is never written over: refused inside the dialog, what was typed stays.
+        database = s.path("Documents", "stock_database.sqlite")
+        app.key("a", ("ctrl",))
+        app.type_text("~/Documents/stock_database.sqlite")
+        app.key("Return")
+        app.wait_toast("本应用正在使用此文件，不能替换")
+        assert path_text() == "~/Documents/stock_database.sqlite", path_text()
+        app.wait_states(path_field, present=("focused",))
+        with open(database, "rb") as f:
+            assert f.read(15) == b"SQLite format 3"
+        app.wait_toast_gone("本应用正在使用此文件，不能替换")
+        app.key("a", ("ctrl",))
+        app.type_text("~/Documents/" + picture)
         # The editor's bar has a "保存" of its own; the dialog's comes after it, above the page.
         app.click(app.query("push button", "保存")[-1])
         app.wait_gone("text", "保存")

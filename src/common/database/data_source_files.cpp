@@ -1,5 +1,7 @@
 #include "common/database/data_source_files.h"
 
+#include "utils/guarded_files.h"
+
 #include "common/database/app_database.h"
 #include "common/database/database_manager.h"
 #include "common/database/sqlite_db.h"
@@ -31,16 +33,6 @@ namespace {
 
 const QString prefix = QStringLiteral("pelomar_");
 const QString extension = QStringLiteral(".db");
-
-// The absolute path with its folder resolved through links, for a file that may not exist yet.
-QString resolvedPath(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    return QDir::cleanPath((canonicalFolder.isEmpty() ? folder : canonicalFolder) + QLatin1Char('/')
-                           + info.fileName());
-}
 
 QString resolvedFolder(const QString &folder)
 {
@@ -143,22 +135,7 @@ bool liesIn(const QString &folder, const QString &path)
 
 bool sameFile(const QString &a, const QString &b)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists()) {
-        std::error_code error;
-        const bool same = std::filesystem::equivalent(fa.filesystemAbsoluteFilePath(), fb.filesystemAbsoluteFilePath(),
-                                                      error);
-        if (!error)
-            return same;
-    }
-#ifdef Q_OS_WIN
-    return resolvedPath(a).compare(resolvedPath(b), Qt::CaseInsensitive) == 0;
-#else
-    return resolvedPath(a) == resolvedPath(b);
-#endif
+    return GuardedFiles::sameFile(a, b);
 }
 
 QString freePath(const QString &folder, const QString &fileName, const QStringList &taken)

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 const QString nameKey = QStringLiteral("name");
@@ -126,13 +128,10 @@ QFuture<QString> DataSources::openingSnapshot(const QString &name)
         return failed(QStringLiteral("%1 is not in %2").arg(target, folder));
     if (m_manager->isInUse(target))
         return QtFuture::makeReadyFuture(QString());
-    // A file of another entry (one renamed to this name keeps its old file) is that entry's data.
-    if (QFileInfo::exists(target)) {
-        for (const DataSourceEntry &e : entries()) {
-            if (DataSourceFiles::sameFile(e.path, target))
-                return QtFuture::makeReadyFuture(QString());
-        }
-    }
+    // A file of another entry (one renamed to this name keeps its old file) is that entry's data, and so
+    // is the file of an entry that was replaced.
+    if (QFileInfo::exists(target) && holdsEntryData(entries(), target))
+        return QtFuture::makeReadyFuture(QString());
     DataSourceFiles::removeLeftovers(folder);
     return DataSourceFiles::writeSnapshot(m_manager->db(), target, DataSourceFiles::Write::Replace);
 }
@@ -277,6 +276,12 @@ DataSources::Saved DataSources::saveEntry(QList<DataSourceEntry> &entries, const
 {
     const int index = indexOf(entries, name);
     if (isReplace && index >= 0) {
+        const QString earlier = entries[index].path;
+        if (!earlier.isEmpty() && !DataSourceFiles::sameFile(earlier, path)) {
+            QStringList kept = replacedFiles();
+            if (!kept.contains(earlier))
+                YdCache::set(CacheKeys::replacedDateSourceFilesKey, kept << earlier);
+        }
         entries[index].path = path;
         return Saved::Replaced;
     }
@@ -284,6 +289,18 @@ DataSources::Saved DataSources::saveEntry(QList<DataSourceEntry> &entries, const
         return Saved::SameName;
     entries.prepend({name, path, {}});
     return Saved::Added;
+}
+
+QStringList DataSources::replacedFiles()
+{
+    return YdCache::get<QStringList>(CacheKeys::replacedDateSourceFilesKey).value_or(QStringList());
+}
+
+bool DataSources::holdsEntryData(const QList<DataSourceEntry> &entries, const QString &path)
+{
+    const QStringList paths = takenPaths(entries) + replacedFiles();
+    return std::any_of(paths.cbegin(), paths.cend(),
+                       [&path](const QString &p) { return DataSourceFiles::sameFile(p, path); });
 }
 
 QString DataSources::exportFolder()
@@ -305,9 +322,7 @@ QFuture<QString> DataSources::exportTo(const QString &name)
         return failed(QStringLiteral("%1 is not in %2").arg(target, folder));
     // An older export is replaced; a data source's own file never is.
     const QList<DataSourceEntry> list = entries();
-    bool ownFile = m_manager->isInUse(target);
-    for (const DataSourceEntry &e : list)
-        ownFile = ownFile || DataSourceFiles::sameFile(e.path, target);
+    const bool ownFile = m_manager->isInUse(target) || holdsEntryData(list, target);
     DataSourceFiles::removeLeftovers(folder);
     if (ownFile) {
         QStringList taken = takenPaths(list);

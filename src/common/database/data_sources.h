@@ -50,8 +50,8 @@ public:
     QFuture<QString> createFirst(const QString &name);
 
     // The page's snapshot: writes the open database to "pelomar_" + name + ".db" in the documents folder,
-    // unless that is the open file or a file that an entry of the list points at. The result is the file
-    // written, or empty when there was nothing to do.
+    // unless that is the open file, a file that an entry of the list points at or one an entry pointed at
+    // before it was replaced. The result is the file written, or empty when there was nothing to do.
     QFuture<QString> openingSnapshot(const QString &name);
 
     // Switches to `path` and then fires "eventBusDbChanged".
@@ -88,9 +88,11 @@ public:
     static QFuture<Imported> importCopy(const QString &source);
 
     enum class Saved { Added, Replaced, SameName };
-    // Adds {name, path} to the front of `entries` (isReplace: points the first entry of `name` at `path`);
-    // SameName, and no change, when an entry of `name` exists.
+    // Adds {name, path} to the front of `entries` (isReplace: points the first entry of `name` at `path`,
+    // and its earlier file joins replacedFiles()); SameName, and no change, when an entry of `name` exists.
     static Saved saveEntry(QList<DataSourceEntry> &entries, const QString &name, const QString &path, bool isReplace);
+    // The files entries pointed at before they were replaced: no snapshot or export writes over them.
+    static QStringList replacedFiles();
 
     // Writes the open database to "pelomar_" + name + ".db" in the downloads folder (the documents folder
     // when there is none), replacing an older export there but never the open file or a file an entry
@@ -101,6 +103,8 @@ public:
 
 private:
     static QStringList takenPaths(const QList<DataSourceEntry> &entries);
+    // Whether `path` is an entry's file or one an entry pointed at before it was replaced.
+    static bool holdsEntryData(const QList<DataSourceEntry> &entries, const QString &path);
 
     QPointer<DatabaseManager> m_manager;
 };

@@ -7,15 +7,31 @@
 #include "common/database/sqlite_db.h"
 #include "utils/app_paths.h"
 #include "utils/key_value_file.h"
+#include "utils/guarded_files.h"
 #include "utils/yd_cache.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 
 
-DatabaseManager::DatabaseManager(QObject *parent) : QObject(parent) {}
+DatabaseManager::DatabaseManager(QObject *parent) : QObject(parent)
+{
+    // No file dialog writes over the open database, a file a switch goes to, or a listed data source's file.
+    GuardedFiles::instance().setCheck(QStringLiteral("dataSources"), [self = QPointer(this)](const QString &path) {
+        if (self && self->isInUse(path))
+            return true;
+        const std::optional<QVariantList> list = YdCache::get<QVariantList>(CacheKeys::dateSourceListKey);
+        for (const QVariant &item : list.value_or(QVariantList())) {
+            const QVariant listed = item.toMap().value(QStringLiteral("path"));
+            if (listed.typeId() == QMetaType::QString && DataSourceFiles::sameFile(listed.toString(), path))
+                return true;
+        }
+        return false;
+    });
+}
 
 DatabaseManager::~DatabaseManager() = default;
 

@@ -369,6 +369,7 @@ const Entry kEntries[] = {
     {"wenjianbucunzai", "文件不存在", "No such file"},
     {"wenjianjiabucunzai", "文件夹不存在", "No such folder"},
     {"wenjianyicunzai", "文件已存在，要替换它吗？", "The file exists already. Replace it?"},
+    {"wenjianzhengzaishiyong", "本应用正在使用此文件，不能替换", "The app uses this file; it cannot be replaced"},
 };
 
 struct Tables

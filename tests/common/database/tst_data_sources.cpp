@@ -320,6 +320,15 @@ private Q_SLOTS:
         AppDatabase reread(written);
         QCOMPARE(codesIn(reread), QStringList{"600000"});
         finish(reread.close());
+        // "ij" pointed at another file by "tihuan" keeps its earlier file: no snapshot writes over it.
+        const QString ij = makeSource(doc(QStringLiteral("pelomar_ij.db")), QStringLiteral("ij"));
+        QList<DataSourceEntry> list = DataSources::entries();
+        list.append({QStringLiteral("ij"), ij, {}});
+        QCOMPARE(DataSources::saveEntry(list, QStringLiteral("ij"), written, true), DataSources::Saved::Replaced);
+        DataSources::storeEntries(list);
+        const QByteArray earlier = digest(ij);
+        QCOMPARE(resultOf(m_sources->openingSnapshot(QStringLiteral("ij"))), QString());
+        QCOMPARE(digest(ij), earlier);
     }
 
     void importChecks_data()

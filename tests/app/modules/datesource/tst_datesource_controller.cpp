@@ -260,12 +260,14 @@ private Q_SLOTS:
 
     void importSameName_data()
     {
-        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("button"); // or: -1 Escape / a tap beside the question, -2 the page left
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<bool>("copyKept");
         QTest::newRow("quxiao") << 0 << QStringList{"q", "ab"} << false;
         QTest::newRow("tihuan") << 1 << QStringList{"q", "ab"} << true;
         QTest::newRow("xinzen") << 2 << QStringList{"q1", "q", "ab"} << true;
+        QTest::newRow("Escape or the mask") << -1 << QStringList{"q", "ab"} << false;
+        QTest::newRow("page left") << -2 << QStringList{"q", "ab"} << false;
     }
     void importSameName()
     {
@@ -286,8 +288,14 @@ private Q_SLOTS:
         QCOMPARE(dialogTitle(topDialog()), Langs::text(u"tongming"));
         const QString copy = doc(QStringLiteral("pelomar_q_1.db"));
         QVERIFY(QFileInfo::exists(copy));
-        m_hud->pressButton(topDialog(), button);
+        if (button >= 0)
+            m_hud->pressButton(topDialog(), button);
+        else if (button == -1)
+            m_hud->tapMask(topDialog()); // what the dialog's closing by Escape or a tap beside it calls
+        else
+            c.reset();
         finish(done);
+        QCOMPARE(m_hud->dialogCount(), 0);
         QCOMPARE(names(), after);
         QCOMPARE(QFileInfo::exists(copy), copyKept);
         QVERIFY(QFileInfo::exists(q));
@@ -295,6 +303,58 @@ private Q_SLOTS:
         QCOMPARE(DataSources::entries().at(qIndex).path, button == 1 ? copy : q);
         QCOMPARE(DataSources::selectedName(), QStringLiteral("ab"));
         QVERIFY(m_manager->isOpenFile(ab));
+    }
+
+    // "tihuan" on the entry of the open data source while only importing (picked, or handed over by a
+    // second start): the app goes on in the copy, so a row written afterwards is found after a restart,
+    // and the page's snapshot leaves the replaced file as it was.
+    void replacingTheOpenEntry_data()
+    {
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("only import") << false;
+        QTest::newRow("handed over") << true;
+    }
+    void replacingTheOpenEntry()
+    {
+        QFETCH(bool, handedOver);
+        const QString ab = selectedAb();
+        const QString source = makeSource(m_home->file(QStringLiteral("pelomar_ab.db")), QStringLiteral("exported"));
+        auto c = page(handedOver ? QVariant(QUrl::fromLocalFile(source).toString()) : QVariant());
+        c->onReady();
+        QFuture<void> done = QtFuture::makeReadyFuture();
+        if (!handedOver) {
+            c->clickImportMode(QStringLiteral("doInput"));
+            done = c->importFile(source);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return m_hud->dialogCount() == 1; }, 5000));
+        QCOMPARE(dialogTitle(topDialog()), Langs::text(u"tongming"));
+        const QString copy = doc(QStringLiteral("pelomar_ab_1.db"));
+        m_changed = 0;
+        m_hud->pressButton(topDialog(), 1); // tihuan
+        finish(done);
+        QVERIFY(QTest::qWaitFor([&] { return m_changed == 1 && !c->busy(); }, 5000));
+        QVERIFY(m_manager->isOpenFile(copy));
+        QCOMPARE(DataSources::entries().at(0).path, copy);
+        resultOf(m_manager->db()->addStock(StockItemsCompanion::insert(QStringLiteral("sh"), QStringLiteral("N"), QStringLiteral("later"))));
+
+        c.reset();
+        m_manager->closeForShutDown();
+        m_manager.reset();
+        YdCache::resetForTests();
+        ItemExtras::clear();
+        YdCache::preInit();
+        m_manager = std::make_unique<DatabaseManager>();
+        m_manager->init();
+        QVERIFY(m_manager->isOpenFile(copy));
+        QCOMPARE(codesIn(*m_manager->db()), (QStringList{"exported", "later"}));
+
+        auto again = page();
+        again->onReady();
+        QCOMPARE(again->selectedName(), QStringLiteral("ab"));
+        QCOMPARE(resultOf(again->currentLocalBackup()), QString());
+        AppDatabase replaced(ab);
+        QCOMPARE(codesIn(replaced), QStringList{"ab"});
+        finish(replaced.close());
     }
 
     void importRefused_data()

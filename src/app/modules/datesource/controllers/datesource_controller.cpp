@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcDatesource, "pelomar.datesource")
 
@@ -79,7 +80,7 @@ DatesourceController::DatesourceController(DatabaseManager *manager, QVariant ar
     // The file to take in, by its path (the folder exports go to comes first).
     m_filePicker = [this](std::function<void(const QString &)> done) {
         FilePickDialog::pick(FilePickDialog::Mode::Open, Langs::text(u"daoru"), DataSources::exportFolder(),
-                             std::move(done), this);
+                             std::move(done), this, {QStringLiteral("*.db")}, true);
     };
     m_reveal = [](const QString &path) { FileManagerReveal::show(path); };
 }
@@ -87,6 +88,13 @@ DatesourceController::DatesourceController(DatabaseManager *manager, QVariant ar
 DatesourceController::DatesourceController(RouteScope &scope, QObject *parent)
     : DatesourceController(scope.registry().find<DatabaseManager>(), scope.argument(), parent)
 {
+}
+
+DatesourceController::~DatesourceController()
+{
+    // Leaving the page with the question open: the copy goes and the waiting import finishes.
+    if (auto cancel = std::exchange(m_sameNameCancel, nullptr))
+        cancel();
 }
 
 std::shared_ptr<AppDatabase> DatesourceController::db() const
@@ -337,7 +345,10 @@ QFuture<void> DatesourceController::importFile(const QString &source)
                                                           [this, select, copy](const QString &saved) {
                                                               if (saved.isEmpty())
                                                                   return QtFuture::makeReadyFuture();
-                                                              if (!select) {
+                                                              // The open data source's entry replaced by the
+                                                              // copy: the app goes on in the copy at once, or
+                                                              // its writes would land in a file no entry names.
+                                                              if (!select && !selectedEntryLeftOpenFile(copy)) {
                                                                   YdHud::showToast(toastText(QStringLiteral("success")));
                                                                   return QtFuture::makeReadyFuture();
                                                               }
@@ -371,16 +382,27 @@ void DatesourceController::saveInto(const QString &name, bool isReplace, std::sh
     QList<DataSourceEntry> list = DataSources::entries();
     if (DataSources::saveEntry(list, name, m_lastFile, isReplace) == DataSources::Saved::SameName) {
         const QString copy = m_lastFile;
+        m_sameNameCancel = [this, copy, finish] {
+            dropUnusedCopy(copy);
+            finish(QString());
+        };
+        // Escape and a tap beside the question count as "quxiao", as the button does.
+        const auto cancel = [this] {
+            if (auto run = std::exchange(m_sameNameCancel, nullptr))
+                run();
+        };
         YdHud::showThreeBtnDialog(
-            this, toastText(QStringLiteral("quxiao")),
-            [this, copy, finish] {
-                dropUnusedCopy(copy);
-                finish(QString());
+            this, toastText(QStringLiteral("quxiao")), cancel,
+            [this, name, done] {
+                m_sameNameCancel = nullptr;
+                saveInto(name, true, done);
             },
-            [this, name, done] { saveInto(name, true, done); },
-            [this, name, done] { saveInto(name + QLatin1Char('1'), false, done); },
+            [this, name, done] {
+                m_sameNameCancel = nullptr;
+                saveInto(name + QLatin1Char('1'), false, done);
+            },
             toastText(QStringLiteral("tihuan")), toastText(QStringLiteral("xinzen")),
-            toastText(QStringLiteral("tongming")));
+            toastText(QStringLiteral("tongming")), cancel);
         return;
     }
     DataSources::storeEntries(list);
@@ -392,6 +414,14 @@ void DatesourceController::saveInto(const QString &name, bool isReplace, std::sh
         refresh();
     }
     finish(name);
+}
+
+bool DatesourceController::selectedEntryLeftOpenFile(const QString &copy) const
+{
+    const QList<DataSourceEntry> list = DataSources::entries();
+    const int index = DataSources::indexOf(list, m_selectedName);
+    return index >= 0 && DataSourceFiles::sameFile(list.at(index).path, copy) && m_manager
+           && !m_manager->isInUse(copy);
 }
 
 void DatesourceController::dropUnusedCopy(const QString &path)

@@ -69,6 +69,8 @@ public:
 
     DatesourceController(DatabaseManager *manager, QVariant argument, QObject *parent = nullptr);
     DatesourceController(RouteScope &scope, QObject *parent = nullptr);
+    // A same-name question still open is answered as "quxiao".
+    ~DatesourceController() override;
 
     QString selectedName() const { return m_selectedName; }
     QString nameField() const { return m_nameField; }
@@ -131,6 +133,8 @@ private:
     void endBusy();
     void saveInto(const QString &name, bool isReplace, std::shared_ptr<QPromise<QString>> done);
     void dropUnusedCopy(const QString &path);
+    // Whether the selected entry now names `copy` while another file is open (its entry was replaced).
+    bool selectedEntryLeftOpenFile(const QString &copy) const;
 
     QPointer<DatabaseManager> m_manager;
     DataSources m_sources;
@@ -141,6 +145,8 @@ private:
     QString m_importMode = QStringLiteral("doInputSel");
     QString m_lastFile;
     int m_busy = 0;
+    // While the same-name question is open: its "quxiao".
+    std::function<void()> m_sameNameCancel;
     FilePicker m_filePicker;
     Reveal m_reveal;
 };
