@@ -45,23 +45,25 @@ def journey(s):
         wait_until("the name kept in documents", lambda: path_text() == s.path("Documents", picture))
         # A folder typed into the field is entered and the picture's name stays.
         path_field = app.find("text", "保存")
+        app.click(path_field)
+        app.wait_states(path_field, present=("focused",))
         app.key("a", ("ctrl",))
-        app.type_text("~/Downloads/")
+        app.type_text(s.path("Downloads") + "/")
         app.key("Return")
         wait_until("the name kept in downloads", lambda: path_text() == s.path("Downloads", picture))
         # The open data file is never written over: refused inside the dialog, what was typed stays.
         database = s.path("Documents", "stock_database.sqlite")
         app.key("a", ("ctrl",))
-        app.type_text("~/Documents/stock_database.sqlite")
+        app.type_text(database)
         app.key("Return")
         app.wait_toast("本应用正在使用此文件，不能替换")
-        assert path_text() == "~/Documents/stock_database.sqlite", path_text()
+        assert path_text() == database, path_text()
         app.wait_states(path_field, present=("focused",))
         with open(database, "rb") as f:
             assert f.read(15) == b"SQLite format 3"
         app.wait_toast_gone("本应用正在使用此文件，不能替换")
         app.key("a", ("ctrl",))
-        app.type_text("~/Documents/" + picture)
+        app.type_text(s.path("Documents", picture))
         # The editor's bar has a "保存" of its own; the dialog's comes after it, above the page.
         app.click(app.query("push button", "保存")[-1])
         app.wait_gone("text", "保存")
