@@ -1,5 +1,6 @@
 """The message list from the stock list's message button: five seeded messages over two days, read top to
-bottom (each day's date above its first card), the dot cleared on return, a card swiped away at once,
+bottom (each day's date above its first card), the dot cleared on return, a card swiped away at once, the
+same delete from a card's menu (right click, Menu key) and by the Delete key on a card reached by Tab,
 clear-all through its confirmation, and the two switches of the message settings kept across a restart."""
 
 import datetime
@@ -42,6 +43,21 @@ def wait_order(app, expected, timeout=10):
     while (seen := list_order(app)) != expected:
         assert time.monotonic() < end, "list %r, expected %r:\n%s" % (seen, expected, app.dump())
         time.sleep(0.05)
+
+
+def focus_card_by_tab(app, contains, limit=30):
+    """Presses Tab until the card whose name contains `contains` has the focus."""
+    for _ in range(limit):
+        node = app.query("list item", contains=contains)
+        if node and "focused" in node[0].states():
+            return node[0]
+        app.key("Tab")
+    raise AssertionError("Tab never reached the card %r:\n%s" % (contains, app.dump()))
+
+
+def settled_menu(app):
+    settled(app, "menu item", "删除")
+    return app.query("menu item")
 
 
 def open_messages(app):
@@ -91,6 +107,26 @@ def steps(s, srv):
     assert not app.query("push button", "确认"), app.dump()
     wait_order(app, [today.strftime("%Y-%m-%d"), "消息股3", "消息股2",
                      yesterday.strftime("%Y-%m-%d"), "消息股1", "消息股0"])
+
+    # A right click on a card: its one entry deletes it at once, as the swipe does.
+    app.right_click(settled(app, "list item", contains="消息股3(sh600003)"))
+    assert [n.name for n in settled_menu(app)] == ["删除"], app.dump()
+    s.screenshot("card-menu")
+    app.click(app.find("menu item", "删除"))
+    wait_sql(s, "SELECT stock_code FROM message_items ORDER BY created_at DESC",
+             [("sh600002",), ("sh600001",), ("sh600000",)])
+    wait_order(app, [today.strftime("%Y-%m-%d"), "消息股2", yesterday.strftime("%Y-%m-%d"), "消息股1", "消息股0"])
+    # Delete on a card reached by Tab; the Menu key on another, Return on its entry.
+    focus_card_by_tab(app, "消息股2(sh600002)")
+    app.key("Delete")
+    wait_sql(s, "SELECT stock_code FROM message_items ORDER BY created_at DESC", [("sh600001",), ("sh600000",)])
+    focus_card_by_tab(app, "消息股1(sh600001)")
+    app.key("Menu")
+    app.wait_states(settled(app, "menu item", "删除"), present=("focused",))
+    app.key("Return")
+    wait_sql(s, "SELECT stock_code FROM message_items", [("sh600000",)])
+    wait_order(app, [yesterday.strftime("%Y-%m-%d"), "消息股0"])
+    assert not app.query("push button", "确认"), app.dump()
 
     # The settings: both switches off, then clear all through the confirmation.
     app.click(app.find("push button", "消息设置"))

@@ -154,6 +154,8 @@ RoutePage {
                         id: card
                         objectName: "messageCard"
                         width: row.width
+                        // A Tab stop, for the row's Menu key and Delete.
+                        focusPolicy: Qt.TabFocus
                         padding: 14 * ScreenAdapt.factor
                         Accessible.name: entry.titleName + " " + entry.titleValue + " " + entry.conditionTag
                         Accessible.description: entry.content
