@@ -30,14 +30,34 @@ Item {
     function buttonText(i) {
         return i < buttons.length ? buttons[i] : ""
     }
+    // Return: the main button of a standard dialog with one or two buttons (the last one; a three-button
+    // dialog has none); content of its own has one when it declares `function pressMain()` (content whose
+    // fields run it on their own accepted() declares none, or Return would run it twice).
     function pressMain() {
-        if (custom)
-            return false
+        if (custom) {
+            const item = customItem as Item
+            if (!item || typeof item["pressMain"] !== "function")
+                return false
+            item["pressMain"]()
+            return true
+        }
         const shown = buttons.filter(b => b !== "").length
         if (shown < 1 || shown > 2)
             return false
         YdHud.pressButton(dialogId, shown - 1)
         return true
+    }
+
+    function returnPressed(event) {
+        event.accepted = true
+        if (event.isAutoRepeat)
+            return
+        const focused = popup.contentItem.Window.activeFocusItem as AbstractButton
+        if (custom && focused !== null) {
+            focused.clicked()
+            return
+        }
+        event.accepted = pressMain()
     }
 
     Popup {
@@ -76,10 +96,10 @@ Item {
             // Escape closes the dialog as a tap on the mask (in the app the window's pop-up rule, KeyRouter,
             // takes the key first and closes the topmost dialog the same way).
             Keys.onEscapePressed: YdHud.tapMask(entry.dialogId)
-            // Return presses the main button of a standard dialog with one or two buttons (the last one);
-            // a three-button dialog has none.
-            Keys.onReturnPressed: event => { event.accepted = entry.pressMain() }
-            Keys.onEnterPressed: event => { event.accepted = entry.pressMain() }
+            // Return presses the main button (see pressMain), or the content's button that holds the focus
+            // (after Tab); a held key presses once.
+            Keys.onReturnPressed: event => entry.returnPressed(event)
+            Keys.onEnterPressed: event => entry.returnPressed(event)
             implicitHeight: entry.custom ? (entry.customItem ? entry.customItem.height : 0) : standard.implicitHeight
             transform: Translate { id: slide }
 

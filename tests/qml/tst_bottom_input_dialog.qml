@@ -97,4 +97,20 @@ TestCase {
         YdHud.dismiss()
         compare(YdHud.dialogCount, 0)
     }
+
+    // Return saves what the field holds, as the button, and adds no line; Shift+Return adds one and saves
+    // nothing.
+    function test_returnSaves() {
+        const field = open("calm")
+        tryVerify(() => field.activeFocus && field.text === "calm")
+        keyClick(Qt.Key_Return)
+        compare(tc.saved, ["calm"])
+        compare(field.text, "calm")
+        keyClick(Qt.Key_Enter)
+        compare(tc.saved, ["calm", "calm"])
+        keyClick(Qt.Key_Return, Qt.ShiftModifier)
+        compare(tc.saved, ["calm", "calm"])
+        compare(field.text.replace("\u2028", "\n"), "calm\n")
+        compare(YdHud.dialogCount, 1)
+    }
 }

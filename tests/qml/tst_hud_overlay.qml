@@ -12,6 +12,7 @@ TestCase {
     height: 700
 
     property int pageClicks: 0
+    property var pressedLog: []
 
     MouseArea {
         id: page
@@ -184,6 +185,73 @@ TestCase {
         keyClick(data.key)
         compare(pressed, data.pressed)
         compare(YdHud.dialogCount, data.left)
+    }
+
+    Component {
+        id: withMain
+        Rectangle {
+            property int dialogId: 0
+            width: 300
+            height: 120
+            function pressMain() { tc.pressedLog = tc.pressedLog.concat(["main"]) }
+        }
+    }
+    Component {
+        id: withoutMain
+        Rectangle {
+            property int dialogId: 0
+            width: 300
+            height: 120
+        }
+    }
+    // Content whose field runs its action on accepted() and declares no pressMain.
+    Component {
+        id: fieldAccepts
+        Rectangle {
+            property int dialogId: 0
+            width: 300
+            height: 120
+            TextField {
+                objectName: "contentField"
+                focus: true
+                Component.onCompleted: forceActiveFocus()
+                onAccepted: tc.pressedLog = tc.pressedLog.concat(["field"])
+            }
+        }
+    }
+
+    // Content with a main action and a focused button of its own (Tab to "cancel", then Return).
+    Component {
+        id: focusedButton
+        Rectangle {
+            property int dialogId: 0
+            width: 300
+            height: 120
+            function pressMain() { tc.pressedLog = tc.pressedLog.concat(["main"]) }
+            Button {
+                text: "cancel"
+                Component.onCompleted: forceActiveFocus(Qt.TabFocusReason)
+                onClicked: tc.pressedLog = tc.pressedLog.concat(["cancel"])
+            }
+        }
+    }
+
+    function test_returnInContentOfItsOwn_data() {
+        return [
+            { tag: "a focused button, not the main action", content: focusedButton, expected: ["cancel"] },
+            { tag: "declares pressMain", content: withMain, expected: ["main"] },
+            { tag: "declares none", content: withoutMain, expected: [] },
+            { tag: "field's accepted, once", content: fieldAccepts, expected: ["field"] },
+        ]
+    }
+    function test_returnInContentOfItsOwn(data) {
+        tc.pressedLog = []
+        YdHud.showDialog(data.content)
+        wait(250)
+        keyClick(Qt.Key_Return)
+        compare(tc.pressedLog, data.expected)
+        // The content decides whether to close; the dialog is still there.
+        compare(YdHud.dialogCount, 1)
     }
 
     function test_loadingIgnoresEscape() {

@@ -24,6 +24,16 @@ Rectangle {
             saveAction.call(null, field.text)
     }
 
+    function returnPressed(event) {
+        if (event.modifiers & Qt.ShiftModifier) {
+            event.accepted = false
+            return
+        }
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            save()
+    }
+
     RowLayout {
         anchors.fill: parent
         anchors.margins: 12 * ScreenAdapt.factor
@@ -50,6 +60,9 @@ Rectangle {
                     Keys.onBacktabPressed: field.nextItemInFocusChain(false)?.forceActiveFocus(Qt.BacktabFocusReason)
                     leftPadding: 10 * ScreenAdapt.factor
                     rightPadding: 10 * ScreenAdapt.factor
+                    // Return saves, as the button; Shift+Return starts a new line. A held key saves once.
+                    Keys.onReturnPressed: event => dialog.returnPressed(event)
+                    Keys.onEnterPressed: event => dialog.returnPressed(event)
                     background: Rectangle {
                         color: "transparent"
                         border.width: field.activeFocus ? 2 : 1

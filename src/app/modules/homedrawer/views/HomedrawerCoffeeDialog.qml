@@ -13,6 +13,11 @@ Rectangle {
     readonly property Item host: Overlay.overlay
     readonly property real side: Math.min(0.6 * (host ? host.width : 360), 0.45 * (host ? host.height : 640), 280)
 
+    // Return: "baochun", as the button.
+    function pressMain() {
+        content.drawer.saveZstImage()
+    }
+
     width: Math.min(340 * content.f, host ? host.width - 48 * content.f : 340 * content.f)
     height: layout.implicitHeight + 40 * content.f
     radius: 12 * content.f

@@ -47,6 +47,10 @@ RoutePage {
             property int dialogId: 0
             property real dialogWidth: 320 * ScreenAdapt.factor
             property real textHeight: 300 * ScreenAdapt.factor
+            // Return: "queding", as the button.
+            function pressMain() {
+                YdHud.closeDialog(info.dialogId)
+            }
             width: dialogWidth
             padding: 20 * ScreenAdapt.factor
             background: Rectangle { radius: 12; color: AppTheme.colors.surfaceContainerHigh }
