@@ -83,11 +83,11 @@ def journey(s):
 
         # alert() while the page loads: its dialog shows, with no loading indicator over it, and is answered.
         open_feedback(app)
-        ok = app.find("push button", "OK", timeout=30)
+        ok = app.find("push button", "确定", timeout=30)
         app.wait_gone("label", "加载中...", timeout=10)
         s.screenshot("alert-while-loading")
         app.click(ok)
-        app.wait_gone("push button", "OK")
+        app.wait_gone("push button", "确定")
         assert not app.query("label", "加载中..."), app.dump()
         app.wait_text("answered", role="label")
         # The page goes on loading (its server holds the rest back); its back button leaves it.

@@ -33,10 +33,51 @@ WebEngineView {
         if (view.page)
             view.page.newWindowRequested(request.requestedUrl, request.userInitiated)
     }
-    // The engine's own dialog shows; the loading indicator must not cover it.
+    // alert, confirm and prompt show as the app's dialog (WebScriptDialog); the loading indicator must not
+    // cover it. Each request is held by a question, answered exactly once: by the dialog (its buttons,
+    // Return, or its going: the mask, Escape), and at the latest when the view goes with its page. A
+    // question before leaving (beforeunload) is answered "leave" at once: the user has already asked to go.
     onJavaScriptDialogRequested: (request) => {
-        if (view.page)
-            view.page.javaScriptDialogRequested()
+        if (!view.page)
+            return
+        view.page.javaScriptDialogRequested()
+        request.accepted = true
+        if (request.type === JavaScriptDialogRequest.DialogTypeBeforeUnload) {
+            request.dialogAccept()
+            return
+        }
+        const question = questionComponent.createObject(view, { request: request })
+        view.questions.push(question)
+        YdHud.showDialog(scriptDialog, view, { question: question, kind: request.type })
+    }
+    property var questions: []
+    Component.onDestruction: {
+        for (const q of questions)
+            q.answer(false, "")
+    }
+    Component {
+        id: questionComponent
+        QtObject {
+            objectName: "webScriptQuestion"
+            property var request: null
+            property bool answered: false
+            // accept: the text for a prompt (ignored otherwise).
+            function answer(accept, text) {
+                if (answered || !request)
+                    return
+                answered = true
+                if (!accept)
+                    request.dialogReject()
+                else if (request.type === JavaScriptDialogRequest.DialogTypePrompt)
+                    request.dialogAccept(text)
+                else
+                    request.dialogAccept()
+            }
+        }
+    }
+    Component {
+        id: scriptDialog
+        WebScriptDialog {}
     }
     // Camera, microphone, location, notifications and the like: always refused.
     onFeaturePermissionRequested: (securityOrigin, feature) => {

@@ -64,6 +64,7 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<WebViewPage> m_page;
     QPointer<QQuickItem> m_view;
+    QPointer<QQuickItem> m_overlay;
     QList<QUrl> m_opened;
 
     // Shows a web page for the controller; the web view item, or nullptr when the page fell back.
@@ -90,6 +91,37 @@ private:
     }
 
     static QString title(QObject *web) { return web->property("title").toString(); }
+
+    // The app's dialog host over the page, as the app's window has it.
+    QQuickItem *addOverlay()
+    {
+        QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Pelomar/utils/HudOverlay.qml")));
+        auto *overlay = qobject_cast<QQuickItem *>(component.create());
+        if (!overlay) {
+            qWarning() << component.errors();
+            return nullptr;
+        }
+        overlay->setParent(m_window.get());
+        overlay->setParentItem(m_window->contentItem());
+        overlay->setSize(m_window->size());
+        m_overlay = overlay;
+        return overlay;
+    }
+
+    // A shown item of the window by object name (pop-ups live in the window's overlay, not under the page).
+    static QQuickItem *shownItem(QQuickItem *root, const QString &name)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = shownItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -118,6 +150,7 @@ private Q_SLOTS:
     void cleanup()
     {
         closeView();
+        delete m_overlay.data();
         m_window.reset();
         m_engine.reset();
         Registry::global().clear();
@@ -257,22 +290,98 @@ private Q_SLOTS:
         QCOMPARE(web->property("url").toUrl(), m_page->initialUrl());
     }
 
-    // alert() while the page loads: the indicator closes and the engine's dialog is there to answer; the
-    // page goes on loading once it is answered.
+    // alert() while the page loads: the indicator closes and the app's dialog is there to answer; the page
+    // goes on loading once it is answered.
     void alertWhileLoadingCanBeAnswered()
     {
+        QVERIFY(addOverlay());
         const QString html = QStringLiteral("<html><head><title>before</title></head><body><script>"
                                             "alert('hello'); document.title = 'answered';"
                                             "</script></body></html>");
         QObject *web = show(WebViewPage::HTMLTEXT, html);
         QVERIFY(web);
-        QObject *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_view->findChild<QObject *>(QStringLiteral("alertDialog"))), 20000);
-        QTRY_VERIFY(dialog->property("visible").toBool());
+        QQuickItem *ok = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ok = shownItem(m_window->contentItem(), QStringLiteral("webScriptOk"))), 20000);
         QVERIFY(!m_hud->loadingVisible());
-        QVERIFY(QMetaObject::invokeMethod(dialog, "acceptDialog"));
+        QMetaObject::invokeMethod(ok, "clicked");
         QTRY_COMPARE_WITH_TIMEOUT(title(web), QStringLiteral("answered"), 20000);
         QVERIFY(!m_hud->loadingVisible());
+    }
+
+    // The page's alert, confirm and prompt as the app's dialog; each path answers the page once.
+    void scriptDialogsAreAnswered_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        const QString confirm = QStringLiteral("document.title = String(confirm('sure?'));");
+        const QString prompt = QStringLiteral("document.title = String(prompt('name?', 'def'));");
+        QTest::newRow("alert, ok") << QStringLiteral("alert('hello'); document.title = 'answered';") << "ok"
+                                   << "answered";
+        QTest::newRow("confirm, ok") << confirm << "ok" << "true";
+        QTest::newRow("confirm, cancel") << confirm << "cancel" << "false";
+        QTest::newRow("confirm, mask") << confirm << "mask" << "false";
+        QTest::newRow("prompt, typed and ok") << prompt << "type" << "typed";
+        QTest::newRow("prompt, Return") << prompt << "return" << "def";
+        QTest::newRow("prompt, cancel") << prompt << "cancel" << "null";
+        QTest::newRow("prompt, mask") << prompt << "mask" << "null";
+    }
+    void scriptDialogsAreAnswered()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QVERIFY(addOverlay());
+        const QString html = QStringLiteral("<html><head><title>before</title></head><body><script>%1</script>"
+                                            "</body></html>").arg(script);
+        QObject *web = show(WebViewPage::HTMLTEXT, html);
+        QVERIFY(web);
+        QQuickItem *ok = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ok = shownItem(m_window->contentItem(), QStringLiteral("webScriptOk"))), 20000);
+        QCOMPARE(m_hud->dialogCount(), 1);
+        QVERIFY(!m_hud->loadingVisible());
+        QCOMPARE(ok->property("text").toString(), QStringLiteral("确定"));
+        QQuickItem *cancel = shownItem(m_window->contentItem(), QStringLiteral("webScriptCancel"));
+        QCOMPARE(cancel != nullptr, !script.startsWith(QLatin1String("alert")));
+        QQuickItem *field = shownItem(m_window->contentItem(), QStringLiteral("webScriptField"));
+        QCOMPARE(field != nullptr, script.contains(QLatin1String("prompt")));
+        if (path == QLatin1String("ok")) {
+            QMetaObject::invokeMethod(ok, "clicked");
+        } else if (path == QLatin1String("cancel")) {
+            QMetaObject::invokeMethod(cancel, "clicked");
+        } else if (path == QLatin1String("mask")) {
+            m_hud->dismiss();
+        } else if (path == QLatin1String("type")) {
+            field->setProperty("text", QStringLiteral("typed"));
+            QMetaObject::invokeMethod(ok, "clicked");
+        } else if (path == QLatin1String("return")) {
+            m_window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            QTRY_VERIFY(field->hasActiveFocus());
+            QTest::keyClick(m_window.get(), Qt::Key_Return);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(title(web), expected, 20000);
+        QTRY_COMPARE(m_hud->dialogCount(), 0);
+    }
+
+    // A question still open when its page goes: the dialog goes with it and the next page is asked afresh.
+    void scriptDialogGoesWithItsPage()
+    {
+        QVERIFY(addOverlay());
+        const QString html = QStringLiteral("<html><body><script>confirm('sure?');</script></body></html>");
+        QVERIFY(show(WebViewPage::HTMLTEXT, html));
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(m_window->contentItem(), QStringLiteral("webScriptOk")), 20000);
+        closeView();
+        QTRY_COMPARE(m_hud->dialogCount(), 0);
+        QTRY_VERIFY(!shownItem(m_window->contentItem(), QStringLiteral("webScriptOk")));
+        QObject *web = show(WebViewPage::HTMLTEXT,
+                            QStringLiteral("<html><body><script>document.title = String(confirm('again?'));"
+                                           "</script></body></html>"));
+        QVERIFY(web);
+        QQuickItem *ok = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ok = shownItem(m_window->contentItem(), QStringLiteral("webScriptOk"))), 20000);
+        QMetaObject::invokeMethod(ok, "clicked");
+        QTRY_COMPARE_WITH_TIMEOUT(title(web), QStringLiteral("true"), 20000);
     }
 
     // Without the engine's helper process the page offers the desktop browser, and the program lives on
