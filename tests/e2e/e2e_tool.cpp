@@ -586,12 +586,15 @@ int clipboard(int argc, char **argv)
     return rc;
 }
 
-// read-clipboard: what the X clipboard holds, as JSON: {"formats": [...], "text": "...", "image": [w, h]}.
+// read-clipboard [selection]: what the X clipboard (or the selection clipboard, which a mouse selection
+// sets) holds, as JSON: {"formats": [...], "text": "...", "image": [w, h]}.
 int readClipboard(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
+    const bool selection = argc >= 3 && std::strcmp(argv[2], "selection") == 0;
     QGuiApplication app(argc, argv);
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData *data =
+        QGuiApplication::clipboard()->mimeData(selection ? QClipboard::Selection : QClipboard::Clipboard);
     QJsonObject out;
     QJsonArray formats;
     QJsonArray image;

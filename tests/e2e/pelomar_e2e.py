@@ -660,9 +660,10 @@ class Session:
         """The preferences store and the key-value box as read back whole (None for a file not written)."""
         return json.loads(self.tool("stores", self.home, capture=True))
 
-    def clipboard(self):
-        """What the display's clipboard holds: {"formats": [...], "text": ..., "image": [width, height]}."""
-        return json.loads(self.tool("read-clipboard", capture=True))
+    def clipboard(self, selection=False):
+        """What the display's clipboard (with selection, the selection clipboard a mouse selection sets)
+        holds: {"formats": [...], "text": ..., "image": [width, height]}."""
+        return json.loads(self.tool("read-clipboard", *(["selection"] if selection else []), capture=True))
 
     def sql(self, query, params=()):
         """Rows of a query on the data file, read-only."""

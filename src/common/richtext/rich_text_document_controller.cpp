@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtConcurrent>
 
 #include <limits>
@@ -270,4 +271,40 @@ bool RichTextDocumentController::copyRange(int start, int end) const
         return false;
     QGuiApplication::clipboard()->setText(exportTextOf(start, end));
     return true;
+}
+
+void RichTextDocumentController::selectionChanged(int start, int end)
+{
+    m_selectionStart = std::min(start, end);
+    m_selectionEnd = std::max(start, end);
+    QClipboard *board = QGuiApplication::clipboard();
+    if (!board->supportsSelection())
+        return;
+    // The text edit sets the selection clipboard after the selection has changed (on the mouse's release),
+    // so the clipboard's own signal is where it is mended.
+    if (!m_selectionWatch)
+        m_selectionWatch = connect(board, &QClipboard::selectionChanged, this,
+                                   &RichTextDocumentController::mendSelectionClipboard);
+    mendSelectionClipboard();
+}
+
+void RichTextDocumentController::mendSelectionClipboard()
+{
+    const QTextDocument *doc = document();
+    QClipboard *board = QGuiApplication::clipboard();
+    if (!doc || m_selectionStart == m_selectionEnd || !board->ownsSelection())
+        return;
+    const int last = doc->characterCount() - 1;
+    if (m_selectionEnd > last)
+        return;
+    QTextCursor raw(const_cast<QTextDocument *>(doc));
+    raw.setPosition(m_selectionStart);
+    raw.setPosition(m_selectionEnd, QTextCursor::KeepAnchor);
+    const QString held = board->text(QClipboard::Selection);
+    // Only the text edit's own raw copy of this selection is replaced (not another field's selection).
+    if (held != QTextDocumentFragment(raw).toPlainText())
+        return;
+    const QString text = exportTextOf(m_selectionStart, m_selectionEnd);
+    if (text != held)
+        board->setText(text, QClipboard::Selection);
 }

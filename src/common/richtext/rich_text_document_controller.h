@@ -76,6 +76,11 @@ public:
     // that text on the clipboard. False (the clipboard unchanged) for an empty range.
     Q_INVOKABLE QString exportTextOf(int start, int end) const;
     Q_INVOKABLE bool copyRange(int start, int end) const;
+    // The text edit's current selection. Where the platform has a selection clipboard (X11), the text edit
+    // puts a mouse selection there itself, as the document's raw text (an object character for an embed);
+    // while that is what the clipboard holds, it is replaced by the selection's export text, as a copy
+    // takes.
+    Q_INVOKABLE void selectionChanged(int start, int end);
     // The "link" attribute at a position ("" when none).
     Q_INVOKABLE QString linkAt(int position) const;
     // Whether a tap on this link belongs to the link (web and app links).
@@ -101,6 +106,7 @@ private:
     void parsed(int generation, const Parsed &result);
     void loadStep();
     void afterNextFrame();
+    void mendSelectionClipboard();
 
     QPointer<QQuickTextDocument> m_textDocument;
     RichTextEmbedHandler *m_handler = nullptr;
@@ -116,4 +122,7 @@ private:
     QColor m_textColor{Qt::black};
     RichText::Style m_style;
     QString m_assetRoot;
+    int m_selectionStart = 0;
+    int m_selectionEnd = 0;
+    QMetaObject::Connection m_selectionWatch;
 };

@@ -62,8 +62,10 @@ TextEdit {
         onLinkRequested: link => editor.linkRequested(link)
     }
 
+    // The host too: a mouse selection on the selection clipboard (X11) carries the export text.
     function tellSelection() {
         editingController.setSelection(editor.selectionStart, editor.selectionEnd)
+        host.selectionChanged(editor.selectionStart, editor.selectionEnd)
     }
     onCursorPositionChanged: tellSelection()
     onSelectionStartChanged: tellSelection()

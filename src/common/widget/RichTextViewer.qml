@@ -40,6 +40,10 @@ TextEdit {
         onLoaded: viewer.cursorPosition = 0
     }
 
+    // A mouse selection on the selection clipboard (X11) carries the export text too.
+    onSelectionStartChanged: host.selectionChanged(viewer.selectionStart, viewer.selectionEnd)
+    onSelectionEndChanged: host.selectionChanged(viewer.selectionStart, viewer.selectionEnd)
+
     // A copy takes the export text (a timestamp gives its text, not the object character).
     Keys.onPressed: event => {
         if (event.matches(StandardKey.Copy)) {
