@@ -23,11 +23,13 @@ def factor(width, height):
 TEXTS = {
     "zh": {"stock": "股票", "more": "更多", "settings": "设置", "about": "关于", "use": "使用", "sources": "数据源",
            "back": "返回", "message": "消息", "msgsettings": "消息设置", "trade": "交易", "plan": "计划",
-           "sort": "编辑日期", "all": "全部", "theme": "深色模式", "code": "代码：sh600000"},
+           "sort": "编辑日期", "all": "全部", "theme": "深色模式", "code": "代码：sh600000",
+           "first": "首次创建数据源", "sure": "确定", "source": "数据源：ab"},
     "en": {"stock": "Stock", "more": "More", "settings": "Setting", "about": "About", "use": "Use",
            "sources": "Data Source", "back": "Back", "message": "Message", "msgsettings": "Message Settings",
            "trade": "Trade", "plan": "Plan", "sort": "Edit Date", "all": "All", "theme": "Dark mode",
-           "code": "Code：sh600000"},
+           "code": "Code：sh600000", "first": "First create data source", "sure": "Sure",
+           "source": "Data Source：ab"},
 }
 
 
@@ -139,6 +141,18 @@ def tour(s, lang, theme):
         app.click(settled(app, "push button", contains="茅台 "))
         settled(app, "label", t["plan"])
         at_sizes(s, app, "stock-editor", tag, [("label", t["plan"], None), ("label", t["code"], None)])
+        app.click(app.find("push button", t["back"]))
+        settled(app, "label", t["stock"])
+
+        # The data-source page once there is a first data source (without one the drawer's row asks for
+        # its name).
+        from_drawer(t["sources"])
+        field = settled(app, "text", t["first"])
+        app.click(field)
+        app.type_text("ab")
+        app.click(app.find("push button", t["sure"]))
+        settled(app, "label", t["source"])
+        at_sizes(s, app, "data-sources", tag, [("label", t["source"], None)])
         app.click(app.find("push button", t["back"]))
         settled(app, "label", t["stock"])
         assert app.close() == 0, app.log()
