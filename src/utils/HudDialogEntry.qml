@@ -49,15 +49,7 @@ Item {
     }
 
     function returnPressed(event) {
-        event.accepted = true
-        if (event.isAutoRepeat)
-            return
-        const focused = popup.contentItem.Window.activeFocusItem as AbstractButton
-        if (custom && focused !== null) {
-            focused.clicked()
-            return
-        }
-        event.accepted = pressMain()
+        event.accepted = event.isAutoRepeat || pressMain()
     }
 
     Popup {
@@ -96,8 +88,8 @@ Item {
             // Escape closes the dialog as a tap on the mask (in the app the window's pop-up rule, KeyRouter,
             // takes the key first and closes the topmost dialog the same way).
             Keys.onEscapePressed: YdHud.tapMask(entry.dialogId)
-            // Return presses the main button (see pressMain), or the content's button that holds the focus
-            // (after Tab); a held key presses once.
+            // Return presses the main button (see pressMain); a held key presses once. A focused button of
+            // the content takes Return itself first (as HudDialogButton does).
             Keys.onReturnPressed: event => entry.returnPressed(event)
             Keys.onEnterPressed: event => entry.returnPressed(event)
             implicitHeight: entry.custom ? (entry.customItem ? entry.customItem.height : 0) : standard.implicitHeight

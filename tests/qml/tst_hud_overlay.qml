@@ -220,25 +220,8 @@ TestCase {
         }
     }
 
-    // Content with a main action and a focused button of its own (Tab to "cancel", then Return).
-    Component {
-        id: focusedButton
-        Rectangle {
-            property int dialogId: 0
-            width: 300
-            height: 120
-            function pressMain() { tc.pressedLog = tc.pressedLog.concat(["main"]) }
-            Button {
-                text: "cancel"
-                Component.onCompleted: forceActiveFocus(Qt.TabFocusReason)
-                onClicked: tc.pressedLog = tc.pressedLog.concat(["cancel"])
-            }
-        }
-    }
-
     function test_returnInContentOfItsOwn_data() {
         return [
-            { tag: "a focused button, not the main action", content: focusedButton, expected: ["cancel"] },
             { tag: "declares pressMain", content: withMain, expected: ["main"] },
             { tag: "declares none", content: withoutMain, expected: [] },
             { tag: "field's accepted, once", content: fieldAccepts, expected: ["field"] },

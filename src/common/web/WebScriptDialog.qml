@@ -104,6 +104,9 @@ Rectangle {
                 Accessible.name: text
                 onClicked: content.answer(false)
                 Accessible.onPressAction: content.answer(false)
+                // Focused (after Tab), Return presses this button, not the main one.
+                Keys.onReturnPressed: content.answer(false)
+                Keys.onEnterPressed: content.answer(false)
             }
             Button {
                 objectName: "webScriptOk"
