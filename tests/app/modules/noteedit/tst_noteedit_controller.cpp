@@ -523,10 +523,11 @@ private Q_SLOTS:
         // The pool's threads wait until the end of the test, so the document's reader has not run yet.
         QThreadPool *pool = QThreadPool::globalInstance();
         const int held = pool->maxThreadCount();
-        QSemaphore gate;
-        auto letGo = qScopeGuard([&gate, held] { gate.release(held); });
+        // Shared with the tasks: one that starts only after the test has returned still finds it.
+        auto gate = std::make_shared<QSemaphore>();
+        auto letGo = qScopeGuard([gate, held] { gate->release(held); });
         for (int i = 0; i < held; ++i)
-            pool->start([&gate] { gate.acquire(); });
+            pool->start([gate] { gate->acquire(); });
 
         NoteeditController *c = open(1, false);
         QVERIFY(c);
@@ -540,7 +541,7 @@ private Q_SLOTS:
             QCOMPARE(*db()->getNoteItem(1).result()->content, json);
             return;
         }
-        gate.release(held);
+        gate->release(held);
         letGo.dismiss();
         QTRY_VERIFY(!m_doc->isLoading());
         QCOMPARE(toast(), readable ? QString() : text(u"fails"));
