@@ -302,8 +302,17 @@ private Q_SLOTS:
         QCOMPARE(c->cardName(), QStringLiteral("name 3"));
         QVERIFY(!c->hasLocalData());
 
-        // Losing the focus closes the pop-up; clearing empties it.
+        // Dismissed (Escape) while a change waits for its pause: the pop-up stays closed after the pause.
         c->setStockNumFocused(true);
+        c->setStockNum(QStringLiteral("6000"));
+        QTRY_VERIFY(c->suggestionsOpen());
+        c->setStockNum(QStringLiteral("60001"));
+        c->dismissSuggestions();
+        QVERIFY(!c->suggestionsOpen());
+        QTest::qWait(300);
+        QVERIFY(!c->suggestionsOpen());
+
+        // Losing the focus closes the pop-up; clearing empties it.
         c->setStockNum(QStringLiteral("6000"));
         QTRY_VERIFY(c->suggestionsOpen());
         c->setStockNumFocused(false);

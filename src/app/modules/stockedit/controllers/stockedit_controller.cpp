@@ -359,6 +359,8 @@ void StockeditController::clearStockNum()
 
 void StockeditController::dismissSuggestions()
 {
+    // A change still waiting for its pause would open the pop-up again; the next change asks afresh.
+    m_suggestionTimer.stop();
     setSuggestionsOpen(false);
 }
 
