@@ -31,8 +31,9 @@ Item {
         objectName: "hudLoading"
         parent: Overlay.overlay
         z: 100
-        modal: true
-        dim: true
+        // Modal only while loading: fading out it no longer holds the page's shortcuts and presses.
+        modal: YdHud.loadingVisible
+        dim: YdHud.loadingVisible
         closePolicy: Popup.NoAutoClose
         focus: true // keys, Esc included, do not reach the page meanwhile
         // The back keys of an indicator whose page may be left while it loads (a web page) leave that page;
