@@ -18,6 +18,8 @@ Popup {
     dim: false
     focus: false
     closePolicy: Popup.NoAutoClose
+    // Gone at once when closed: while a fade ran, the next Escape went to the closing pop-up.
+    exit: null
     x: 0
     width: Math.min(280 * ScreenAdapt.factor, parent ? parent.width : 280 * ScreenAdapt.factor)
     height: Math.min(220 * ScreenAdapt.factor, list.contentHeight + topPadding + bottomPadding)
