@@ -275,7 +275,8 @@ private Q_SLOTS:
         exec(QStringLiteral("UPDATE note_items SET title = 'beta changed', update_at = 9000 WHERE id = 2"));
         QSignalSpy loads(m_c, &HomenoteController::loaded);
         m_f->navigator().back();
-        QVERIFY(loads.wait());
+        // A read finished before its continuation is attached reports at once, inside the call.
+        QTRY_VERIFY(!loads.isEmpty());
         QCOMPARE(shown(), Ids({3, 2, 1, 6}));
         QCOMPARE(role(2, HomenoteListModel::TitleRole).toString(), QStringLiteral("beta changed"));
     }
@@ -433,7 +434,7 @@ private Q_SLOTS:
         QVERIFY(!m_c->isOperate());
         QVERIFY(!m_tabs->isOpMode());
         QVERIFY(m_c->selectedIds().isEmpty());
-        QVERIFY(loads.wait());
+        QTRY_VERIFY(!loads.isEmpty());
         // The new file in the same mode.
         QCOMPARE(m_c->mode(), 2);
         QCOMPARE(shown(), Ids({4}));
@@ -467,7 +468,7 @@ private Q_SLOTS:
         QVERIFY(waitForFuture(m_f->manager().switchDatabase(other)));
         QSignalSpy loads(m_c, &HomenoteController::loaded);
         eventBus().fire(EventNames::eventBusDbChanged);
-        QVERIFY(loads.wait());
+        QTRY_VERIFY(!loads.isEmpty());
         // A tag of the old file never filters the new one by its id.
         QVERIFY(!m_c->hasTagFilter());
         QCOMPARE(shown().size(), 2);
