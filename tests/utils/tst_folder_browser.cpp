@@ -226,6 +226,8 @@ private Q_SLOTS:
         DataSources::storeEntries({{"q", m_home->file("Documents/pelomar_q.db"), {}},
                                    {"e", m_home->file("Downloads/pelomar_e.db"), {}}});
         SharedPreferences::getInstance();
+        // The entries are written behind: on disk before the bytes are compared.
+        YdCache::flush();
         QVERIFY(QFile::link(manager.path(), m_home->file("Documents/link.sqlite")));
         QVERIFY(QFile::link(m_home->file("Documents/pelomar_q.db"), m_home->file("Documents/link.db")));
         QVERIFY(QFile::link(m_home->file("Documents"), m_home->file("docs-link")));
