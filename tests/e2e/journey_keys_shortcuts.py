@@ -81,6 +81,12 @@ def journey(s):
         app.click(app.find("push button", "消息"))
         info = settled(app, "push button", "消息说明")
         no_tip_for(app, 1.5, "消息说明")
+        # Moved onto the info button and resting there, the pointer gets its tip.
+        x, y = info.center()
+        app.hover(at=(x - 3, y))
+        app.hover(at=(x, y))
+        app.wait_text("消息说明", role="tool tip")
+        s.screenshot("message-info-tip")
         app.key("Left", ("alt",))
         cell(app, "股票0")
 

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QQmlEngine>
 
+#include <algorithm>
+
 HoverTips::HoverTips(QObject *parent)
     : QObject(parent)
 {
@@ -86,6 +88,45 @@ QString HoverTips::tipOf(const QQuickItem *item)
     return shortcut.isEmpty() ? tip : tip + QStringLiteral(" (") + shortcut + QLatin1Char(')');
 }
 
+// The topmost item at the point that has a tip or takes hover events (as the window delivers them; a modal
+// pop-up's dimmer takes them): `*found` is it when it has a tip, else null.
+// False when no such item lies at the point in this part of the tree.
+static bool pointerItemIn(QQuickItem *item, const QPointF &scenePos, QQuickItem **found)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return false;
+    const bool inside = item->contains(item->mapFromScene(scenePos));
+    if (item->clip() && !inside)
+        return false;
+    QList<QQuickItem *> children = item->childItems();
+    // Topmost first: higher z, then later children.
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (pointerItemIn(*it, scenePos, found))
+            return true;
+    }
+    if (!inside)
+        return false;
+    if (!HoverTips::tipOf(item).isEmpty() && item->isEnabled()) {
+        *found = item;
+        return true;
+    }
+    if (item->acceptHoverEvents()) {
+        *found = nullptr;
+        return true;
+    }
+    return false;
+}
+
+QQuickItem *HoverTips::tipItemAt(const QPointF &scenePos) const
+{
+    QQuickItem *found = nullptr;
+    if (m_window && m_window->contentItem())
+        pointerItemIn(m_window->contentItem(), scenePos, &found);
+    return found;
+}
+
 void HoverTips::hover(QQuickItem *item)
 {
     m_delay.stop();
@@ -125,14 +166,17 @@ bool HoverTips::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
         // Only a pointer that really moves over the item starts (or restarts) the delay.
         if (watched == m_window) {
-            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QPointF scenePos = static_cast<QMouseEvent *>(event)->scenePosition();
+            const QPoint at = scenePos.toPoint();
             if (at != m_lastMove) {
                 m_lastMove = at;
-                if (m_target && !m_shown && !m_text.isEmpty()) {
-                    const QPointF local = m_target->mapFromScene(QPointF(at));
-                    if (m_target->contains(local))
-                        m_delay.start();
-                }
+                // The hover events do not always name the item: one that came under a resting pointer
+                // (a page sliding in) may never get its HoverEnter, and one on a page that went hidden
+                // gets no HoverLeave. The item under the pointer decides then.
+                if (!m_target || !m_target->isVisible() || !m_target->contains(m_target->mapFromScene(scenePos)))
+                    hover(tipItemAt(scenePos));
+                if (m_target && !m_shown && !m_text.isEmpty())
+                    m_delay.start();
             }
         }
         break;

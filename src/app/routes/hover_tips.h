@@ -39,6 +39,8 @@ public:
 
     // The tip an item would show ("" for an item that has none).
     static QString tipOf(const QQuickItem *item);
+    // The topmost item under a point of the window's scene that takes the pointer, when it has a tip.
+    QQuickItem *tipItemAt(const QPointF &scenePos) const;
 
 Q_SIGNALS:
     void changed();
