@@ -256,6 +256,14 @@ static QObject *popupOf(const QQuickItem *shown)
     return nullptr;
 }
 
+// A pop-up whose exit transition runs has been closed already; it only stays on screen while it fades out.
+// (One whose enter transition runs is open: it is not "opened" yet either.)
+static bool isClosing(const QObject *popup)
+{
+    const auto *exit = popup->property("exit").value<QObject *>();
+    return exit && exit->property("running").toBool();
+}
+
 QList<QObject *> KeyRouter::openPopups() const
 {
     struct Ranked
@@ -276,7 +284,7 @@ QList<QObject *> KeyRouter::openPopups() const
             continue;
         QObject *popup = popupOf(item);
         if (!popup || popup->inherits("QQuickToolTip") || !popup->property("visible").toBool()
-            || !popup->property("enabled").toBool())
+            || !popup->property("enabled").toBool() || isClosing(popup))
             continue;
         ranked.append({popup, popup->property("z").toReal(), m_shown.value(item, 0), i});
     }

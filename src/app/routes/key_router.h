@@ -22,9 +22,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcKeys)
 //           escapeRequested() (the page leaves unless it holds unsaved input). Escape never ends the program.
 //
 // Pop-ups are the window's open Popup, Menu, Drawer and Dialog objects, the topmost first (by z, then the
-// latest opened). A pop-up takes part as it is: one whose closePolicy has CloseOnEscape is closed; a pop-up
-// with a function handleEscape() has it called instead (true: the key was used; false: the pop-up is
-// closed); a modal one that cannot be closed (a loading indicator) takes the key and nothing happens;
+// latest opened); one that fades out after its close no longer counts. A pop-up takes part as it is: one
+// whose closePolicy has CloseOnEscape is closed; a pop-up with a function handleEscape() has it called
+// instead (true: the key was used; false: the pop-up is closed); a modal one that cannot be closed (a
+// loading indicator) takes the key and nothing happens;
 // tool tips and pop-ups that are neither closable nor modal (the toast) are passed over.
 //
 // A left press where no control lies (the page's or a list's empty part, a label) and no pop-up is open

@@ -14,7 +14,7 @@ namespace {
 
 // A window with the kinds of pop-up the app has: a sheet without the focus, a menu, a modal dialog that
 // takes the focus, a loading indicator that cannot be closed, a pop-up with its own rule, the toast (takes
-// no input) and a tool tip; and a text field on the page.
+// no input) and a tool tip; pop-ups with long transitions; and a text field and a button on the page.
 const char *const kWindow = R"(
 import QtQuick
 import QtQuick.Controls
@@ -31,7 +31,8 @@ ApplicationWindow {
     property bool ownUses: true
     property int ownCalls: 0
     TextField { id: field; objectName: "field" }
-    Button { x: 250; y: 0; width: 100; height: 40; text: "b" }
+    property alias button: button
+    Button { id: button; x: 250; y: 0; width: 100; height: 40; text: "b" }
     Rectangle { x: 0; y: 300; width: 100; height: 50; color: "grey" }
     Item { x: 150; y: 300; width: 50; height: 50; Accessible.role: Accessible.Button; Accessible.name: "row" }
     ListView { x: 250; y: 250; width: 150; height: 150; model: 1; delegate: Rectangle { width: 150; height: 40 } }
@@ -45,6 +46,23 @@ ApplicationWindow {
     }
     Popup { id: toast; enabled: false; closePolicy: Popup.NoAutoClose; z: 200; width: 50; height: 20 }
     ToolTip { id: tip; text: "tip"; timeout: -1 }
+    // Pop-ups with long transitions: a sheet and a loading indicator that fade out once closed, and a
+    // sheet that fades in.
+    property alias fadingSheet: fadingSheet
+    property alias fadingLoading: fadingLoading
+    property alias openingSheet: openingSheet
+    Popup {
+        id: fadingSheet; modal: true; width: 80; height: 80
+        exit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 60000 } }
+    }
+    Popup {
+        id: fadingLoading; modal: true; z: 100; closePolicy: Popup.NoAutoClose; width: 50; height: 50
+        exit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 60000 } }
+    }
+    Popup {
+        id: openingSheet; modal: true; width: 80; height: 80
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 60000 } }
+    }
     // A dialog made by a repeater's delegate, as the overlay host makes its dialogs.
     property alias repeater: rep
     Repeater {
@@ -277,6 +295,80 @@ private Q_SLOTS:
             QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, at);
             QCOMPARE(pressed.count(), 2);
         }
+    }
+
+    // A pop-up that fades out has been closed: the keys go past it as if it were gone. One that fades in
+    // is open already.
+    void popupsInTheirTransitions_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("sheet fading out over a sheet") << QByteArray("fadingSheet") << true;
+        QTest::newRow("loading indicator fading out") << QByteArray("fadingLoading") << true;
+        QTest::newRow("sheet fading in") << QByteArray("openingSheet") << false;
+    }
+    void popupsInTheirTransitions()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, closing);
+        QSignalSpy page(m_router.get(), &KeyRouter::escapeRequested);
+        QObject *shown = popup(name.constData());
+        if (closing) {
+            open(name.constData());
+            QMetaObject::invokeMethod(shown, "close");
+            QVERIFY(isOpen(name.constData())); // still on screen, fading
+            QVERIFY(!m_router->hasOpenPopup());
+            open("sheet");
+            escape();
+            QTRY_VERIFY(!isOpen("sheet"));
+            escape();
+            QCOMPARE(page.count(), 1);
+        } else {
+            open("sheet");
+            QMetaObject::invokeMethod(shown, "open");
+            QVERIFY(isOpen(name.constData()));
+            QVERIFY(!shown->property("opened").toBool());
+            escape();
+            QTRY_VERIFY(!isOpen(name.constData()));
+            QVERIFY(isOpen("sheet"));
+            QCOMPARE(page.count(), 0);
+        }
+    }
+
+    // The focus ring goes round what the keys focused: Tab, Shift+Tab, a shortcut; not what a click or
+    // the program focused. A press and the item going hidden take it away.
+    void focusRingFollowsTheKeys_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("Tab") << int(Qt::TabFocusReason) << true;
+        QTest::newRow("Shift+Tab") << int(Qt::BacktabFocusReason) << true;
+        QTest::newRow("shortcut") << int(Qt::ShortcutFocusReason) << true;
+        QTest::newRow("mouse") << int(Qt::MouseFocusReason) << false;
+        QTest::newRow("other") << int(Qt::OtherFocusReason) << false;
+        QTest::newRow("pop-up") << int(Qt::PopupFocusReason) << false;
+        QTest::newRow("window") << int(Qt::ActiveWindowFocusReason) << false;
+    }
+    void focusRingFollowsTheKeys()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, ring);
+        auto *button = m_window->property("button").value<QQuickItem *>();
+        auto *field = m_window->property("field").value<QQuickItem *>();
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QCOMPARE(m_router->focusRingItem(), button);
+        field->forceActiveFocus(Qt::FocusReason(reason));
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(m_router->focusRingItem(), ring ? field : nullptr);
+        if (!ring)
+            return;
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(50, 325));
+        QCOMPARE(m_router->focusRingItem(), nullptr);
+        button->forceActiveFocus(Qt::MouseFocusReason);
+        field->forceActiveFocus(Qt::FocusReason(reason));
+        QCOMPARE(m_router->focusRingItem(), field);
+        field->setVisible(false);
+        QCOMPARE(m_router->focusRingItem(), nullptr);
     }
 
     // A held key closes one pop-up, not one per repeat.
