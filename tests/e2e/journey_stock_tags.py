@@ -176,8 +176,9 @@ def deleted_in_sheet(s, app, t):
 
 
 def swiped_in_manager(s, app, t):
-    """A manager row swiped towards its start asks "确定删除?" with its name: "取消" brings it back,
-    "确认" deletes the tag from the manager, the tag bar and the file."""
+    """A manager row swiped towards its start asks "确定删除?" with its name: "取消" brings it back, as it
+    does after the delete from the menu of a right click on the row's name; "确认" deletes the tag from the
+    manager, the tag bar and the file."""
     app.click(app.find("push button", t["manage"]))
     row = settled(app, name=t["grip"] + "中期")
     rest = row.extents()
@@ -185,6 +186,15 @@ def swiped_in_manager(s, app, t):
     drag(app, name, -700)
     app.wait_text("确定删除?")
     s.screenshot("manager-swipe-asks")
+    app.click(app.find("push button", "取消"))
+    app.wait_gone(name="确定删除?")
+    back = settled(app, name=t["grip"] + "中期").extents()
+    assert back == rest, (back, rest)
+    assert s.sql(ORDER) == [("Watch", 0), ("短期", 1), ("中期", 2)]
+    # A right click on the row's name field offers the row's delete, which asks as the swipe does.
+    app.right_click(settled(app, "text", "中期"))
+    app.click(settled(app, "menu item", "删除"))
+    app.wait_text("确定删除?")
     app.click(app.find("push button", "取消"))
     app.wait_gone(name="确定删除?")
     back = settled(app, name=t["grip"] + "中期").extents()

@@ -113,6 +113,12 @@ Item {
                     row.offset = Math.max(0, Math.min(row.width, -translation.x))
             }
         }
+    }
+
+    // Over the content, so that a right click on a part of it that takes presses of its own (a text field)
+    // still opens the row's menu; other buttons pass through.
+    Item {
+        anchors.fill: face
         TapHandler {
             acceptedButtons: Qt.RightButton
             enabled: !row.swiping
