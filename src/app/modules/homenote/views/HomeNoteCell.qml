@@ -116,7 +116,8 @@ SlidableRow {
             onTapped: cell.notes.clickCellWith(cell.noteId, true)
         }
 
-        Rectangle {
+        // Drawn opaque inside with only its rim blended (a rounded Rectangle blends every pixel of the card).
+        CardFrame {
             anchors.fill: parent
             anchors.leftMargin: 12 * cell.s
             anchors.rightMargin: 12 * cell.s
@@ -124,8 +125,8 @@ SlidableRow {
             anchors.bottomMargin: 4 * cell.s
             radius: 8 * cell.s
             color: AppTheme.colors.surfaceContainerLow
-            border.width: 1
-            border.color: cell.selected ? "#E53935" : AppTheme.colors.outlineVariant
+            borderWidth: 1
+            borderColor: cell.selected ? "#E53935" : AppTheme.colors.outlineVariant
         }
 
         RowLayout {
@@ -271,13 +272,14 @@ SlidableRow {
                             rightPadding: 6 * cell.s
                             topPadding: 1
                             bottomPadding: 1
-                            Rectangle {
+                            // Only the outline is drawn (a transparent Rectangle still blends its whole area).
+                            CardFrame {
                                 anchors.fill: parent
                                 z: -1
                                 radius: height / 2
                                 color: "transparent"
-                                border.width: 1
-                                border.color: AppTheme.colors.outlineVariant
+                                borderWidth: 1
+                                borderColor: AppTheme.colors.outlineVariant
                             }
                         }
                     }
