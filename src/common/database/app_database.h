@@ -156,6 +156,12 @@ public:
     // One statement of our own text (for example "VACUUM INTO ?") with bound values.
     QFuture<void> customStatement(const QString &sql, const SqlValues &args = {});
 
+    // Lets data go on the worker once everything issued before has run. Rows read there are then freed by
+    // the thread that made them: freed on the UI thread, a list of 10,000 notes cost that thread its time
+    // and left the worker's allocator to grow its heap again for the next read.
+    template<typename T>
+    void releaseOnWorker(T data);
+
     // Closes the file once everything issued before has run; later statements fail.
     QFuture<void> close();
     bool isClosed() const;
@@ -200,6 +206,13 @@ QFuture<T> AppDatabase::run(std::function<T(DatabaseConnection &)> work)
         promise->finish();
     });
     return future;
+}
+
+template<typename T>
+void AppDatabase::releaseOnWorker(T data)
+{
+    auto held = std::make_shared<T>(std::move(data));
+    post([held](DatabaseConnection *, std::exception_ptr) mutable { held.reset(); }, false);
 }
 
 template<typename T>

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 class TestAppDatabase : public QObject
 {
     Q_OBJECT
@@ -21,6 +24,7 @@ private slots:
     void customStatementIsOneStatement();
     void continuationOnTheCallerThread();
     void lastOwnerOnTheWorker();
+    void releasedOnTheWorkerAfterWhatWasIssued();
     void tableDescriptions();
 
 private:
@@ -191,6 +195,48 @@ void TestAppDatabase::lastOwnerOnTheWorker()
     QTest::qWait(100);
     AppDatabase again(path());
     QCOMPARE(again.select(again.noteItems).result().size(), 1);
+}
+
+void TestAppDatabase::releasedOnTheWorkerAfterWhatWasIssued()
+{
+    struct Ending
+    {
+        std::atomic<bool> earlierRan = false;
+        std::thread::id thread;
+        bool afterEarlier = false;
+        QSemaphore ended;
+    };
+    // Held data that notes where and when its last copy goes.
+    struct Probe
+    {
+        std::shared_ptr<Ending> ending;
+        Probe() = default;
+        Probe(Probe &&) = default;
+        ~Probe()
+        {
+            if (!ending)
+                return;
+            ending->thread = std::this_thread::get_id();
+            ending->afterEarlier = ending->earlierRan;
+            ending->ended.release();
+        }
+    };
+
+    auto ending = std::make_shared<Ending>();
+    QSemaphore gate;
+    AppDatabase db(path());
+    AppDatabaseInternals::run<void>(db, [&gate, ending](DatabaseConnection &) {
+        gate.acquire();
+        ending->earlierRan = true;
+    });
+    Probe probe;
+    probe.ending = ending;
+    db.releaseOnWorker(std::move(probe));
+    QCOMPARE(ending->ended.available(), 0);
+    gate.release();
+    QVERIFY(ending->ended.tryAcquire(1, 5000));
+    QVERIFY(ending->thread != std::this_thread::get_id());
+    QVERIFY(ending->afterEarlier);
 }
 
 void TestAppDatabase::tableDescriptions()

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHomenote, "pelomar.homenote")
 
@@ -174,7 +175,8 @@ QFuture<void> HomenoteController::getDatas()
         notes = db->getNoteItemsOnHome(true);
         break;
     }
-    onDone(notes, this, [this, seq, promise, tags](const QFuture<QList<NoteItem>> &read) {
+    onDone(notes, this, [this, seq, promise, tags, worker = std::weak_ptr<AppDatabase>(db)](
+                            const QFuture<QList<NoteItem>> &read) {
         const auto items = resultOf(read, lcHomenote(), "loading the notes");
         // A later load replaces this one.
         if (seq != m_loadSeq) {
@@ -190,7 +192,7 @@ QFuture<void> HomenoteController::getDatas()
             m_allTags = *allTags;
             syncSelectedTags();
         }
-        m_allItems = *items;
+        QList<NoteItem> previous = std::exchange(m_allItems, *items);
         // The selection keeps only notes still loaded.
         QSet<qint64> present;
         present.reserve(m_allItems.size());
@@ -198,6 +200,9 @@ QFuture<void> HomenoteController::getDatas()
             present.insert(n.id);
         keepSelectedOf(present);
         filterItems(m_searchText);
+        // The list shows the new rows now: the rows read before go back to the worker that made them.
+        if (const std::shared_ptr<AppDatabase> made = worker.lock())
+            made->releaseOnWorker(std::move(previous));
         Q_EMIT loaded();
         promise->finish();
     });
