@@ -5,7 +5,9 @@
 // table and the tags in one pass and the asset lines in one pass, each grouped per note, then the same two
 // filters). Prints the ratio per round as min / median / max, of the wall time and of the process's processor
 // time (every thread's: the app's load runs on the database worker and the UI thread, the baseline on one),
-// which a machine busy with other work disturbs less. Run it with TZ unset, as on a usual desktop.
+// which a machine busy with other work disturbs less. A second baseline does the same raw work in the list's
+// shape (read on a thread of its own while the rows shown before stay held, freed there after), to tell what
+// that shape costs from what the app's code costs. Run it with TZ unset, as on a usual desktop.
 
 #include "app/modules/homenote/controllers/homenote_controller.h"
 #include "app/routes/route_scope.h"
@@ -33,9 +35,17 @@
 #include "raw_rows.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,12 +89,9 @@ struct RawLoad
     QList<PlainNote> byTag, bySearch;
 };
 
-Times viaRawApi(sqlite3 *db, qint64 tagId)
+// The ordered rows, each note's tags and its asset lines.
+void readRaw(sqlite3 *db, RawLoad &load)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const double cpu0 = cpuMs();
-    RawLoad load;
 
     sqlite3_stmt *s = nullptr;
     sqlite3_prepare_v2(db,
@@ -148,7 +155,11 @@ Times viaRawApi(sqlite3 *db, qint64 tagId)
     }
     sqlite3_finalize(s);
 
-    // The tag filter, then the title search on top of it.
+}
+
+// The tag filter, then the title search on top of it.
+void filterRaw(RawLoad &load, qint64 tagId)
+{
     const auto hasTag = [&load, tagId](const PlainNote &n) {
         const auto found = load.tags.constFind(n.id);
         return found != load.tags.cend()
@@ -162,13 +173,100 @@ Times viaRawApi(sqlite3 *db, qint64 tagId)
         if (n.title.contains(kSearch) && hasTag(n))
             load.bySearch.append(n);
     }
-    const Times times{double(timer.nsecsElapsed()) / 1e6, cpuMs() - cpu0};
+}
+
+void checkRaw(const RawLoad &load)
+{
     if (load.rows.size() != kNotes || load.byTag.isEmpty() || load.bySearch.isEmpty())
         qFatal("unexpected raw result");
+}
+
+Times viaRawApi(sqlite3 *db, qint64 tagId)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu0 = cpuMs();
+    RawLoad load;
+    readRaw(db, load);
+    filterRaw(load, tagId);
+    const Times times{double(timer.nsecsElapsed()) / 1e6, cpuMs() - cpu0};
+    checkRaw(load);
     return times;
 }
 
-Times viaController(HomenoteController &c)
+// A thread of its own running tasks in the order given, as the app's database worker does.
+class RawWorker
+{
+public:
+    RawWorker() : m_thread([this] { loop(); }) {}
+    ~RawWorker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    void post(std::function<void()> task)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts once the rest is made
+};
+
+// The raw reads in the list's shape: read on the worker while the rows shown before stay held, filtered on
+// the calling thread, then the rows shown before are freed on the worker.
+Times viaRawApiAsTheList(sqlite3 *db, RawWorker &worker, qint64 tagId, std::shared_ptr<RawLoad> &shown)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu0 = cpuMs();
+    std::promise<std::shared_ptr<RawLoad>> read;
+    worker.post([db, &read] {
+        auto load = std::make_shared<RawLoad>();
+        readRaw(db, *load);
+        read.set_value(std::move(load));
+    });
+    std::shared_ptr<RawLoad> load = read.get_future().get();
+    filterRaw(*load, tagId);
+    worker.post([previous = std::exchange(shown, load)]() mutable { previous.reset(); });
+    const Times times{double(timer.nsecsElapsed()) / 1e6, cpuMs() - cpu0};
+    checkRaw(*load);
+    // The rows are freed before the next measurement starts, outside every timing (as the plain baseline's).
+    std::promise<void> drained;
+    worker.post([&drained] { drained.set_value(); });
+    drained.get_future().wait();
+    return times;
+}
+
+Times viaController(HomenoteController &c, AppDatabase &db)
 {
     QElapsedTimer timer;
     timer.start();
@@ -182,6 +280,10 @@ Times viaController(HomenoteController &c)
         || NoteItemExt::tagList(c.allItems().first()).isEmpty())
         qFatal("unexpected result");
     c.filterItems(QString());
+    // The rows of the load before are freed on the worker: done before the next measurement starts, outside
+    // every timing (as the baselines' rows are freed outside theirs).
+    if (!waitForFuture(AppDatabaseInternals::run<void>(db, [](DatabaseConnection &) {}), 60000))
+        qFatal("the worker did not drain");
     return times;
 }
 
@@ -226,16 +328,33 @@ int main(int argc, char **argv)
         "filter and title search into lists of rows";
     bench::Comparison wall(what + ", wall time", baseline);
     bench::Comparison cpu(what + ", processor time of every thread", baseline);
-    viaController(controller); // both warm
+    // What the list's shape costs by itself, whatever reads the rows: the reads on a thread of their own
+    // while the rows shown stay held, which leaves that thread's allocator to grow its heap for every read.
+    const std::string shape =
+        "the same raw reads, filters and rows in the list's shape: read on a thread of their own while the "
+        "previous round's rows stay held, filtered on the calling thread, the previous rows then freed on that "
+        "thread";
+    bench::Comparison wallShape(what + ", wall time against the raw reads in the list's shape", shape);
+    bench::Comparison cpuShape(what + ", processor time against the raw reads in the list's shape", shape);
+    RawWorker rawWorker;
+    std::shared_ptr<RawLoad> rawShown;
+    viaController(controller, *db); // all warm
     viaRawApi(raw, tagIds.first());
+    viaRawApiAsTheList(raw, rawWorker, tagIds.first(), rawShown);
     for (int round = 0; round < kRounds; ++round) {
-        const Times ours = viaController(controller);
+        const Times ours = viaController(controller, *db);
         const Times base = viaRawApi(raw, tagIds.first());
+        const Times asList = viaRawApiAsTheList(raw, rawWorker, tagIds.first(), rawShown);
         wall.add(ours.wall, base.wall);
         cpu.add(ours.cpu, base.cpu);
+        wallShape.add(ours.wall, asList.wall);
+        cpuShape.add(ours.cpu, asList.cpu);
     }
-    sqlite3_close(raw);
+    rawShown.reset();
     wall.print(1.3);
     cpu.print(1.3);
+    wallShape.print();
+    cpuShape.print();
+    sqlite3_close(raw);
     return 0;
 }
