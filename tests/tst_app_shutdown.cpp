@@ -236,6 +236,60 @@ private Q_SLOTS:
             QCOMPARE(shownWhileSaving, Langs::text(u"baocunzhong"));
     }
 
+    // The note editor's save works its text out on a worker before its write is issued. Left in the same
+    // turn of the event loop as the save started (so while that step runs), whichever way, the app
+    // finishes the save first and the note is in the file.
+    void noteSaveWorkingOutItsTextFinishesFirst_data()
+    {
+        QTest::addColumn<QString>("exit");
+        QTest::newRow("closing the window") << QStringLiteral("close");
+        QTest::newRow("the event loop asked to end") << QStringLiteral("quit");
+#ifdef Q_OS_UNIX
+        QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
+#endif
+    }
+
+    void noteSaveWorkingOutItsTextFinishesFirst()
+    {
+        QFETCH(QString, exit);
+        TempHome home;
+        QtWindowPlatform platform;
+        EngineSettings settings;
+        settings.assetsPath = PELOMAR_ASSETS_DIR;
+        const QString title = QStringLiteral("saved while closing");
+        bool saving = false;
+        {
+            HostWindow host(platform, *pelomar_engine_api(), settings);
+            QVERIFY(host.open("pelomar", {10, 10}, {1280, 720}));
+            host.setQuitWhenClosed(true);
+            host.onRevealed = [&] {
+                AppNavigator::instance()->toNamed(QStringLiteral("/noteedit"));
+                auto *editor = qobject_cast<NoteeditController *>(AppNavigator::instance()->currentController());
+                QVERIFY(editor);
+                editor->setTitleText(title);
+                const QFuture<bool> saved = editor->saveOnly();
+                saving = editor->saving() && !saved.isFinished();
+                if (exit == QLatin1String("close")) {
+                    host.window()->close();
+                } else if (exit == QLatin1String("quit")) {
+                    QCoreApplication::quit();
+                } else {
+#ifdef Q_OS_UNIX
+                    ::raise(SIGTERM);
+#endif
+                }
+            };
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+            guard.start(60000);
+            QCOMPARE(platform.runLoop(), 0);
+        }
+        QVERIFY(saving);
+        QVERIFY(Registry::global().isEmpty());
+        QCOMPARE(notesTitled(home.paths().documents() + QStringLiteral("/stock_database.sqlite"), title), qint64(1));
+    }
+
     // Closing the window while the note editor holds typed text asks first and keeps the window until the
     // user answers: "bu baochun" closes without the text, "baochun" stores it and closes, a question
     // dismissed keeps the window and the page, and the next close asks again.

@@ -741,35 +741,136 @@ bool decodeJson(const QString &json, QTextDocument *doc, const Style &style, QSt
     return true;
 }
 
-QString encodeJson(const QTextDocument *doc)
+struct Snapshot::Data
 {
-    OpWriter w;
+    // One fragment of a line: the raw text's [from, from + length) with its attributes. An object fragment
+    // (an embed or a native picture) gives one embed per object character.
+    struct Piece
+    {
+        qsizetype from = 0;
+        qsizetype length = 0;
+        QString attributes;
+        bool object = false;
+        QString kind;
+        QString data;
+    };
+    // A line: its text [from, from + length), its attributes and the end of its pieces.
+    struct Line
+    {
+        qsizetype from = 0;
+        qsizetype length = 0;
+        QString attributes;
+        qsizetype piecesEnd = 0;
+    };
+
+    QString text; // the document's raw text; positions are the document's
+    QList<Piece> pieces;
+    QList<Line> lines;
+    std::optional<QString> stored;
+    const QTextDocument *doc = nullptr;
+    int revision = 0;
+};
+
+Snapshot::Snapshot()
+    : d(std::make_shared<Data>())
+{
+}
+
+Snapshot::Snapshot(const QTextDocument *doc)
+{
+    auto data = std::make_shared<Data>();
+    data->doc = doc;
+    data->revision = doc->revision();
+    data->text = doc->toRawText();
+    // What a fragment gives depends only on its format: each format is read once.
+    QHash<int, Data::Piece> byFormat;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
                 continue;
-            const QTextCharFormat f = frag.charFormat();
-            const QString text = frag.text();
-            if (f.objectType() == EmbedObjectType || f.objectType() == QTextFormat::ImageObject) {
-                const bool ours = f.objectType() == EmbedObjectType;
-                const QString kind = ours ? f.stringProperty(EmbedKindProperty) : QString(imageKind);
-                const QString data = ours ? f.stringProperty(EmbedDataProperty)
-                                          : toJsonText(f.toImageFormat().name());
-                const QString attributes = charAttributesJson(f);
-                for (QChar c : text) {
-                    if (c == embedChar)
-                        w.embed(kind, data, attributes);
-                    else
-                        w.text(QStringView(&c, 1), attributes);
+            auto known = byFormat.find(frag.charFormatIndex());
+            if (known == byFormat.end()) {
+                const QTextCharFormat f = frag.charFormat();
+                Data::Piece look;
+                look.attributes = charAttributesJson(f);
+                look.object = f.objectType() == EmbedObjectType || f.objectType() == QTextFormat::ImageObject;
+                if (look.object) {
+                    const bool ours = f.objectType() == EmbedObjectType;
+                    look.kind = ours ? f.stringProperty(EmbedKindProperty) : QString(imageKind);
+                    look.data = ours ? f.stringProperty(EmbedDataProperty) : toJsonText(f.toImageFormat().name());
                 }
+                known = byFormat.insert(frag.charFormatIndex(), look);
+            }
+            Data::Piece piece = known.value();
+            piece.from = frag.position();
+            piece.length = frag.length();
+            data->pieces.append(std::move(piece));
+        }
+        data->lines.append({block.position(), std::max(block.length() - 1, 0), blockAttributesJson(block),
+                            data->pieces.size()});
+    }
+    d = std::move(data);
+}
+
+Snapshot Snapshot::ofStored(const QString &json)
+{
+    Snapshot out;
+    auto data = std::make_shared<Data>();
+    data->stored = json;
+    out.d = std::move(data);
+    return out;
+}
+
+bool Snapshot::isCurrentOf(const QTextDocument *doc) const
+{
+    return doc && d->doc == doc && d->revision == doc->revision();
+}
+
+QString Snapshot::toJson() const
+{
+    if (d->stored)
+        return normalizedJson(parse(*d->stored).value_or(QJsonArray()));
+    OpWriter w;
+    const QStringView text(d->text);
+    qsizetype next = 0;
+    for (const Data::Line &line : d->lines) {
+        for (; next < line.piecesEnd; ++next) {
+            const Data::Piece &piece = d->pieces.at(next);
+            const QStringView part = text.mid(piece.from, piece.length);
+            if (!piece.object) {
+                w.text(part, piece.attributes);
                 continue;
             }
-            w.text(text, charAttributesJson(f));
+            for (qsizetype i = 0; i < part.size(); ++i) {
+                if (part[i] == embedChar)
+                    w.embed(piece.kind, piece.data, piece.attributes);
+                else
+                    w.text(part.mid(i, 1), piece.attributes);
+            }
         }
-        w.text(u"\n", blockAttributesJson(block));
+        w.text(u"\n", line.attributes);
     }
     return w.finish();
+}
+
+QString Snapshot::plainText() const
+{
+    if (d->stored)
+        return plainTextOfJson(*d->stored).value_or(QStringLiteral("\n"));
+    QString out;
+    out.reserve(d->text.size() + 1);
+    const QStringView text(d->text);
+    for (const Data::Line &line : d->lines) {
+        out += text.mid(line.from, line.length);
+        out += u'\n';
+    }
+    return out;
+}
+
+QString encodeJson(const QTextDocument *doc)
+{
+    return Snapshot(doc).toJson();
 }
 
 QJsonArray encode(const QTextDocument *doc)

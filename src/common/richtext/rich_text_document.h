@@ -93,6 +93,30 @@ bool decodeJson(const QString &json, QTextDocument *doc, const Style &style = {}
 QJsonArray encode(const QTextDocument *doc);
 QString encodeJson(const QTextDocument *doc);
 
+// The content of a document as it is now, taken on the document's thread for about the cost of one copy of
+// its text, so that the encoding can run on another thread: toJson() gives what encodeJson() gives for the
+// document at the time it was taken, plainText() what plainText() gives. Copies are cheap and may be
+// handed between threads.
+class Snapshot
+{
+public:
+    // The empty document.
+    Snapshot();
+    explicit Snapshot(const QTextDocument *doc);
+    // A stored text not (yet) in a document: toJson() gives its canonical form, plainText() its plain text
+    // (an unreadable text counts as the empty document).
+    static Snapshot ofStored(const QString &json);
+
+    QString toJson() const;
+    QString plainText() const;
+    // Whether `doc` is the document this was taken of and has not been changed since.
+    bool isCurrentOf(const QTextDocument *doc) const;
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> d;
+};
+
 // The plain text: the text, one U+FFFC per embed, ending with a line break.
 QString plainText(const QJsonArray &ops);
 QString plainText(const QTextDocument *doc);

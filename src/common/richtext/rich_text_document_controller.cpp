@@ -227,6 +227,31 @@ QString RichTextDocumentController::currentPlainText() const
     return m_loading ? RichText::plainTextOfJson(m_json).value_or(QStringLiteral("\n")) : m_plainText;
 }
 
+RichText::Snapshot RichTextDocumentController::snapshot() const
+{
+    const QTextDocument *doc = document();
+    if (doc && !m_loading)
+        return RichText::Snapshot(doc);
+    return RichText::Snapshot::ofStored(m_json);
+}
+
+void RichTextDocumentController::showSaved(const RichText::Snapshot &from, const QString &json,
+                                           const QString &plainText, bool unchanged)
+{
+    QTextDocument *doc = document();
+    if (!unchanged || m_loading || !from.isCurrentOf(doc)) {
+        load(json);
+        return;
+    }
+    m_json = json;
+    m_valid = true;
+    m_plainText = plainText;
+    doc->clearUndoRedoStacks();
+    doc->setModified(false);
+    Q_EMIT jsonChanged();
+    Q_EMIT loaded();
+}
+
 QString RichTextDocumentController::linkAt(int position) const
 {
     const QTextDocument *doc = document();

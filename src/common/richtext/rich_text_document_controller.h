@@ -72,6 +72,13 @@ public:
     // The document as stored JSON text, and its plain text now.
     Q_INVOKABLE QString toJson() const;
     Q_INVOKABLE QString currentPlainText() const;
+    // What toJson() and currentPlainText() would give, to be worked out on another thread.
+    RichText::Snapshot snapshot() const;
+    // Shows `json`, the text worked out from `from` (with `plainText` its plain text), as load(json) does.
+    // When the document is still as `from` found it and `json` is what it holds (`unchanged`), the text is
+    // not put in again: it becomes the loaded text as it stands, without undo steps, unmodified, loaded()
+    // told.
+    void showSaved(const RichText::Snapshot &from, const QString &json, const QString &plainText, bool unchanged);
     // The export text of [start, end) (a "timeStamp" embed gives its text), and the copy of a selection:
     // that text on the clipboard. False (the clipboard unchanged) for an empty range.
     Q_INVOKABLE QString exportTextOf(int start, int end) const;

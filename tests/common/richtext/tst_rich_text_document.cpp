@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <thread>
+
 using namespace RichText;
 
 namespace {
@@ -61,6 +63,12 @@ private Q_SLOTS:
     void roundTrip();
     void incrementalDecode_data();
     void incrementalDecode();
+    // A snapshot keeps the document as it was when taken, also once the document has changed, and gives
+    // on another thread what encodeJson() and plainText() gave for it then.
+    void snapshotKeepsTheDocument_data();
+    void snapshotKeepsTheDocument();
+    void snapshotOfStoredText_data();
+    void snapshotOfStoredText();
 
     // Input that is not canonical, or partly unusable, comes out in its canonical form; a load and save of
     // it is the same as normalizedJson().
@@ -165,6 +173,63 @@ void TestRichTextDocument::incrementalDecode()
     QVERIFY(!parts.isModified());
     QVERIFY(!parts.isUndoAvailable());
     QVERIFY(parts.isUndoRedoEnabled());
+}
+
+void TestRichTextDocument::snapshotKeepsTheDocument_data()
+{
+    roundTrip_data();
+}
+
+void TestRichTextDocument::snapshotKeepsTheDocument()
+{
+    QFETCH(QString, json);
+    json = canonical(json);
+    QTextDocument doc;
+    decode(ops(json), &doc);
+    const QString plain = plainText(&doc);
+    const Snapshot snapshot(&doc);
+    QVERIFY(snapshot.isCurrentOf(&doc));
+    QTextDocument other;
+    QVERIFY(!snapshot.isCurrentOf(&other));
+    // Typed over, then the document gone: the snapshot still holds what was there.
+    QTextCursor c(&doc);
+    c.setPosition(0);
+    c.insertText(QStringLiteral("typed "));
+    QVERIFY(!snapshot.isCurrentOf(&doc));
+    doc.clear();
+    QString encoded, plainOfCopy;
+    std::thread worker([copy = snapshot, &encoded, &plainOfCopy] {
+        encoded = copy.toJson();
+        plainOfCopy = copy.plainText();
+    });
+    worker.join();
+    QCOMPARE(encoded, json);
+    QCOMPARE(plainOfCopy, plain);
+}
+
+void TestRichTextDocument::snapshotOfStoredText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("canonical") << R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n"}])"
+                               << R"([{"insert":"a"},{"insert":"b","attributes":{"bold":true}},{"insert":"\n"}])"
+                               << "ab\n";
+    QTest::newRow("not canonical") << R"([{"insert":"a"},{"insert":"b"}])" << R"([{"insert":"ab\n"}])" << "ab\n";
+    QTest::newRow("empty") << "" << R"([{"insert":"\n"}])" << "\n";
+    QTest::newRow("unreadable") << "{not json" << R"([{"insert":"\n"}])" << "\n";
+}
+
+void TestRichTextDocument::snapshotOfStoredText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, json);
+    QFETCH(QString, plain);
+    const Snapshot snapshot = Snapshot::ofStored(stored);
+    QCOMPARE(snapshot.toJson(), json);
+    QCOMPARE(snapshot.plainText(), plain);
+    QTextDocument doc;
+    QVERIFY(!snapshot.isCurrentOf(&doc));
 }
 
 void TestRichTextDocument::roundTrip()
@@ -417,6 +482,7 @@ void TestRichTextDocument::editing()
                                R"({"insert":"web","attributes":{"link":"https:\/\/x.y"}},)"
                                R"({"insert":"g","attributes":{"color":"#00FF00"}},{"insert":"\n"}])"));
     QCOMPARE(plainText(&doc), QString(embedChar) + "hello world!\nnwebg\n");
+    QCOMPARE(Snapshot(&doc).plainText(), plainText(&doc));
 }
 
 QTEST_MAIN(TestRichTextDocument)

@@ -337,6 +337,72 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT count(*) FROM note_items"), QString("5"));
     }
 
+    // The text is read when Save is pressed and worked out off the UI thread: until that is done and
+    // written the save is under way (a second Save, Done or back does nothing), and what is stored is the
+    // text as it was pressed; a text whose links did not change is shown as it stands, and the leave check
+    // then counts the page as saved.
+    void saveWhileTheTextIsWorkedOut_data()
+    {
+        QTest::addColumn<qint64>("noteId");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("storedPlain");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("new note") << qint64(0) << "first words" << "first words\n" << false;
+        QTest::newRow("new note with a stock code") << qint64(0) << "buy 600000 now" << "buy 600000 now\n" << true;
+        QTest::newRow("stored note changed") << qint64(1) << "rewritten" << "rewritten\n" << false;
+    }
+    void saveWhileTheTextIsWorkedOut()
+    {
+        QFETCH(qint64, noteId);
+        QFETCH(QString, typed);
+        QFETCH(QString, storedPlain);
+        QFETCH(bool, linked);
+        NoteeditController *c = open(noteId);
+        QVERIFY(c);
+        c->setTitleText("Watch");
+        typeBody(typed);
+        const QString count = value("SELECT count(*) FROM note_items");
+        const QString before = noteId ? value(QStringLiteral("SELECT content FROM note_items WHERE id = %1").arg(noteId))
+                                      : QString();
+
+        // The pool's threads wait, so the text has not been worked out yet.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int held = pool->maxThreadCount();
+        auto gate = std::make_shared<QSemaphore>();
+        auto letGo = qScopeGuard([gate, held] { gate->release(held); });
+        for (int i = 0; i < held; ++i)
+            pool->start([gate] { gate->acquire(); });
+
+        QFuture<bool> saved = c->saveOnly();
+        QVERIFY(c->saving());
+        QVERIFY(!c->complete().result());
+        QVERIFY(!c->handlePop());
+        QVERIFY(dialogs().isEmpty());
+        QTest::qWait(50);
+        QVERIFY(!saved.isFinished());
+        QCOMPARE(value("SELECT count(*) FROM note_items"), count);
+        if (noteId)
+            QCOMPARE(value(QStringLiteral("SELECT content FROM note_items WHERE id = %1").arg(noteId)), before);
+
+        gate->release(held);
+        letGo.dismiss();
+        QVERIFY(waitForFuture(saved));
+        QVERIFY(saved.result());
+        QVERIFY(!c->saving());
+        QCOMPARE(toast(), Langs::joined({text(u"baochun"), text(u"success")}));
+        QCOMPARE(value("SELECT count(*) FROM note_items"), noteId ? count : QString::number(count.toInt() + 1));
+        const std::optional<NoteItem> stored = db()->getNoteItem(c->noteId()).result();
+        QVERIFY(stored && stored->content);
+        QCOMPARE(RichText::plainTextOfJson(*stored->content), std::optional<QString>(storedPlain));
+        QCOMPARE(stored->content->contains(QLatin1String("pelomar://stock/sh600000")), linked);
+        // The editor shows what was stored, and holds no changes to ask about.
+        QCOMPARE(m_doc->toJson(), *stored->content);
+        QCOMPARE(m_doc->json(), *stored->content);
+        QCOMPARE(m_doc->plainText(), storedPlain);
+        QVERIFY(c->handlePop());
+        QVERIFY(dialogs().isEmpty());
+    }
+
     void doubleTapOnTheLeaveDialog()
     {
         NoteeditController *c = open();

@@ -16,10 +16,13 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickTextDocument>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -190,6 +193,55 @@ private Q_SLOTS:
             QCOMPARE(RichText::plainTextOfJson(*note), std::optional<QString>(storedPlain));
         }
         QCOMPARE(noteWrites(), left ? 1 : 0);
+    }
+
+    // The text is read when Save is pressed and worked out off the UI thread: until the write is done the
+    // save is under way (a second tap joins it), nothing is written before, and what is stored is the text
+    // as it was pressed, shown in the editor afterwards (linked or as it stands) with nothing left to ask.
+    void savingWhileTheTextIsWorkedOut_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("no stock named") << " kept" << false;
+        QTest::newRow("a stock named") << " and Beta" << true;
+    }
+    void savingWhileTheTextIsWorkedOut()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, linked);
+        openPage(2);
+        type(typed);
+        const std::optional<QString> before = stored(2).rNote;
+
+        // The pool's threads wait, so the text has not been worked out yet.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int held = pool->maxThreadCount();
+        auto gate = std::make_shared<QSemaphore>();
+        auto letGo = qScopeGuard([gate, held] { gate->release(held); });
+        for (int i = 0; i < held; ++i)
+            pool->start([gate] { gate->acquire(); });
+
+        QFuture<bool> saving = m_c->save(false);
+        QVERIFY(m_c->isSaving());
+        QFuture<bool> again = m_c->save(true);
+        QTest::qWait(50);
+        QVERIFY(!saving.isFinished() && !again.isFinished());
+        QCOMPARE(stored(2).rNote, before);
+        QCOMPARE(noteWrites(), 0);
+
+        gate->release(held);
+        letGo.dismiss();
+        QVERIFY(waitForFuture(saving));
+        QVERIFY(saving.result() && again.result());
+        QVERIFY(!m_c->isSaving());
+        QCOMPARE(noteWrites(), 1);
+        const std::optional<QString> note = stored(2).rNote;
+        QVERIFY(note);
+        QCOMPARE(RichText::plainTextOfJson(*note), std::optional<QString>("old note" + typed + "\n"));
+        QCOMPARE(note->contains(QLatin1String("pelomar://stock/sz000002")), linked);
+        QCOMPARE(m_doc->toJson(), *note);
+        QCOMPARE(m_doc->json(), *note);
+        QVERIFY(m_c->handlePop());
     }
 
     void savingWrapsStockMentions()

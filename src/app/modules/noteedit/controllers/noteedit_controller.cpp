@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QPromise>
 #include <QVariantMap>
+#include <QtConcurrent>
 
 Q_LOGGING_CATEGORY(lcNoteedit, "pelomar.noteedit")
 
@@ -30,6 +31,15 @@ QFuture<bool> readyBool(bool value)
 {
     return QtFuture::makeReadyFuture(value);
 }
+
+// The text a save stores, worked out from the editor's snapshot: its plain text, the title the rule gives
+// (none for a blank note) and, unless the stored text is kept, its JSON before the stock links.
+struct SaveText
+{
+    QString plainText;
+    std::optional<QString> title;
+    QString json;
+};
 
 QFuture<void> readyVoid()
 {
@@ -345,19 +355,19 @@ QFuture<bool> NoteeditController::save(bool isBack)
             releaseFocusLater();
         return readyBool(true);
     }
-    const std::optional<QString> title = titleFor(m_titleText, currentPlainText());
-    if (!title) {
-        YdHud::showToast(Langs::text(u"shuruneirongtishi"));
-        return readyBool(false);
-    }
-    std::shared_ptr<AppDatabase> db = database();
-    if (!db)
-        return readyBool(false);
+    // The text as it is now; its JSON, plain text and stock links are worked out on a worker. The title and
+    // the editor take no input while the save runs.
+    const RichText::Snapshot snapshot = m_document ? m_document->snapshot() : RichText::Snapshot();
     setSaving(true);
-    m_focusTimer.stop();
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     PendingWork::of(m_registry)->track(promise->future());
+    const auto end = [this, promise](bool ok) {
+        setSaving(false);
+        promise->addResult(ok);
+        promise->finish();
+    };
+    // Leaving may delete this page: the promise is told last, from the closure.
     const auto finish = [this, promise, isBack](bool ok) {
         setSaving(false);
         if (ok) {
@@ -375,19 +385,48 @@ QFuture<bool> NoteeditController::save(bool isBack)
     const auto written = [finish](const QFuture<bool> &f) {
         finish(FutureUtils::resultOf(f, lcNoteedit(), "saving the note").value_or(false));
     };
-    if (keepText) {
-        onDone(writeNote(*title, std::nullopt), this, written);
-        return promise->future();
-    }
-    const QJsonArray ops = RichText::parse(currentJson()).value_or(QJsonArray());
-    // Every stored stock, the recycle bin's too, for the stock links.
-    onDone(db->select(db->stockItems), this, [this, ops, title, finish, written](const QFuture<QList<StockItem>> &stocks) {
-        if (!succeeded(stocks, lcNoteedit(), "reading the stocks for the links"))
+    const auto read = QtConcurrent::run([snapshot, titleText = m_titleText, keepText] {
+        SaveText out;
+        out.plainText = snapshot.plainText();
+        out.title = titleFor(titleText, out.plainText);
+        if (out.title && !keepText)
+            out.json = snapshot.toJson();
+        return out;
+    });
+    onDone(read, this, [this, snapshot, keepText, end, finish, written](const QFuture<SaveText> &done) {
+        if (!succeeded(done, lcNoteedit(), "reading the text to save"))
             return finish(false);
-        const QString content = RichText::normalizedJson(StockLinkUtils::wrapStockCodesInDelta(ops, stocks.result()));
-        if (m_document)
-            m_document->load(content);
-        onDone(writeNote(*title, content), this, written);
+        const SaveText text = done.result();
+        if (!text.title) {
+            YdHud::showToast(Langs::text(u"shuruneirongtishi"));
+            return end(false);
+        }
+        std::shared_ptr<AppDatabase> db = database();
+        if (!db)
+            return end(false);
+        m_focusTimer.stop();
+        if (keepText) {
+            onDone(writeNote(*text.title, std::nullopt), this, written);
+            return;
+        }
+        // Every stored stock, the recycle bin's too, for the stock links.
+        onDone(db->select(db->stockItems), this,
+               [this, snapshot, text, finish, written](const QFuture<QList<StockItem>> &stocks) {
+            if (!succeeded(stocks, lcNoteedit(), "reading the stocks for the links"))
+                return finish(false);
+            const auto linked = QtConcurrent::run([json = text.json, stocks = stocks.result()] {
+                return RichText::normalizedJson(
+                    StockLinkUtils::wrapStockCodesInDelta(RichText::parse(json).value_or(QJsonArray()), stocks));
+            });
+            onDone(linked, this, [this, snapshot, text, finish, written](const QFuture<QString> &wrapped) {
+                if (!succeeded(wrapped, lcNoteedit(), "linking the stock codes"))
+                    return finish(false);
+                const QString content = wrapped.result();
+                if (m_document)
+                    m_document->showSaved(snapshot, content, text.plainText, content == text.json);
+                onDone(writeNote(*text.title, content), this, written);
+            });
+        });
     });
     return promise->future();
 }

@@ -332,7 +332,8 @@ RoutePage {
                     objectName: "noteeditEditor"
                     Layout.fillWidth: true
                     Layout.minimumHeight: 120 * page.s
-                    readOnly: page.edit === null || page.edit.saving
+                    // Also while a large stored text is still coming in.
+                    readOnly: page.edit === null || page.edit.saving || editor.documentController.loading
                     linksOnPlainTap: !page.editing
                     // Outside the editing state a press does not take the focus, so that a tap on a link
                     // opens it; a tap beside a link starts editing there.

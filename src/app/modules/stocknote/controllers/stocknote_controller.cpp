@@ -12,6 +12,9 @@
 #include "utils/yd_hud.h"
 
 #include <QTimer>
+#include <QtConcurrent>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcStocknote, "pelomar.stocknote")
 
@@ -139,12 +142,6 @@ QFuture<bool> StocknoteController::save(bool isBack)
         YdHud::showToast(Langs::text(u"fails"));
         return QtFuture::makeReadyFuture(false);
     }
-    const bool empty = currentPlainText().trimmed().isEmpty();
-    if (empty && !_hasLocalNote()) {
-        YdHud::showToast(Langs::text(u"shuruneirongtishi"));
-        return QtFuture::makeReadyFuture(false);
-    }
-
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     m_saving = Saving{promise->future(), promise};
@@ -153,21 +150,53 @@ QFuture<bool> StocknoteController::save(bool isBack)
     PendingWork::of(m_registry)->track(m_saving->future);
     const QFuture<bool> done = m_saving->future;
 
-    if (empty) {
-        storeNote(std::nullopt, isBack);
-        return done;
-    }
-    // Every stored stock, the recycle bin's too, may be mentioned.
-    onDone(m_db->select(m_db->stockItems), this, [this, isBack](const QFuture<QList<StockItem>> &read) {
-        const auto stocks = resultOf(read, lcStocknote(), "reading the stocks for their links");
-        const std::optional<QJsonArray> ops = m_document ? RichText::parse(m_document->toJson()) : std::nullopt;
-        if (!stocks || !ops || !m_document) {
+    // The text as it is now; its plain text, JSON and stock links are worked out on a worker.
+    const RichText::Snapshot snapshot = m_document ? m_document->snapshot() : RichText::Snapshot();
+    const auto read = QtConcurrent::run([snapshot] {
+        const bool empty = snapshot.plainText().trimmed().isEmpty();
+        return std::make_pair(empty, empty ? QString() : snapshot.toJson());
+    });
+    onDone(read, this, [this, isBack, snapshot](const QFuture<std::pair<bool, QString>> &text) {
+        const auto got = resultOf(text, lcStocknote(), "reading the note to save");
+        if (!got) {
             YdHud::showToast(Langs::text(u"fails"));
             finishSave(false);
             return;
         }
-        m_document->load(RichText::normalizedJson(StockLinkUtils::wrapStockCodesInDelta(*ops, *stocks)));
-        storeNote(m_document->toJson(), isBack);
+        const auto [empty, json] = *got;
+        if (empty && !_hasLocalNote()) {
+            YdHud::showToast(Langs::text(u"shuruneirongtishi"));
+            finishSave(false);
+            return;
+        }
+        if (empty) {
+            storeNote(std::nullopt, isBack);
+            return;
+        }
+        // Every stored stock, the recycle bin's too, may be mentioned.
+        onDone(m_db->select(m_db->stockItems), this, [this, isBack, snapshot, json](const QFuture<QList<StockItem>> &read) {
+            const auto stocks = resultOf(read, lcStocknote(), "reading the stocks for their links");
+            if (!stocks) {
+                YdHud::showToast(Langs::text(u"fails"));
+                finishSave(false);
+                return;
+            }
+            const auto linked = QtConcurrent::run([json, stocks = *stocks] {
+                const std::optional<QJsonArray> ops = RichText::parse(json);
+                return ops ? std::optional<QString>(RichText::normalizedJson(StockLinkUtils::wrapStockCodesInDelta(*ops, stocks)))
+                           : std::nullopt;
+            });
+            onDone(linked, this, [this, isBack, snapshot, json](const QFuture<std::optional<QString>> &wrapped) {
+                const auto note = resultOf(wrapped, lcStocknote(), "linking the stock codes");
+                if (!note || !*note || !m_document) {
+                    YdHud::showToast(Langs::text(u"fails"));
+                    finishSave(false);
+                    return;
+                }
+                m_document->showSaved(snapshot, **note, snapshot.plainText(), **note == json);
+                storeNote(**note, isBack);
+            });
+        });
     });
     return done;
 }

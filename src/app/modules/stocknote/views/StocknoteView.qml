@@ -110,6 +110,8 @@ RoutePage {
             x: 16 * page.s
             y: 12 * page.s
             width: scroller.width - 32 * page.s
+            // No typing while the note is saved (the saved text is shown then) or a large one comes in.
+            readOnly: editor.documentController.loading || (page.stocknote !== null && page.stocknote.saving)
             onLinkRequested: link => router.handleLinkTap(link)
             onCursorRectangleChanged: {
                 const r = editor.cursorRectangle
