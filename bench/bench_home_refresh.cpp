@@ -299,14 +299,16 @@ int main(int argc, char **argv)
                           "the same work by hand on the raw SQLite C API: a plain parse, the ids and codes read "
                           "once, every row of each code updated by id with one prepared statement in one "
                           "transaction, the same message inserts, the same list read into rows of plain values (QString texts, "
-                          "integers)");
+                          "integers); each side's answer has other prices than the other side's last one");
+    // Each side writes prices other than those the other side has just stored: SQLite leaves a row's page
+    // untouched when an update stores the same bytes, so writing the same answer again would cost it little.
     for (int round = 0; round < rounds; ++round) {
-        const QByteArray bytes = answer(round + 100);
-        current = bytes;
+        current = answer(2 * round + 100);
         QElapsedTimer t;
         t.start();
         waitForFuture(controller.dbSyncSerData(false), 600000);
         const double ours = t.nsecsElapsed() / 1e6;
+        const QByteArray bytes = answer(2 * round + 101);
         t.restart();
         rawRefresh(raw, bytes);
         cmp.add(ours, t.nsecsElapsed() / 1e6);
@@ -318,11 +320,13 @@ int main(int argc, char **argv)
                                  .arg(stockCount)
                                  .toStdString(),
                              "raw SQLite C API: the ids and codes read once, then every row of each code updated "
-                             "by id with one prepared statement, in one transaction");
-    for (int round = 0; round < rounds; ++round) {
+                             "by id with one prepared statement, in one transaction; each side writes other "
+                             "prices than the other side stored last");
+    // The writes take a tenth of a refresh: more rounds for a steadier median.
+    for (int round = 0; round < 3 * rounds; ++round) {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        const std::vector<PlainWrite> plain = plainWrites(round + 200);
-        const QList<std::pair<QString, StockItemsCompanion>> ours = companions(plain, now);
+        const QList<std::pair<QString, StockItemsCompanion>> ours = companions(plainWrites(2 * round + 200), now);
+        const std::vector<PlainWrite> plain = plainWrites(2 * round + 201);
         QElapsedTimer t;
         t.start();
         waitForFuture(db->updateStocksByCode(ours, {}), 600000);
