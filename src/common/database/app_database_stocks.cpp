@@ -29,6 +29,20 @@ QString homeOrder(bool byMeet, bool byNear)
     return QStringLiteral("ORDER BY \"op_top\" DESC, %1 DESC, \"id\" DESC").arg(quoted(sortTime));
 }
 
+// A stock code as a hash key whose hash is worked out once: a lookup compares the hashes before the texts.
+struct CodeKey
+{
+    explicit CodeKey(const QString &text) : code(text), hash(qHash(text)) {}
+    QString code;
+    size_t hash;
+    bool operator==(const CodeKey &other) const { return hash == other.hash && code == other.code; }
+};
+
+size_t qHash(const CodeKey &key, size_t seed)
+{
+    return key.hash ^ seed;
+}
+
 SqlCondition flagIs(int column, bool value)
 {
     return SqlCondition::equals(stocksTable(), column, value);
@@ -196,17 +210,18 @@ QFuture<int> AppDatabase::updateStocksByCode(const QList<std::pair<QString, Stoc
         }
         // The rows of each code, read once in this transaction and written by id: code has no index, so an
         // update by code would scan the table once for every record.
-        QHash<QString, SqlValues> idsByCode;
+        QHash<CodeKey, SqlValues> idsByCode;
+        idsByCode.reserve(updates.size());
         {
             SqliteStatement &s = c.bound(QStringLiteral("SELECT \"id\", \"code\" FROM \"stock_items\" "
                                                         "WHERE \"code\" IS NOT NULL ORDER BY \"id\""),
                                          {});
             StatementReset reset(s);
             while (s.step())
-                idsByCode[s.columnText(1)].append(s.columnInteger(0));
+                idsByCode[CodeKey(s.columnText(1))].append(s.columnInteger(0));
         }
         for (const auto &[code, stock] : updates) {
-            const SqlValues ids = idsByCode.value(code);
+            const SqlValues ids = idsByCode.value(CodeKey(code));
             try {
                 c.updateByKeys(stock, ids);
             } catch (const InvalidDataError &) {
@@ -215,8 +230,8 @@ QFuture<int> AppDatabase::updateStocksByCode(const QList<std::pair<QString, Stoc
             }
             // A record that changes the code moves its rows to the new code, where a later record finds them.
             if (stock.code.present() && stock.code.value() != code && !ids.isEmpty()) {
-                idsByCode.remove(code);
-                idsByCode[stock.code.value()].append(ids);
+                idsByCode.remove(CodeKey(code));
+                idsByCode[CodeKey(stock.code.value())].append(ids);
             }
         }
         return refused;

@@ -423,16 +423,18 @@ int DatabaseConnection::updateByKeysChecked(const TableInfo &table, const Column
         return 0;
     if (table.keyCount != 1)
         throw DatabaseError(QStringLiteral("%1 has no single key column").arg(table.name));
+    // The values are bound once; only the key changes from row to row.
+    SqliteStatement &s = writeStatement(table, UpdateKind, values.mask());
+    StatementReset reset(s);
+    int i = 1;
+    for (const ColumnValues::Entry &e : values.entries())
+        s.bind(i++, e.value);
     int changed = 0;
     for (const SqlValue &key : keys) {
-        SqliteStatement &s = writeStatement(table, UpdateKind, values.mask());
-        StatementReset reset(s);
-        int i = 1;
-        for (const ColumnValues::Entry &e : values.entries())
-            s.bind(i++, e.value);
         s.bind(i, key);
         s.run();
         changed += m_sqlite.changes();
+        s.rewind();
     }
     return changed;
 }

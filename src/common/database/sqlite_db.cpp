@@ -1,7 +1,10 @@
 #include "common/database/sqlite_db.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -197,11 +200,34 @@ void SqliteStatement::bindInteger(int index, qint64 value)
         m_connection.throwError(rc, m_sql);
 }
 
+namespace {
+// The block of bound texts that a statement keeps between its uses.
+constexpr qsizetype kTextBlock = 4096;
+} // namespace
+
+char *SqliteStatement::textSpace(qsizetype bytes)
+{
+    // Small texts share a block that is kept for the next use; a larger one gets a block of its own.
+    if (m_textBlocks.empty() || m_textBlocks.back().size - m_textUsed < bytes) {
+        const qsizetype size = std::max(kTextBlock, bytes);
+        m_textBlocks.push_back({std::make_unique<char[]>(std::size_t(size)), size});
+        m_textUsed = 0;
+    }
+    char *out = m_textBlocks.back().data.get() + m_textUsed;
+    m_textUsed += bytes;
+    return out;
+}
+
 void SqliteStatement::bindText(int index, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const int rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+    // Encoded straight into the statement's own memory, which stays put until the reset: SQLite need not
+    // copy it (SQLITE_STATIC).
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype room = utf8.requiredSpace(text.size());
+    char *out = textSpace(room);
+    const char *end = utf8.appendToBuffer(out, text);
+    m_textUsed -= room - (end - out);
+    const int rc = sqlite3_bind_text64(m_stmt, index, out, sqlite3_uint64(end - out), SQLITE_STATIC, SQLITE_UTF8);
     if (rc != SQLITE_OK)
         m_connection.throwError(rc, m_sql);
 }
@@ -235,6 +261,21 @@ void SqliteStatement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    // No text is bound any more: the first block is kept for the next texts if it is of the small size.
+    if (!m_textBlocks.empty()) {
+        if (m_textBlocks.size() > 1 || m_textBlocks.front().size > kTextBlock) {
+            TextBlock first = std::move(m_textBlocks.front());
+            m_textBlocks.clear();
+            if (first.size <= kTextBlock)
+                m_textBlocks.push_back(std::move(first));
+        }
+        m_textUsed = 0;
+    }
+}
+
+void SqliteStatement::rewind()
+{
+    sqlite3_reset(m_stmt);
 }
 
 int SqliteStatement::columnCount() const

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -113,7 +115,7 @@ public:
     const QString &sql() const { return m_sql; }
     int parameterCount() const;
 
-    // Parameters count from 1.
+    // Parameters count from 1. A text is encoded once, into memory the statement keeps until its reset.
     void bind(int index, const SqlValue &value);
     void bindNull(int index);
     void bindInteger(int index, qint64 value);
@@ -127,6 +129,8 @@ public:
     void run();
     // Ready to run again, all parameters NULL.
     void reset();
+    // Ready to run again with the same parameters (a parameter may then be bound anew).
+    void rewind();
 
     // Whether a caller holds the statement between binding and its reset (DatabaseConnection's cache hands
     // out only statements that nobody holds).
@@ -147,6 +151,15 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     QString m_sql;
     bool m_inUse = false;
+    // The UTF-8 of the bound texts, which SQLite reads in place: blocks that never move while bound.
+    struct TextBlock
+    {
+        std::unique_ptr<char[]> data;
+        qsizetype size = 0;
+    };
+    std::vector<TextBlock> m_textBlocks;
+    qsizetype m_textUsed = 0; // in the last block
+    char *textSpace(qsizetype bytes);
 };
 
 // Resets a statement when the scope ends, so that it holds no lock and no stale parameter, and gives it

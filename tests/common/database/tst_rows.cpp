@@ -86,6 +86,8 @@ private slots:
     void readValuesOfAnotherType_data();
     void readValuesOfAnotherType();
     void nestedUseOfAStatement();
+    void boundTextsReadBack_data();
+    void boundTextsReadBack();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -524,6 +526,58 @@ void TestRows::nestedUseOfAStatement()
     SqliteStatement &again = m_db->bound(sql, {});
     StatementReset reset(again);
     QCOMPARE(&again, first);
+}
+
+void TestRows::boundTextsReadBack_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("next"); // bound to the same statement after its reset
+    const QString cjk = QStringLiteral("股票 复盘");
+    const QString emoji = QStringLiteral("价 \U0001F4C8 up");
+    QTest::newRow("plain, empty and wide characters")
+        << QStringList{QStringLiteral("sh600519"), QString(), QStringLiteral(""), cjk, emoji}
+        << QStringList{cjk, emoji, QStringLiteral("x"), QString(), QStringLiteral("sz000001")};
+    QTest::newRow("a text larger than the statement keeps")
+        << QStringList{QStringLiteral("a"), cjk.repeated(3000), QStringLiteral("b")}
+        << QStringList{QStringLiteral("c"), QStringLiteral("d"), emoji.repeated(2000)};
+    QStringList many;
+    QStringList others;
+    for (int i = 0; i < 60; ++i) {
+        many << cjk.repeated(10) + QString::number(i);
+        others << QString::number(i) + emoji;
+    }
+    QTest::newRow("texts that fill more than one block") << many << others;
+}
+
+void TestRows::boundTextsReadBack()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, next);
+    QStringList marks;
+    for (int i = 0; i < texts.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("SELECT ") + marks.join(QStringLiteral(", "));
+    const SqliteStatement *used = nullptr;
+    for (const QStringList &round : {texts, next}) {
+        SqlValues values;
+        for (const QString &t : round)
+            values << SqlValue(t);
+        SqliteStatement &s = m_db->bound(sql, values);
+        StatementReset reset(s);
+        QVERIFY(!used || used == &s); // the cached statement, its texts of the round before given up
+        used = &s;
+        QVERIFY(s.step());
+        QStringList read;
+        for (int i = 0; i < s.columnCount(); ++i) {
+            QCOMPARE(s.columnType(i), SqlType::Text);
+            read << s.columnText(i);
+        }
+        // A null QString is bound as an empty text, as before.
+        QStringList expected = round;
+        for (QString &t : expected)
+            t = t.isNull() ? QStringLiteral("") : t;
+        QCOMPARE(read, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRows)
