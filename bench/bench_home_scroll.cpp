@@ -11,6 +11,10 @@
 // copy to the server). Prints the median, p90, p99 and the worst frame of both, and the ratio of the page's
 // p99 to the baseline's per pair of passes as min / median / max; the target is p99 <= 1.3x the baseline's
 // (and <= 16 ms where the baseline's is under 12 ms).
+// A third list in the same passes shows what a stock row shows, from the same model, with nothing but plain
+// Texts and CardFrames in positioners (no swipe row, handlers, layouts, tooltips or accessible texts): the
+// page against it is the cost of the cell's make-up, and its own p99 against the bare list's the cost of
+// drawing these texts and cards with Qt Quick on this renderer.
 //
 // Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen).
 //   bench_home_scroll [--offscreen] [--step PX] [--shot FILE.png] [passes]
@@ -189,15 +193,147 @@ int main(int argc, char **argv)
                 }
             })"), QUrl());
         auto *bare = qobject_cast<QQuickItem *>(bareComponent.create());
+        // The rows' texts and frames at the cell's sizes and places, from the same model.
+        QQmlComponent drawnComponent(&engine);
+        drawnComponent.setData(QByteArrayLiteral(R"(
+            import QtQuick
+            import Pelomar
+            Rectangle {
+                id: root
+                property var rows: null
+                readonly property real s: ScreenAdapt.factor
+                color: AppTheme.colors.surface
+                component Line: Text {
+                    property real size: 12
+                    font.pixelSize: Math.round(size * root.s)
+                    textFormat: Text.PlainText
+                    color: AppTheme.textColor
+                }
+                ListView {
+                    objectName: "stockList"
+                    anchors.fill: parent
+                    model: root.rows
+                    reuseItems: true
+                    delegate: Item {
+                        id: row
+                        required property string displayName
+                        required property string priceText
+                        required property string codeLine
+                        required property var metrics
+                        required property var tagNames
+                        required property var conditionLines
+                        required property string dateText
+                        width: ListView.view.width
+                        height: Math.max(lines.height, side.height) + 24 * root.s
+                        CardFrame {
+                            anchors.fill: parent
+                            anchors.leftMargin: 12 * root.s
+                            anchors.rightMargin: 12 * root.s
+                            anchors.topMargin: 4 * root.s
+                            anchors.bottomMargin: 4 * root.s
+                            radius: 8 * root.s
+                            color: AppTheme.colors.surfaceContainerLow
+                            borderWidth: 1
+                            borderColor: AppTheme.colors.outlineVariant
+                        }
+                        Column {
+                            id: lines
+                            x: 24 * root.s
+                            width: row.width - 48 * root.s - side.width - 8 * root.s
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 4 * root.s
+                            Row {
+                                spacing: 8 * root.s
+                                Line { text: row.displayName; size: 15; font.weight: Font.DemiBold; elide: Text.ElideRight; width: Math.min(implicitWidth, lines.width * 0.5) }
+                                Line { text: row.priceText; size: 14; font.bold: true }
+                            }
+                            Row {
+                                spacing: 4 * root.s
+                                Line { text: row.codeLine; size: 12; color: AppTheme.mutedTextColor }
+                                Repeater {
+                                    model: row.metrics
+                                    Line {
+                                        required property var modelData
+                                        text: modelData.text
+                                        size: 12
+                                        font.weight: Font.DemiBold
+                                        color: modelData.color
+                                    }
+                                }
+                            }
+                            Flow {
+                                width: lines.width
+                                visible: row.tagNames.length > 0
+                                spacing: 4 * root.s
+                                Repeater {
+                                    model: row.tagNames
+                                    Line {
+                                        required property string modelData
+                                        text: modelData
+                                        size: 10
+                                        color: AppTheme.mutedTextColor
+                                        leftPadding: 6 * root.s
+                                        rightPadding: 6 * root.s
+                                        topPadding: 1
+                                        bottomPadding: 1
+                                        CardFrame {
+                                            anchors.fill: parent
+                                            z: -1
+                                            radius: height / 2
+                                            color: "transparent"
+                                            borderWidth: 1
+                                            borderColor: AppTheme.colors.outlineVariant
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                        Column {
+                            id: side
+                            anchors.right: parent.right
+                            anchors.rightMargin: 24 * root.s
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2 * root.s
+                            Repeater {
+                                model: row.conditionLines
+                                Row {
+                                    id: line
+                                    required property var modelData
+                                    anchors.right: parent.right
+                                    Repeater {
+                                        model: line.modelData
+                                        Line {
+                                            required property var modelData
+                                            text: modelData.text
+                                            size: 11
+                                            font.bold: modelData.bold
+                                            color: modelData.bold ? modelData.color : AppTheme.textColor
+                                        }
+                                    }
+                                }
+                            }
+                            Line { anchors.right: parent.right; text: row.dateText; size: 11; color: AppTheme.hintColor }
+                        }
+                    }
+                }
+            })"), QUrl());
+        auto *drawn = qobject_cast<QQuickItem *>(drawnComponent.createWithInitialProperties(
+            {{QStringLiteral("rows"), QVariant::fromValue<QObject *>(controller.showItems())}}));
         QQuickItem *list = page ? page->findChild<QQuickItem *>(QStringLiteral("stockList")) : nullptr;
         QQuickItem *bareList = bare ? bare->findChild<QQuickItem *>(QStringLiteral("stockList")) : nullptr;
-        if (!bareList)
+        QQuickItem *drawnList = drawn ? drawn->findChild<QQuickItem *>(QStringLiteral("stockList")) : nullptr;
+        if (!bareList || !drawnList) {
+            std::fprintf(stderr, "the baselines did not load: %s %s\n", qPrintable(bareComponent.errorString()),
+                         qPrintable(drawnComponent.errorString()));
             rc = 1;
+        }
         double shownMs = 0;
-        if (page && bare) {
-            bare->setParentItem(window.contentItem());
-            bare->setSize(window.size());
-            bare->setVisible(false);
+        if (page && bare && drawn) {
+            for (QQuickItem *item : {bare, drawn}) {
+                item->setParentItem(window.contentItem());
+                item->setSize(window.size());
+                item->setVisible(false);
+            }
             page->setParentItem(window.contentItem());
             page->setSize(window.size());
             // From the page shown to the first frame that holds the rows.
@@ -228,10 +364,16 @@ int main(int argc, char **argv)
                 worst.push_back(times.back());
             }
         };
-        Figures ours, plain;
+        Figures ours, plain, texts;
         bench::Comparison p99s("p99 frame of the stock page against the bare list's, per pair of passes",
                                "the same window showing instead an opaque rectangle with a ListView of as many "
                                "rows, each one Text 80 px high, scrolled by the same step, in the same run");
+        bench::Comparison cellP99s("p99 frame of the stock page against the plain-drawn rows', per pass",
+                                   "the same window showing instead the same model's rows as plain Texts and "
+                                   "CardFrames in positioners (the cell's texts, sizes, card and tag chips; no "
+                                   "swipe row, handlers, layouts or tooltips), scrolled by the same step");
+        bench::Comparison drawnP99s("p99 frame of the plain-drawn rows against the bare list's, per pass",
+                                    "the bare list above: the cost of drawing the rows' texts and cards alone");
         double rowHeight = 0;
         for (int i = 0; i < passes && rc == 0; ++i) {
             page->setVisible(true);
@@ -240,14 +382,22 @@ int main(int argc, char **argv)
             page->setVisible(false);
             bare->setVisible(true);
             std::vector<double> bareTimes = pass(window, bareList, step);
-            if (times.size() != size_t(kFrames) || bareTimes.size() != size_t(kFrames)) {
+            bare->setVisible(false);
+            drawn->setVisible(true);
+            std::vector<double> drawnTimes = pass(window, drawnList, step);
+            drawn->setVisible(false);
+            if (times.size() != size_t(kFrames) || bareTimes.size() != size_t(kFrames)
+                || drawnTimes.size() != size_t(kFrames)) {
                 std::fprintf(stderr, "a pass did not finish\n");
                 rc = 1;
                 break;
             }
             ours.add(times);
             plain.add(bareTimes);
+            texts.add(drawnTimes);
             p99s.add(ours.p99.back(), plain.p99.back());
+            cellP99s.add(ours.p99.back(), texts.p99.back());
+            drawnP99s.add(texts.p99.back(), plain.p99.back());
             rowHeight = list->property("contentHeight").toReal() / kStocks;
         }
         page->setVisible(true);
@@ -272,10 +422,14 @@ int main(int argc, char **argv)
             };
             line("page", ours);
             line("bare list", plain);
+            line("plain rows", texts);
             p99s.print(1.3);
+            cellP99s.print();
+            drawnP99s.print();
             std::printf("  (and p99 <= 16 ms where the bare list's is under 12 ms: here %.2f ms against %.2f ms)\n",
                         median(ours.p99), median(plain.p99));
         }
+        delete drawn;
         delete bare;
         delete page;
     }
