@@ -4,11 +4,13 @@ languages and both themes, for a look at each picture (build/e2e/journey_notes_s
 from pelomar_e2e import run, FakeHttpServer
 from note_list_support import ORDER, add_notes, note_cell, wait_order
 from stock_list_support import cell, drag, long_press
-from stock_edit_support import scroll_to, settled, wait_title
+from stock_edit_support import scroll_to, settled, wait_title, wait_until
 
 TEXTS = {
-    "zh": {"notes": "笔记", "tag": "标签", "stocks": "股票", "addNote": "新增 笔记", "back": "返回"},
-    "en": {"notes": "Note", "tag": "Tag", "stocks": "Stock", "addNote": "Add Note", "back": "Back"},
+    "zh": {"notes": "笔记", "tag": "标签", "stocks": "股票", "addNote": "新增 笔记", "back": "返回",
+           "ask": "是否保存更改?", "dont": "不保存"},
+    "en": {"notes": "Note", "tag": "Tag", "stocks": "Stock", "addNote": "Add Note", "back": "Back",
+           "ask": "Do you want to save the changes?", "dont": "No Save"},
 }
 
 
@@ -44,9 +46,15 @@ def journey(s):
             app.click(cell(app, "股票0"))
             app.click(scroll_to(app, "push button", t["addNote"]))
             wait_title(app, "股票0", "10.00")
-            app.find("text", t["notes"])
+            editor = app.find("text", t["notes"])
             s.screenshot("%s-%s-stock-note" % (lang, theme))
-            app.click(settled(app, "push button", t["back"]))
+            # Leaving with a change asks first; its buttons read as words of this language.
+            wait_until("the editor's focus", lambda: "focused" in editor.states())
+            app.type_text("draft")
+            app.click(app.find("push button", t["back"]))
+            app.wait_text(t["ask"])
+            s.screenshot("%s-%s-stock-note-leave" % (lang, theme))
+            app.click(app.find("push button", t["dont"]))
             settled(app, "push button", t["addNote"])
             assert app.close() == 0
 

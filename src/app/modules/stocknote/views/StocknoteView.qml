@@ -184,7 +184,7 @@ RoutePage {
                 Button {
                     objectName: "stocknoteLeaveDiscard"
                     flat: true
-                    text: qsTrId("bu") + qsTrId("baochun")
+                    text: Lang.join([qsTrId("bu"), qsTrId("baochun")])
                     font.capitalization: Font.MixedCase
                     Accessible.name: text
                     function run() {
