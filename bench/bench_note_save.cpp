@@ -129,10 +129,16 @@ public:
         m_page = page;
         page->setDocument(document);
         settle([&] { return !document->isLoading(); });
+        // The typed text drawn (its frame can take long on a large note) before the save is measured.
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&frames] { ++frames; });
         QTextCursor cursor(document->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(typed);
-        settle([] { return true; });
+        window->update();
+        settle([&frames] { return frames > 0; });
+        QObject::disconnect(counting);
 
         Saving out;
         QElapsedTimer clock;
