@@ -1,6 +1,7 @@
 """Row actions by mouse and keys: a right click on a stock row offers its swipe actions and "multi-select";
 multi-select then takes Ctrl+click and Shift+click, and Delete removes the chosen rows; the Menu key on a
-row reached by Tab opens the same menu, which takes Down and Return; Delete on a row moves it to the recycle
+row reached by Tab opens the same menu, which takes Down and Return; Up and Down move between the rows and
+Return opens one; Delete on a row moves it to the recycle
 bin as its swipe action does; a right click on a tag chip offers its menu, and the
 rename dialog of a chip gives its field the focus and takes Return."""
 
@@ -63,6 +64,17 @@ def journey(s):
         app.key("Return")
         wait_sql(s, "SELECT op_top FROM stock_items WHERE name = '股票4'", [(1,)])
         app.wait_gone("menu item", "多选")
+        # Up and Down move the focus between the rows (not past the last one); Return opens the focused row.
+        first, second = cell(app, "股票4").name, cell(app, "股票0").name
+        focus_by_tab(app, first)
+        for key, focused in (("Down", second), ("Down", second), ("Up", first), ("Down", second)):
+            app.key(key)
+            app.wait_states(app.find(name=focused), present=("focused",))
+        s.screenshot("row-down")
+        app.key("Return")
+        app.wait_gone(name=second)
+        app.key("Left", ("alt",))
+        cell(app, "股票0")
         # Delete on the row: to the recycle bin, as its swipe action.
         row = focus_by_tab(app, cell(app, "股票0").name)
         app.key("Delete")

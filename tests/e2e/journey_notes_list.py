@@ -1,6 +1,6 @@
-"""The notes list of a seeded file: its order, the title search, the tag filter, a swipe to the recycle bin
-and back, a multi-select delete, and a note opened and changed, the list showing the change on return. The
-data file holds each change."""
+"""The notes list of a seeded file: its order, Up and Down between its rows and Return on one, the title
+search, the tag filter, a swipe to the recycle bin and back, a multi-select delete, and a note opened and
+changed, the list showing the change on return. The data file holds each change."""
 
 import sqlite3
 
@@ -20,6 +20,21 @@ def journey(s):
     app.wait_text("+20.0%")
     assert not app.query(name="Fund B"), app.dump()
     s.screenshot("list")
+
+    # By keys: Tab to the first row, Up and Down between the rows (not past either end), Return opens one.
+    for _ in range(40):
+        if "focused" in note_cell(app, "Gamma").states():
+            break
+        app.key("Tab")
+    for key, focused in (("Up", "Gamma"), ("Down", "beta idea"), ("Down", "Alpha plan"), ("Down", "Alpha plan"),
+                         ("Up", "beta idea"), ("Down", "Alpha plan")):
+        app.key(key)
+        app.wait_states(note_cell(app, focused), present=("focused",))
+    s.screenshot("row-down")
+    app.key("Return")
+    app.wait_gone("push button", "Alpha plan")
+    app.key("Escape")
+    wait_order(app, ORDER, ORDER)
 
     # The title search, case as typed.
     app.click(app.find("text", "搜索"))

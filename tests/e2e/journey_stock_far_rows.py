@@ -1,11 +1,12 @@
 """A long stock list scrolled to its end and back: every row shown reads as its own stock (name, code and check
-box), the multi-select marks only the stocks chosen wherever they are, and a swipe action on a row far down
-acts on that row's stock."""
+box), the multi-select marks only the stocks chosen wherever they are, a swipe action on a row far down
+acts on that row's stock, and Down and Up move the focus row by row past the rows shown, the list scrolling
+with it."""
 
 import re
 import time
 
-from pelomar_e2e import run, FakeHttpServer
+from pelomar_e2e import run, FakeHttpServer, JourneyFailed
 from stock_list_support import cell, drag, long_press, row_boxes, wait_list_still, wait_no_row_boxes, wait_sql
 
 COUNT = 30
@@ -60,6 +61,49 @@ def scroll_until(app, number, down):
         app.wheel(None, notches=6, down=down, at=at)
 
 
+def focused_rows(app):
+    """The numbers of the stocks whose rows have the focus (one, or none while it moves)."""
+    found = set()
+    for node in app.query("push button"):
+        try:
+            m = re.match(r"^股票(\d+) ", node.name)
+            if m and "focused" in node.states():
+                found.add(int(m.group(1)))
+        except JourneyFailed:
+            continue  # a row put aside by the list meanwhile
+    return found
+
+
+def focus_top_row(app, limit=60):
+    """Presses Tab until the topmost row clear of the header has the focus; its stock's number."""
+    for _ in range(limit):
+        top = min(shown_rows(app), key=lambda n: cell(app, "股票%d" % n).extents()[1])
+        if focused_rows(app) == {top}:
+            return top
+        app.key("Tab")
+    raise AssertionError("Tab never reached the top row:\n%s" % app.dump())
+
+
+def settled_list(app, timeout=10):
+    """The list standing still, after the rows that it put aside while it moved have gone."""
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            wait_list_still(app)
+            return
+        except JourneyFailed:
+            assert time.monotonic() < end, "the list never stood still:\n%s" % app.dump()
+
+
+def wait_focus_moved(app, before, timeout=10):
+    """The number of the one row that has the focus once it has left the row of `before`."""
+    end = time.monotonic() + timeout
+    while len(now := focused_rows(app)) != 1 or before in now:
+        assert time.monotonic() < end, "the focus is on %r, not moved from 股票%d:\n%s" % (now, before, app.dump())
+        time.sleep(0.05)
+    return now.pop()
+
+
 def journey(s):
     with FakeHttpServer({"/q=": (200, b"", "text/plain")}) as srv:
         s.seed(stocks=COUNT, prefs={"quoteServiceUrl": srv.url})
@@ -93,6 +137,22 @@ def journey(s):
         drag(app, cell(app, "股票2"), -700)
         app.click(app.find("push button", "置顶"))
         wait_sql(s, "SELECT name FROM stock_items WHERE op_top = 1", [("股票2",)])
+
+        # By keys (the list scrolled near its end): Tab to the top row shown, then Up past the rows shown and
+        # Down back: the list scrolls so that the row with the focus shows clear of the header and the bottom
+        # bar, one row further at each press.
+        settled_list(app)
+        first = focus_top_row(app)
+        seen = [first]
+        for key in ["Up"] * 12 + ["Down"] * 12:
+            app.key(key)
+            number = wait_focus_moved(app, seen[-1])
+            settled_list(app)
+            assert number in shown_rows(app), "the focused row 股票%d is not shown:\n%s" % (number, app.dump())
+            seen.append(number)
+        assert seen[12:] == list(reversed(seen[:13])), seen
+        assert len(set(seen)) == 13, seen
+        s.screenshot("far-rows-by-keys")
 
 
 run(journey)

@@ -90,6 +90,32 @@ RoutePage {
         topMargin: headerBar.height
         bottomMargin: 60 * page.s + 16 * page.s + 28 * page.s
         boundsBehavior: Flickable.StopAtBounds
+        // Up and Down on a focused row move the focus (and its ring) to the row above or below, scrolled
+        // into view clear of the header; Return opens the row (its own key).
+        Keys.onUpPressed: event => event.accepted = list.focusRowBy(-1)
+        Keys.onDownPressed: event => event.accepted = list.focusRowBy(1)
+        function focusRowBy(step) {
+            let item = list.Window.activeFocusItem
+            while (item && item.parent !== list.contentItem)
+                item = item.parent
+            const row = item as HomeNoteCell
+            if (!row)
+                return false
+            const to = row.index + step
+            if (to < 0 || to >= list.count)
+                return true
+            list.positionViewAtIndex(to, ListView.Contain)
+            const next = list.itemAtIndex(to) as HomeNoteCell
+            if (!next)
+                return true
+            // Clear of the header above and of the bar and button over the list's foot (its bottom margin).
+            if (next.y < list.contentY + headerBar.height)
+                list.contentY = Math.max(-list.topMargin, next.y - headerBar.height)
+            else if (next.y + next.height > list.contentY + list.height - list.bottomMargin)
+                list.contentY = next.y + next.height - list.height + list.bottomMargin
+            next.focusCard(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            return true
+        }
         reuseItems: true
         ScrollBar.vertical: ScrollBar { topPadding: headerBar.height + headerBar.y }
         onMovementStarted: panes.closeAll()

@@ -71,6 +71,10 @@ SlidableRow {
         visible = false
     }
     ListView.onReused: visible = true
+    // The row's Tab stop takes the focus (the list's Up and Down).
+    function focusCard(reason) {
+        card.forceActiveFocus(reason)
+    }
     onPaneOpenChanged: {
         if (!stock)
             return
