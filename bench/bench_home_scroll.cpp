@@ -38,6 +38,7 @@
 #include "support/xvfb_display.h"
 
 #include "bench_report.h"
+#include "scroll_passes.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -63,83 +64,26 @@ Q_IMPORT_QML_PLUGIN(PelomarPlugin)
 namespace {
 
 constexpr int kStocks = 10000;
-constexpr int kWarmFrames = 30;   // not counted: the first delegates, caches and shaders
-constexpr int kFrames = 600;      // counted, each pass
+using bench::at;
+using bench::kFrames;
 
-double at(const std::vector<double> &sorted, double q)
-{
-    return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
-}
-
-// One pass: from the top, kWarmFrames + kFrames steps down; the counted frame times in ms.
 std::vector<double> pass(QQuickWindow &window, QQuickItem *list, double step)
 {
-    std::vector<double> times;
-    const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
-    list->setProperty("contentY", top);
-    int frame = 0;
-    QElapsedTimer clock;
-    QEventLoop loop;
-    const QMetaObject::Connection c = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (clock.isValid() && frame > kWarmFrames)
-            times.push_back(double(clock.nsecsElapsed()) / 1e6);
-        clock.start();
-        if (++frame > kWarmFrames + kFrames) {
-            loop.quit();
-            return;
-        }
-        // The next step once this frame is done: it asks for the next frame.
-        QMetaObject::invokeMethod(
-            &window,
-            [&window, list, step] {
-                list->setProperty("contentY", list->property("contentY").toReal() + step);
-                window.update();
-            },
-            Qt::QueuedConnection);
-    });
-    window.update();
-    QTimer::singleShot(120000, &loop, [&loop] { loop.exit(1); });
-    loop.exec();
-    QObject::disconnect(c);
-    return times;
+    return bench::scrollPass(window, list, step);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bool offscreen = false;
-    QString shot;
-    int passes = 5;
-    double step = 48;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "--offscreen")
-            offscreen = true;
-        else if (a == "--shot" && i + 1 < argc)
-            shot = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--step" && i + 1 < argc)
-            step = QByteArray(argv[++i]).toDouble();
-        else if (a.toInt() > 0)
-            passes = a.toInt();
-    }
-    pid_t xvfb = 0;
-    const std::string display = offscreen ? std::string() : XvfbDisplay::startXvfb(xvfb);
-    if (display.empty()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", display.c_str());
-    }
+    const bench::ScrollOptions options = bench::scrollOptions(argc, argv);
+    const QString shot = options.shot;
+    const int passes = options.passes;
+    const double step = options.step;
     // Frames drawn on the main thread, one after another, without waiting for a vertical blank.
-    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
-    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
-        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    pid_t xvfb = 0;
+    const std::string display = bench::startScrollDisplay(options.offscreen, xvfb);
     qputenv("LANG", "zh_CN.UTF-8");
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
 
     int rc = 0;
     {
@@ -433,9 +377,6 @@ int main(int argc, char **argv)
         delete bare;
         delete page;
     }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
+    bench::stopXvfb(xvfb);
     return rc;
 }
