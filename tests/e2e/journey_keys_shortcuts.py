@@ -2,7 +2,8 @@
 screen in the order of its layout with the focus ring drawn; the icon buttons show their name (and key) as
 a tool tip once the pointer rests on them, and no tip shows for a pointer that has not moved since the page
 opened; F5 and Ctrl+R refresh, Ctrl+F goes to the search field, Ctrl+N opens a new stock, whose code
-suggestions take Down and Return; Ctrl+S saves and Ctrl+Enter saves and leaves; Ctrl+Q ends the program."""
+suggestions take Down and Return; the shortcuts of a hidden tab or a covered page do nothing; Ctrl+S saves and
+Ctrl+Enter saves and leaves; Ctrl+Q ends the program."""
 
 import time
 
@@ -90,9 +91,26 @@ def journey(s):
         app.key("Left", ("alt",))
         cell(app, "股票0")
 
-        # Ctrl+N: a new stock; the suggestions by keys.
+        # The shortcuts of a hidden page do nothing: Ctrl+F on the notes tab goes to the notes' search, and
+        # what is typed there leaves the stock list unfiltered.
+        app.click(app.find("push button", "笔记"))
+        app.wait_gone("push button", "刷新")
+        app.key("f", ("ctrl",))
+        app.wait_states(app.find("text", "搜索"), present=("focused",))
+        app.type_text("1")
+        app.click(app.find("push button", "股票"))
+        cell(app, "股票0")
+        cell(app, "股票1")
+
+        # Ctrl+N: a new stock; the suggestions by keys. Over it, the home screen's F5 and Ctrl+N do nothing
+        # (a second editor would also make Ctrl+S ambiguous, and it would save nothing).
         app.key("n", ("ctrl",))
         code = settled(app, "text", "请输入股票代码")
+        refreshes = len(quote_requests(srv))
+        app.key("n", ("ctrl",))
+        app.key("F5")
+        time.sleep(1.0)
+        assert len(quote_requests(srv)) == refreshes, "the home screen's F5 ran under the editor"
         wait_until("the name list", lambda: any(r.startswith(LISTING_PATH) for r in srv.requests))
         app.type_text("6005")
         app.find("list item", "贵州茅台 600519")

@@ -166,7 +166,8 @@ bool HoverTips::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
         // Only a pointer that really moves over the item starts (or restarts) the delay.
         if (watched == m_window) {
-            const QPointF scenePos = static_cast<QMouseEvent *>(event)->scenePosition();
+            const auto *move = static_cast<QMouseEvent *>(event);
+            const QPointF scenePos = move->scenePosition();
             const QPoint at = scenePos.toPoint();
             if (at != m_lastMove) {
                 m_lastMove = at;
@@ -175,7 +176,10 @@ bool HoverTips::eventFilter(QObject *watched, QEvent *event)
                 // gets no HoverLeave. The item under the pointer decides then.
                 if (!m_target || !m_target->isVisible() || !m_target->contains(m_target->mapFromScene(scenePos)))
                     hover(tipItemAt(scenePos));
-                if (m_target && !m_shown && !m_text.isEmpty())
+                // A drag (a button held) shows no tip.
+                if (move->buttons() != Qt::NoButton)
+                    m_delay.stop();
+                else if (m_target && !m_shown && !m_text.isEmpty())
                     m_delay.start();
             }
         }

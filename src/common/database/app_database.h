@@ -211,8 +211,9 @@ QFuture<T> AppDatabase::run(std::function<T(DatabaseConnection &)> work)
 template<typename T>
 void AppDatabase::releaseOnWorker(T data)
 {
+    // Moved in: a copy kept here until the return would be the last one when the worker ran first.
     auto held = std::make_shared<T>(std::move(data));
-    post([held](DatabaseConnection *, std::exception_ptr) mutable { held.reset(); }, false);
+    post([held = std::move(held)](DatabaseConnection *, std::exception_ptr) mutable { held.reset(); }, false);
 }
 
 template<typename T>

@@ -194,6 +194,20 @@ private Q_SLOTS:
         QTRY_VERIFY(m_tips->shown());
     }
 
+    // A drag that comes over a button (a press elsewhere, the button held) shows no tip; a move after the
+    // release does.
+    void noTipWhileAButtonIsHeld()
+    {
+        const QPoint at = centreOf("icon");
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, QPoint(200, 250));
+        moveOnto(at);
+        moveTo(at + QPoint(1, 0));
+        verifyNoTip();
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, at + QPoint(1, 0));
+        moveTo(at);
+        QTRY_VERIFY(m_tips->shown());
+    }
+
     // An item that comes under a resting pointer shows nothing until the pointer moves; on a move it shows
     // its own tip, whether or not the window told it that the pointer came over it.
     void itemThatCameUnderTheRestingPointer_data()

@@ -237,6 +237,19 @@ void TestAppDatabase::releasedOnTheWorkerAfterWhatWasIssued()
     QVERIFY(ending->ended.tryAcquire(1, 5000));
     QVERIFY(ending->thread != std::this_thread::get_id());
     QVERIFY(ending->afterEarlier);
+
+    // An idle worker may run the release before the call returns: the caller keeps no copy of its own, so
+    // the data still goes on the worker.
+    int onCaller = 0;
+    for (int i = 0; i < 200; ++i) {
+        auto idle = std::make_shared<Ending>();
+        Probe p;
+        p.ending = idle;
+        db.releaseOnWorker(std::move(p));
+        QVERIFY(idle->ended.tryAcquire(1, 5000));
+        onCaller += idle->thread == std::this_thread::get_id() ? 1 : 0;
+    }
+    QCOMPARE(onCaller, 0);
 }
 
 void TestAppDatabase::tableDescriptions()

@@ -20,6 +20,13 @@ RoutePage {
 
     background: Rectangle { color: AppTheme.colors.surface }
 
+    // Qt runs the shortcut of a hidden item too: only while this tab is shown and on top.
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: page.visible
+        onActivated: search.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
+
     SlidableGroup { id: panes }
 
     Connections {

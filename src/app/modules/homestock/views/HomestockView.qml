@@ -225,12 +225,15 @@ RoutePage {
     }
 
     // Refresh and search by keys; a hidden tab's shortcuts are off (Qt skips invisible items).
+    // Qt runs the shortcut of a hidden item too: only while this tab is shown and on top.
     Shortcut {
         sequences: ["F5", "Ctrl+R"]
+        enabled: page.visible
         onActivated: if (page.stock) page.stock.clickRefresh()
     }
     Shortcut {
         sequence: "Ctrl+F"
+        enabled: page.visible
         onActivated: if (page.searchField) page.searchField.forceActiveFocus(Qt.ShortcutFocusReason)
     }
 

@@ -53,6 +53,11 @@ RoutePage {
         enabled: page.editing && page.StackView.status === StackView.Active
         onActivated: page.edit.saveOnly()
     }
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: page.edit !== null && page.StackView.status === StackView.Active
+        onActivated: page.edit.complete()
+    }
 
     header: PageAppBar {
         objectName: "noteeditAppBar"
@@ -65,6 +70,7 @@ RoutePage {
             glyphSize: 22 * page.s
             iconColor: AppTheme.textColor
             name: qsTrId("baochun")
+            shortcutText: "Ctrl+S"
             focusPolicy: Qt.TabFocus
             onActivated: page.edit.saveOnly()
         }
@@ -74,6 +80,7 @@ RoutePage {
             glyphSize: 22 * page.s
             iconColor: AppTheme.textColor
             name: qsTrId("wancheng")
+            shortcutText: "Ctrl+Enter"
             focusPolicy: Qt.TabFocus
             enabled: page.edit !== null
             onActivated: page.edit.complete()

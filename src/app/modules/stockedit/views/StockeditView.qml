@@ -34,13 +34,23 @@ RoutePage {
     background: Rectangle { color: AppTheme.colors.surface }
 
     // Save stays on the page, done saves and leaves, as the app bar's two buttons.
+    // Qt runs the shortcut of a hidden item too: only while this page is on top (an editor under a new one
+    // would also make the keys ambiguous, and neither would run).
     Shortcut {
         sequence: "Ctrl+S"
+        enabled: page.visible
         onActivated: if (page.edit) page.edit.save(false)
     }
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: page.visible
         onActivated: if (page.edit) page.edit.save(true)
+    }
+
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: page.visible && page.edit !== null && (page.edit.quoteHasCode || page.stored)
+        onActivated: page.edit.search()
     }
 
     Connections {
@@ -312,6 +322,7 @@ RoutePage {
                             glyphSize: 20 * page.s
                             iconColor: AppTheme.textColor
                             name: qsTrId("refresh")
+                            shortcutText: "F5"
                             onActivated: page.edit.search()
                         }
                         ListView {

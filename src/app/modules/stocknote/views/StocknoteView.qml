@@ -28,6 +28,12 @@ RoutePage {
         return page.stocknote !== null && !page.stocknote.handlePop()
     }
 
+    Shortcut {
+        sequence: "Ctrl+S"
+        enabled: page.StackView.status === StackView.Active && page.stocknote !== null && !page.stocknote.saving
+        onActivated: page.stocknote.save(true)
+    }
+
     background: Rectangle { color: AppTheme.colors.surface }
     header: PageAppBar {
         page: page

@@ -184,12 +184,13 @@ RoutePage {
     // multi-select mode (a text field with the focus keeps its Delete key).
     Shortcut {
         sequence: "Ctrl+N"
-        enabled: page.tabs !== null && !page.tabs.isOpMode
+        // Qt runs the shortcut of a hidden item too: only while the shell is on top.
+        enabled: page.visible && page.tabs !== null && !page.tabs.isOpMode
         onActivated: page.tabs.pushCreatePage()
     }
     Shortcut {
         sequence: "Delete"
-        enabled: page.tabs !== null && page.tabs.isOpMode
+        enabled: page.visible && page.tabs !== null && page.tabs.isOpMode
         onActivated: page.tabs.pushCreatePage()
     }
 

@@ -18,6 +18,18 @@ RoutePage {
     readonly property color red: "#E53935"
     readonly property color grey: "#9E9E9E"
 
+    // Qt runs the shortcut of a hidden item too: only while this page is on top.
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: page.visible && page.trades !== null
+        onActivated: page.trades.clickRefresh()
+    }
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: page.visible && page.trades !== null
+        onActivated: search.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
+
     header: ToolBar {
         Material.background: AppTheme.colors.surface
         Material.elevation: 0
@@ -41,6 +53,7 @@ RoutePage {
                 glyphSize: 22 * page.f
                 iconColor: AppTheme.textColor
                 name: qsTrId("refresh")
+                shortcutText: "F5"
                 enabled: page.trades !== null
                 onActivated: page.trades.clickRefresh()
             }
