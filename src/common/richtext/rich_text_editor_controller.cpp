@@ -244,7 +244,7 @@ void RichTextEditorController::applyPending()
 
 bool RichTextEditorController::typeText(const QString &text)
 {
-    if (!m_document || !m_pending || m_start != m_end || m_pendingAt != m_start || text.isEmpty())
+    if (!m_document || m_readOnly || !m_pending || m_start != m_end || m_pendingAt != m_start || text.isEmpty())
         return false;
     for (QChar c : text) {
         if (!c.isPrint() && !c.isSurrogate())
@@ -264,7 +264,7 @@ bool RichTextEditorController::typeText(const QString &text)
 
 void RichTextEditorController::setAttribute(const QString &name, const QJsonValue &value)
 {
-    if (!m_document)
+    if (!m_document || m_readOnly)
         return;
     if (m_start == m_end) {
         QJsonObject a = caretAttributes();
@@ -294,7 +294,7 @@ void RichTextEditorController::toggleItalic()
 
 void RichTextEditorController::clearFormatting()
 {
-    if (!m_document)
+    if (!m_document || m_readOnly)
         return;
     if (m_start == m_end) {
         setPending({});
@@ -332,7 +332,7 @@ void RichTextEditorController::redo()
 
 void RichTextEditorController::step(void (QTextDocument::*move)(QTextCursor *))
 {
-    if (!m_document)
+    if (!m_document || m_readOnly)
         return;
     m_pending.reset();
     QTextCursor c(m_document);
@@ -358,7 +358,7 @@ void RichTextEditorController::pasteSelection()
 
 bool RichTextEditorController::pasteMimeData(const QMimeData *mime)
 {
-    if (!m_document)
+    if (!m_document || m_readOnly)
         return false;
     using RichTextPaste::Content;
     const Content content = RichTextPaste::contentOf(mime);
@@ -472,7 +472,7 @@ bool RichTextEditorController::insertPicture(const QString &path)
 
 bool RichTextEditorController::insertPictureFile(const QUrl &file)
 {
-    if (!m_document)
+    if (!m_document || m_readOnly)
         return false;
     if (!file.isLocalFile()) {
         refused(RichTextPictureFolder::Refusal::NotAPicture);

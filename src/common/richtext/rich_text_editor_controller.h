@@ -41,6 +41,8 @@ class RichTextEditorController : public QObject
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionChanged)
     Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY selectionChanged)
     Q_PROPERTY(QString pictureFolder READ pictureFolder WRITE setPictureFolder NOTIFY pictureFolderChanged)
+    // The editor's: while it is read-only (a save running, a text coming in) nothing here changes the text.
+    Q_PROPERTY(bool readOnly MEMBER m_readOnly NOTIFY readOnlyChanged)
 
 public:
     // The colours of the colour row, in order; the fifth is the normal text colour (no attribute).
@@ -57,6 +59,14 @@ public:
     // For callers without a TextEdit (tests, benches): edits `document` directly.
     void setDocument(QTextDocument *document);
     QTextDocument *document() const { return m_document; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly)
+    {
+        if (readOnly != m_readOnly) {
+            m_readOnly = readOnly;
+            Q_EMIT readOnlyChanged();
+        }
+    }
 
     QColor normalColor() const { return m_normalColor; }
     void setNormalColor(const QColor &color);
@@ -136,7 +146,11 @@ Q_SIGNALS:
     // The picture dialog was answered (with a file or without): the editor takes the focus back.
     void pictureDialogClosed();
 
+Q_SIGNALS:
+    void readOnlyChanged();
+
 private:
+    bool m_readOnly = false;
     void step(void (QTextDocument::*move)(QTextCursor *)); // undo or redo, the caret kept in the text
     QTextCursor selectionCursor() const;
     QJsonObject caretAttributes() const;

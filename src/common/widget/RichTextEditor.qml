@@ -56,6 +56,7 @@ TextEdit {
     RichTextEditorController {
         id: editingController
         textDocument: editor.textDocument
+        readOnly: editor.readOnly
         normalColor: editor.color
         linkColor: host.linkColor
         onSelectionRequested: (start, end) => editor.select(start, end)
@@ -157,7 +158,8 @@ TextEdit {
         host.copyRange(editor.selectionStart, editor.selectionEnd)
     }
     function cutSelection() {
-        if (host.copyRange(editor.selectionStart, editor.selectionEnd))
+        // Read-only (a save running), a cut only copies.
+        if (host.copyRange(editor.selectionStart, editor.selectionEnd) && !editor.readOnly)
             editor.remove(editor.selectionStart, editor.selectionEnd)
     }
 

@@ -338,6 +338,47 @@ private Q_SLOTS:
             << R"([{"insert":"short text\n"}])" << 0;
     }
 
+    // While the editor is read-only (a save runs) no command of the controller changes the text: a change
+    // then would be lost when the saved text is shown.
+    void readOnlyChangesNothing_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("bold") << 0;
+        QTest::newRow("italic") << 1;
+        QTest::newRow("colour") << 2;
+        QTest::newRow("clear formats") << 3;
+        QTest::newRow("undo") << 4;
+        QTest::newRow("paste") << 5;
+        QTest::newRow("picture file") << 7;
+    }
+    void readOnlyChangesNothing()
+    {
+        QFETCH(int, command);
+        RichTextEditorController &editor = open(R"([{"insert":"hello","attributes":{"bold":true}},{"insert":" world\n"}])");
+        editor.setSelection(0, 5);
+        editor.toggleItalic(); // something to undo
+        const QString before = saved();
+        editor.setReadOnly(true);
+        QMimeData mime;
+        mime.setText(QStringLiteral("pasted"));
+        const QString picture = m_dir.filePath(QStringLiteral("p.png"));
+        QImage(4, 4, QImage::Format_RGB32).save(picture);
+        switch (command) {
+        case 0: editor.toggleBold(); break;
+        case 1: editor.toggleItalic(); break;
+        case 2: editor.applyColor(RichTextEditorController::red); break;
+        case 3: editor.clearFormatting(); break;
+        case 4: editor.undo(); break;
+        case 5: QVERIFY(!editor.pasteMimeData(&mime)); break;
+        case 7: QVERIFY(!editor.insertPictureFile(QUrl::fromLocalFile(picture))); break;
+        }
+        QCOMPARE(saved(), before);
+        editor.setReadOnly(false);
+        editor.setSelection(0, 5);
+        editor.applyColor(RichTextEditorController::red);
+        QVERIFY(saved() != before);
+    }
+
     void paste()
     {
         QFETCH(QString, html);
