@@ -1,5 +1,5 @@
-"""The notes list of a seeded file: its order, Up and Down between its rows and Return on one, the title
-search, the tag filter, a swipe to the recycle bin and back, a multi-select delete, and a note opened and
+"""The notes list of a seeded file: its order, the Tab order, Up and Down between its rows and Return on one,
+the title search, the tag filter, a swipe to the recycle bin and back, a multi-select delete, and a note opened and
 changed, the list showing the change on return. The data file holds each change."""
 
 import sqlite3
@@ -15,6 +15,13 @@ def journey(s):
     app = s.start()
     app.click(app.find("push button", "笔记"))
     wait_order(app, ORDER, ORDER)
+    # Tab follows the layout: the header's controls before the rows.
+    order = []
+    for _ in range(8):
+        app.key("Tab")
+        shown = [n for n in app.query() if "focused" in n.states() and n.name]
+        order.append(shown[-1].name if shown else None)
+    assert "搜索" in order and "Gamma" in order and order.index("搜索") < order.index("Gamma"), order
     # The first asset line of a note only, with its yield.
     app.wait_text("Fund A")
     app.wait_text("+20.0%")

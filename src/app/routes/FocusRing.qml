@@ -20,10 +20,13 @@ Item {
         if (!focused)
             return
         const r = focused.mapToItem(ring, 0, 0, focused.width, focused.height)
-        frame.x = r.x - ring.edge
-        frame.y = r.y - ring.edge
-        frame.width = r.width + 2 * ring.edge
-        frame.height = r.height + 2 * ring.edge
+        // Inside the window: a row as wide as the window keeps its ring's sides on screen.
+        const left = Math.max(0, r.x - ring.edge)
+        const top = Math.max(0, r.y - ring.edge)
+        frame.x = left
+        frame.y = top
+        frame.width = Math.min(ring.width, r.x + r.width + ring.edge) - left
+        frame.height = Math.min(ring.height, r.y + r.height + ring.edge) - top
     }
     onFocusedChanged: place()
 

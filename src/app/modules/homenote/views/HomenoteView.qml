@@ -87,72 +87,7 @@ RoutePage {
         }
     }
 
-    ListView {
-        id: list
-        objectName: "noteList"
-        anchors.fill: parent
-        model: page.notes ? page.notes.showItems : null
-        // The header floats above the list: it scrolls away with it and comes back as soon as the list is
-        // scrolled towards its top.
-        topMargin: headerBar.height
-        bottomMargin: 60 * page.s + 16 * page.s + 28 * page.s
-        boundsBehavior: Flickable.StopAtBounds
-        // Up and Down on a focused row move the focus (and its ring) to the row above or below, scrolled
-        // into view clear of the header; Return opens the row (its own key).
-        Keys.onUpPressed: event => event.accepted = list.focusRowBy(-1)
-        Keys.onDownPressed: event => event.accepted = list.focusRowBy(1)
-        function focusRowBy(step) {
-            let item = list.Window.activeFocusItem
-            while (item && item.parent !== list.contentItem)
-                item = item.parent
-            const row = item as HomeNoteCell
-            if (!row)
-                return false
-            const to = row.index + step
-            if (to < 0 || to >= list.count)
-                return true
-            list.positionViewAtIndex(to, ListView.Contain)
-            const next = list.itemAtIndex(to) as HomeNoteCell
-            if (!next)
-                return true
-            // Clear of the header above and of the bar and button over the list's foot (its bottom margin).
-            if (next.y < list.contentY + headerBar.height)
-                list.contentY = Math.max(-list.topMargin, next.y - headerBar.height)
-            else if (next.y + next.height > list.contentY + list.height - list.bottomMargin)
-                list.contentY = next.y + next.height - list.height + list.bottomMargin
-            next.focusCard(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-            return true
-        }
-        reuseItems: true
-        ScrollBar.vertical: ScrollBar { topPadding: headerBar.height + headerBar.y }
-        onMovementStarted: panes.closeAll()
-        // A tap on the list's empty space closes the open swipe pane and leaves the search field (a tap on a
-        // row does the same before the row's own tap).
-        TapHandler {
-            onTapped: if (page.notes) page.notes.cancelUIoP()
-        }
-        property real lastY: 0
-        onContentYChanged: {
-            const delta = contentY - lastY
-            lastY = contentY
-            if (contentY <= -topMargin)
-                headerBar.y = 0
-            else
-                headerBar.y = Math.max(-headerBar.height, Math.min(0, headerBar.y - delta))
-        }
-        Connections {
-            target: list.model
-            function onModelReset() {
-                list.positionViewAtBeginning()
-                headerBar.y = 0
-            }
-        }
-        delegate: HomeNoteCell {
-            notes: page.notes
-            group: panes
-        }
-    }
-
+    // Before the list: the Tab order follows the layout (the header, then the rows); drawn above it (z).
     Rectangle {
         id: headerBar
         objectName: "noteListHeader"
@@ -370,6 +305,73 @@ RoutePage {
             }
         }
     }
+
+    ListView {
+        id: list
+        objectName: "noteList"
+        anchors.fill: parent
+        model: page.notes ? page.notes.showItems : null
+        // The header floats above the list: it scrolls away with it and comes back as soon as the list is
+        // scrolled towards its top.
+        topMargin: headerBar.height
+        bottomMargin: 60 * page.s + 16 * page.s + 28 * page.s
+        boundsBehavior: Flickable.StopAtBounds
+        // Up and Down on a focused row move the focus (and its ring) to the row above or below, scrolled
+        // into view clear of the header; Return opens the row (its own key).
+        Keys.onUpPressed: event => event.accepted = list.focusRowBy(-1)
+        Keys.onDownPressed: event => event.accepted = list.focusRowBy(1)
+        function focusRowBy(step) {
+            let item = list.Window.activeFocusItem
+            while (item && item.parent !== list.contentItem)
+                item = item.parent
+            const row = item as HomeNoteCell
+            if (!row)
+                return false
+            const to = row.index + step
+            if (to < 0 || to >= list.count)
+                return true
+            list.positionViewAtIndex(to, ListView.Contain)
+            const next = list.itemAtIndex(to) as HomeNoteCell
+            if (!next)
+                return true
+            // Clear of the header above and of the bar and button over the list's foot (its bottom margin).
+            if (next.y < list.contentY + headerBar.height)
+                list.contentY = Math.max(-list.topMargin, next.y - headerBar.height)
+            else if (next.y + next.height > list.contentY + list.height - list.bottomMargin)
+                list.contentY = next.y + next.height - list.height + list.bottomMargin
+            next.focusCard(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            return true
+        }
+        reuseItems: true
+        ScrollBar.vertical: ScrollBar { topPadding: headerBar.height + headerBar.y }
+        onMovementStarted: panes.closeAll()
+        // A tap on the list's empty space closes the open swipe pane and leaves the search field (a tap on a
+        // row does the same before the row's own tap).
+        TapHandler {
+            onTapped: if (page.notes) page.notes.cancelUIoP()
+        }
+        property real lastY: 0
+        onContentYChanged: {
+            const delta = contentY - lastY
+            lastY = contentY
+            if (contentY <= -topMargin)
+                headerBar.y = 0
+            else
+                headerBar.y = Math.max(-headerBar.height, Math.min(0, headerBar.y - delta))
+        }
+        Connections {
+            target: list.model
+            function onModelReset() {
+                list.positionViewAtBeginning()
+                headerBar.y = 0
+            }
+        }
+        delegate: HomeNoteCell {
+            notes: page.notes
+            group: panes
+        }
+    }
+
 
     YdEmptyView {
         objectName: "noteEmpty"
