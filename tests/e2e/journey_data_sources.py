@@ -1,8 +1,8 @@
 """Data sources from the drawer: the first creation (the app works in the new file at once), an export under
 another name, a stock added in the new data source, the export handed to the running program by a second
 start and taken in, the export picked again in the file dialog (by browsing, then by its typed path),
-switching back and forth (each list shows its own rows), and a restart that keeps the
-selection. Pictures of the drawer, the page and the file dialog in both themes and languages."""
+switching back and forth (each list shows its own rows), a restart that keeps the selection, and a data
+source whose file is no longer a database refused when selected. Pictures of the drawer, the page and the file dialog in both themes and languages."""
 
 import os
 import sqlite3
@@ -170,6 +170,10 @@ def journey(s):
         app = s.start()
         shows_rows(app, ["股票0", "贵州茅台"], [])
         assert app.close() == 0
+        # cd1's file turned into text meanwhile (renamed over, cut off): selecting it is refused.
+        cd1 = s.path("Documents", "pelomar_cd_1.db")
+        with open(cd1, "wb") as f:
+            f.write(b"notes, not a database\n")
         s.seed(prefs={"themeCodeKey": "light"})
         app = s.start()
         cell(app, "贵州茅台")
@@ -179,6 +183,15 @@ def journey(s):
         app.click(app.find("list item", "数据源 ab"))
         settled(app, "label", "数据源：ab")
         s.screenshot("page-zh-light")
+        app.click(app.find("radio button", "cd1"))
+        app.wait_toast("此数据源的文件不是本应用的数据库，仍使用当前数据源")
+        s.screenshot("refused-zh-light")
+        app.wait_toast_gone("此数据源的文件不是本应用的数据库，仍使用当前数据源")
+        app.find("label", "数据源：ab")
+        assert box(s)["selectedDateSourceKey"] == "ab"
+        with open(cd1, "rb") as f:
+            assert f.read() == b"notes, not a database\n"
+        assert not os.path.exists(cd1 + "-journal")
         app.click(app.find("push button", "导入"))
         settled(app, "list item", "pelomar_cd.db")
         s.screenshot("pick-zh-light")
@@ -196,6 +209,13 @@ def journey(s):
             settled(app, "label", "Data Source：ab")
             app.find("radio button", "cd")
             s.screenshot("page-en-%s" % theme)
+            if theme == "dark":
+                app.click(app.find("radio button", "cd1"))
+                refused = "This data source's file is not a database of this app; the current data source stays open"
+                app.wait_toast(refused)
+                s.screenshot("refused-en-dark")
+                app.wait_toast_gone(refused)
+                app.find("label", "Data Source：ab")
             app.click(app.find("push button", "Import"))
             settled(app, "list item", "pelomar_cd.db")
             s.screenshot("pick-en-%s" % theme)

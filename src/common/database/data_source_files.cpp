@@ -161,31 +161,40 @@ QString freePath(const QString &folder, const QString &fileName, const QStringLi
     return QDir(folder).filePath(candidate);
 }
 
-Check checkDatabaseFile(const QString &path, QString *detail)
+namespace {
+
+Check failWith(QString *detail, Check check, const QString &text)
 {
-    auto fail = [detail](Check check, const QString &text) {
-        if (detail)
-            *detail = text;
-        return check;
-    };
+    if (detail)
+        *detail = text;
+    return check;
+}
+
+// The first checks of both: a plain file, not empty, with SQLite's header.
+Check checkHeader(const QString &path, QString *detail)
+{
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
-        return fail(Check::Missing, QStringLiteral("no such file"));
+        return failWith(detail, Check::Missing, QStringLiteral("no such file"));
     if (info.size() == 0)
-        return fail(Check::Empty, QStringLiteral("the file is empty"));
+        return failWith(detail, Check::Empty, QStringLiteral("the file is empty"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(Check::Unreadable, file.errorString());
+        return failWith(detail, Check::Unreadable, file.errorString());
     static const QByteArray header("SQLite format 3\0", 16);
     if (file.read(16) != header)
-        return fail(Check::NotSqlite, QStringLiteral("not an SQLite database"));
-    file.close();
+        return failWith(detail, Check::NotSqlite, QStringLiteral("not an SQLite database"));
+    return Check::Ok;
+}
 
+// Opens `path` read-only; with `integrity`, runs quick_check; then this app's versions and tables.
+Check checkContent(const QString &path, bool integrity, QString *detail)
+{
     sqlite3 *db = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(db, sqlite3_close);
     if (opened != SQLITE_OK)
-        return fail(Check::Unreadable, QString::fromUtf8(sqlite3_errmsg(db)));
+        return failWith(detail, Check::Unreadable, QString::fromUtf8(sqlite3_errmsg(db)));
     auto scalarText = [db](const char *sql, QString *out) {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
@@ -197,20 +206,20 @@ Check checkDatabaseFile(const QString &path, QString *detail)
         return rc == SQLITE_ROW || rc == SQLITE_DONE;
     };
     QString check;
-    if (!scalarText("PRAGMA quick_check", &check) || check != QLatin1String("ok"))
-        return fail(Check::Unreadable, check.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : check);
+    if (integrity && (!scalarText("PRAGMA quick_check", &check) || check != QLatin1String("ok")))
+        return failWith(detail, Check::Unreadable, check.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : check);
     QString version;
     if (!scalarText("PRAGMA user_version", &version))
-        return fail(Check::Unreadable, QString::fromUtf8(sqlite3_errmsg(db)));
+        return failWith(detail, Check::Unreadable, QString::fromUtf8(sqlite3_errmsg(db)));
     const int v = version.toInt();
     if (v < 1 || v > AppDatabase::schemaVersion)
-        return fail(Check::Foreign, QStringLiteral("schema version %1").arg(version));
+        return failWith(detail, Check::Foreign, QStringLiteral("schema version %1").arg(version));
 
     QSet<QString> tables;
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement, nullptr)
         != SQLITE_OK)
-        return fail(Check::Unreadable, QString::fromUtf8(sqlite3_errmsg(db)));
+        return failWith(detail, Check::Unreadable, QString::fromUtf8(sqlite3_errmsg(db)));
     while (sqlite3_step(statement) == SQLITE_ROW)
         tables.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
     sqlite3_finalize(statement);
@@ -223,9 +232,52 @@ Check checkDatabaseFile(const QString &path, QString *detail)
     }
     for (const QString &name : needed) {
         if (!tables.contains(name))
-            return fail(Check::Foreign, QStringLiteral("no table %1").arg(name));
+            return failWith(detail, Check::Foreign, QStringLiteral("no table %1").arg(name));
     }
     return Check::Ok;
+}
+
+quint32 bigEndian(const QByteArray &bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+} // namespace
+
+Check checkDatabaseFile(const QString &path, QString *detail)
+{
+    const Check header = checkHeader(path, detail);
+    return header == Check::Ok ? checkContent(path, true, detail) : header;
+}
+
+Check checkForOpening(const QString &path, QString *detail)
+{
+    const Check header = checkHeader(path, detail);
+    if (header != Check::Ok)
+        return header;
+    // A writer stopped mid-transaction: the file may be in between until SQLite plays its journal back on
+    // opening, which a read-only look cannot do.
+    if (QFileInfo(path + QStringLiteral("-journal")).size() > 0)
+        return Check::Ok;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failWith(detail, Check::Unreadable, file.errorString());
+    const QByteArray head = file.read(100);
+    if (head.size() < 100)
+        return failWith(detail, Check::Unreadable, QStringLiteral("the file is cut short"));
+    // The page size (1 standing for 65536) and, while its "valid for" counter matches the change counter,
+    // the number of pages: a file shorter than that was cut short.
+    const quint32 pageSize = bigEndian(head, 16, 2) == 1 ? 65536u : bigEndian(head, 16, 2);
+    const quint32 pages = bigEndian(head, 28, 4);
+    if (bigEndian(head, 92, 4) == bigEndian(head, 24, 4) && pageSize >= 512
+        && quint64(file.size()) < quint64(pages) * pageSize)
+        return failWith(detail, Check::Unreadable,
+                        QStringLiteral("the file is cut short (%1 of %2 bytes)").arg(file.size()).arg(quint64(pages) * pageSize));
+    file.close();
+    return checkContent(path, false, detail);
 }
 
 QString temporaryPathFor(const QString &target)

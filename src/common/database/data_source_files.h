@@ -44,6 +44,10 @@ enum class Check {
 // Checks a file before it is taken in as a data source: the SQLite header, opened read-only, its integrity,
 // and this app's tables at a schema version this app can read. Nothing is written.
 Check checkDatabaseFile(const QString &path, QString *detail = nullptr);
+// The quicker check of a data source's file before the app opens it: the header, a file not cut short of the
+// pages its header counts, and this app's tables (no integrity pass over every page). A file with a journal
+// left beside it passes on its header alone: opening it plays the journal back. Nothing is written.
+Check checkForOpening(const QString &path, QString *detail = nullptr);
 
 // A fresh temporary name beside `target` (same folder, so that the final rename never crosses devices).
 QString temporaryPathFor(const QString &target);

@@ -136,10 +136,22 @@ QFuture<QString> DataSources::openingSnapshot(const QString &name)
     return DataSourceFiles::writeSnapshot(m_manager->db(), target, DataSourceFiles::Write::Replace);
 }
 
+bool DataSources::opensAsDataSource(const QString &path, QString *why) const
+{
+    if (m_manager && m_manager->isInUse(path))
+        return true;
+    const DataSourceFiles::Check check = DataSourceFiles::checkForOpening(path, why);
+    return check == DataSourceFiles::Check::Ok || check == DataSourceFiles::Check::Missing;
+}
+
 QFuture<void> DataSources::switchTo(const QString &path)
 {
     if (!m_manager)
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(DatabaseError(QStringLiteral("Database not initialized"))));
+    // Opened, such a file would show as an empty list and get this app's tables written into it.
+    if (QString why; !opensAsDataSource(path, &why))
+        return QtFuture::makeExceptionalFuture(
+            std::make_exception_ptr(NotADataSourceFile(QStringLiteral("%1 is not a data source: %2").arg(path, why))));
     // The list and the selection are on disk before the switch: a restart opens the file written to.
     YdCache::flush();
     return FutureUtils::then(m_manager->switchDatabase(path), this,
@@ -152,6 +164,9 @@ QFuture<void> DataSources::select(const QString &name)
     const int index = indexOf(list, name);
     if (index < 0)
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(DatabaseError(QStringLiteral("no data source %1").arg(name))));
+    if (QString why; !opensAsDataSource(list.at(index).path, &why))
+        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(
+            NotADataSourceFile(QStringLiteral("%1 is not a data source: %2").arg(list.at(index).path, why))));
     storeSelectedName(name);
     return switchTo(list.at(index).path);
 }

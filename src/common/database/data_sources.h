@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 #include "common/database/database_manager.h"
+#include "common/database/sqlite_db.h"
 
 struct DataSourceEntry
 {
@@ -23,6 +24,13 @@ struct DataSourceEntry
     QVariantMap stored;
 
     bool operator==(const DataSourceEntry &other) const { return name == other.name && path == other.path; }
+};
+
+// A switch refused: the file is there but holds no database of this app (text, empty, cut short, foreign).
+class NotADataSourceFile : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
 };
 
 class DataSources : public QObject
@@ -54,9 +62,14 @@ public:
     // before it was replaced. The result is the file written, or empty when there was nothing to do.
     QFuture<QString> openingSnapshot(const QString &name);
 
-    // Switches to `path` and then fires "eventBusDbChanged".
+    // Whether the app may open `path` as a data source: the open file, a file that is not there yet (a new
+    // database), or a database of this app (DataSourceFiles::checkForOpening). `why` gets the reason otherwise.
+    bool opensAsDataSource(const QString &path, QString *why = nullptr) const;
+    // Switches to `path` and then fires "eventBusDbChanged". A file that is not a database of this app is
+    // refused with NotADataSourceFile, and the open database stays.
     QFuture<void> switchTo(const QString &path);
-    // Selects `name` and switches to the first entry of that name (the one start-up opens).
+    // Selects `name` and switches to the first entry of that name (the one start-up opens); a refused file
+    // leaves the selection as it was.
     QFuture<void> select(const QString &name);
 
     // Renames the entry at `index` in place (its file keeps its name), the selection moving with it.

@@ -369,6 +369,9 @@ const Entry kEntries[] = {
     {"wenjianbucunzai", "文件不存在", "No such file"},
     {"wenjianjiabucunzai", "文件夹不存在", "No such folder"},
     {"wenjianyicunzai", "文件已存在，要替换它吗？", "The file exists already. Replace it?"},
+    {"wenjianbushishujuku", "此文件不是本应用的数据库，未导入", "This file is not a database of this app; it was not imported"},
+    {"shujuyuanbushishujuku", "此数据源的文件不是本应用的数据库，仍使用当前数据源",
+     "This data source's file is not a database of this app; the current data source stays open"},
     {"wenjianzhengzaishiyong", "本应用正在使用此文件，不能替换", "The app uses this file; it cannot be replaced"},
 };
 

@@ -56,6 +56,27 @@ QString makeSource(const QString &path, const QString &code)
     return path;
 }
 
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A database file that lost its second half (a copy that stopped, a full disk).
+void cutToHalf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || f.size() < 8192 || !f.resize(f.size() / 2))
+        qFatal("cannot cut %s", qPrintable(path));
+}
+
 QStringList names()
 {
     QStringList n;
@@ -169,6 +190,66 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return toast() == QStringLiteral("Switching data sourcescdsuccess"); }, 5000));
         QCOMPARE(codesIn(*m_manager->db()), QStringList{"cd"});
         QVERIFY(QFileInfo::exists(ab));
+    }
+
+    // Selecting an entry whose file is no database of this app (text, empty, cut short) is refused with a
+    // message: the open data source, the selection and the file stay as they were. A database switches.
+    void selectingRefusesNonDatabase_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "db": a database of this app, "cut": one cut to half
+        QTest::addColumn<bool>("switches");
+        QTest::newRow("text file") << QByteArray("notes, not a database\n") << false;
+        QTest::newRow("zero bytes") << QByteArray() << false;
+        QTest::newRow("cut short") << QByteArray("cut") << false;
+        QTest::newRow("a database") << QByteArray("db") << true;
+    }
+    void selectingRefusesNonDatabase()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, switches);
+        const QString ab = selectedAb();
+        const QString cd = doc(QStringLiteral("pelomar_cd.db"));
+        if (content == "db" || content == "cut")
+            makeSource(cd, QStringLiteral("cd"));
+        if (content == "cut")
+            cutToHalf(cd);
+        else if (content != "db")
+            writeFile(cd, content);
+        const QByteArray before = bytesOf(cd);
+        QList<DataSourceEntry> list = DataSources::entries();
+        list.append({QStringLiteral("cd"), cd, {}});
+        DataSources::storeEntries(list);
+        auto c = page();
+        c->onReady();
+        m_changed = 0;
+        c->clickSelectedDateSource(QStringLiteral("cd"));
+        if (switches) {
+            QVERIFY(QTest::qWaitFor([&] { return m_changed == 1 && !c->busy(); }, 5000));
+            QVERIFY(m_manager->isOpenFile(cd));
+            QCOMPARE(codesIn(*m_manager->db()), QStringList{"cd"});
+            return;
+        }
+        QCOMPARE(toast(), Langs::text(u"shujuyuanbushishujuku"));
+        QCOMPARE(c->selectedName(), QStringLiteral("ab"));
+        QCOMPARE(c->entries()->index(0).data(DatesourceListModel::SelectedRole).toBool(), true);
+        QCOMPARE(c->entries()->index(1).data(DatesourceListModel::SelectedRole).toBool(), false);
+        QCOMPARE(DataSources::selectedName(), QStringLiteral("ab"));
+        // Selected from elsewhere (DataSources::select) it is refused as well.
+        DataSources sources(m_manager.get());
+        const QFuture<void> selected = sources.select(QStringLiteral("cd"));
+        QVERIFY(waitForFuture(selected, 5000));
+        QVERIFY_THROWS_EXCEPTION(NotADataSourceFile, QFuture<void>(selected).waitForFinished());
+        QCOMPARE(DataSources::selectedName(), QStringLiteral("ab"));
+        // And so is a switch to it by its path.
+        const QFuture<void> switched = sources.switchTo(cd);
+        QVERIFY(waitForFuture(switched, 5000));
+        QVERIFY_THROWS_EXCEPTION(NotADataSourceFile, QFuture<void>(switched).waitForFinished());
+        QTest::qWait(50);
+        QCOMPARE(m_changed, 0);
+        QVERIFY(m_manager->isOpenFile(ab));
+        QCOMPARE(codesIn(*m_manager->db()), QStringList{"ab"});
+        QCOMPARE(bytesOf(cd), before);
+        QVERIFY(!QFileInfo::exists(cd + QStringLiteral("-journal")));
     }
 
     // Deleting asks first; only "queding" deletes. The selected entry is refused without asking.
@@ -355,31 +436,49 @@ private Q_SLOTS:
         AppDatabase replaced(ab);
         QCOMPARE(codesIn(replaced), QStringList{"ab"});
         finish(replaced.close());
+
+        // The replaced file has no entry, but stays reachable: taken in again from the documents folder it
+        // becomes an entry of its own with its rows, and the file itself is left as it was.
+        const QByteArray kept = bytesOf(ab);
+        again->clickImportMode(QStringLiteral("doInput"));
+        QFuture<void> retaken = again->importFile(ab);
+        QVERIFY(QTest::qWaitFor([&] { return m_hud->dialogCount() == 1; }, 5000));
+        m_hud->pressButton(topDialog(), 2); // xinzen
+        finish(retaken);
+        QCOMPARE(names(), (QStringList{"ab1", "ab"}));
+        AppDatabase retakenCopy(DataSources::entries().at(0).path);
+        QCOMPARE(codesIn(retakenCopy), QStringList{"ab"});
+        finish(retakenCopy.close());
+        QCOMPARE(bytesOf(ab), kept);
+        QVERIFY(m_manager->isOpenFile(copy));
     }
 
     void importRefused_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QByteArray>("content");
-        QTest::newRow("not .db") << "notes.txt" << QByteArray("x");
-        QTest::newRow("not a database") << "pelomar_t.db" << QByteArray("not a database, only text");
-        QTest::newRow("empty") << "pelomar_e.db" << QByteArray();
+        QTest::addColumn<QByteArray>("content"); // "cut": a database of this app cut to half its size
+        QTest::addColumn<QString>("toastKey");
+        QTest::newRow("not .db") << "notes.txt" << QByteArray("x") << "errorFile";
+        QTest::newRow("not a database") << "pelomar_t.db" << QByteArray("not a database, only text") << "wenjianbushishujuku";
+        QTest::newRow("empty") << "pelomar_e.db" << QByteArray() << "wenjianbushishujuku";
+        QTest::newRow("cut short") << "pelomar_c.db" << QByteArray("cut") << "wenjianbushishujuku";
     }
     void importRefused()
     {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, content);
+        QFETCH(QString, toastKey);
         selectedAb();
         const QString source = m_home->file(fileName);
-        QFile f(source);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
+        if (content == "cut")
+            cutToHalf(makeSource(source, QStringLiteral("c")));
+        else
+            writeFile(source, content);
         const QStringList before = QDir(docs()).entryList(QDir::Files);
         auto c = page();
         c->onReady();
         finish(c->importFile(source));
-        QCOMPARE(toast(), Langs::text(u"errorFile"));
+        QCOMPARE(toast(), Langs::text(toastKey));
         QCOMPARE(names(), QStringList{"ab"});
         QCOMPARE(QDir(docs()).entryList(QDir::Files), before);
     }
@@ -393,7 +492,7 @@ private Q_SLOTS:
         QTest::newRow("data source") << "pelomar_x.db" << true << "" << QStringList{"x", "ab"};
         QTest::newRow("no prefix") << "abc.db" << true << "errorwjmbhsn" << QStringList{"ab"};
         // Checked when it is used, not only when the link came.
-        QTest::newRow("not a database") << "pelomar_y.db" << false << "errorFile" << QStringList{"ab"};
+        QTest::newRow("not a database") << "pelomar_y.db" << false << "wenjianbushishujuku" << QStringList{"ab"};
     }
     void handedOver()
     {

@@ -31,6 +31,20 @@ QString toastText(const QString &key)
     return Langs::text(key);
 }
 
+// A file that is no database of this app is named as such; a wrong name or a failed copy is a file error.
+QString importErrorKey(DataSources::ImportError error)
+{
+    switch (error) {
+    case DataSources::ImportError::Empty:
+    case DataSources::ImportError::NotSqlite:
+    case DataSources::ImportError::Unreadable:
+    case DataSources::ImportError::Foreign:
+        return QStringLiteral("wenjianbushishujuku");
+    default:
+        return QStringLiteral("errorFile");
+    }
+}
+
 } // namespace
 
 DatesourceListModel::DatesourceListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -201,6 +215,15 @@ void DatesourceController::clickSelectedDateSource(const QString &name)
 {
     if (name.isEmpty() || name == m_selectedName)
         return;
+    // A file that is no database of this app is refused before anything changes: the open data source and
+    // the selection stay (opened, it would show as an empty list).
+    const QList<DataSourceEntry> list = DataSources::entries();
+    const int index = DataSources::indexOf(list, name);
+    if (QString why; index >= 0 && !m_sources.opensAsDataSource(list.at(index).path, &why)) {
+        qCWarning(lcDatesource) << "not switching to" << name << ":" << why;
+        YdHud::showToast(toastText(QStringLiteral("shujuyuanbushishujuku")));
+        return;
+    }
     DataSources::storeSelectedName(name);
     setSelected(name);
     setNameField(name);
@@ -224,7 +247,14 @@ QFuture<void> DatesourceController::setDbDateSource(const QString &path)
     return FutureUtils::then(m_sources.switchTo(path), this,
                              [this, name](QFuture<void> done) {
                                  endBusy();
-                                 if (!FutureUtils::succeeded(done, lcDatesource(), "switching the data source")) {
+                                 try {
+                                     done.waitForFinished();
+                                 } catch (const NotADataSourceFile &e) {
+                                     qCWarning(lcDatesource) << "switching the data source refused:" << e.message();
+                                     YdHud::showToast(toastText(QStringLiteral("shujuyuanbushishujuku")));
+                                     return;
+                                 } catch (const std::exception &e) {
+                                     qCWarning(lcDatesource) << "switching the data source failed:" << e.what();
                                      YdHud::showToast(toastText(QStringLiteral("fails")));
                                      return;
                                  }
@@ -336,7 +366,7 @@ QFuture<void> DatesourceController::importFile(const QString &source)
                                  endBusy();
                                  if (imported.error != DataSources::ImportError::None) {
                                      qCWarning(lcDatesource) << "the file is not taken in:" << imported.detail;
-                                     YdHud::showToast(toastText(QStringLiteral("errorFile")));
+                                     YdHud::showToast(toastText(importErrorKey(imported.error)));
                                      return QtFuture::makeReadyFuture();
                                  }
                                  setLastFile(imported.path);
