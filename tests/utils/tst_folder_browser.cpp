@@ -202,6 +202,7 @@ private Q_SLOTS:
         QTest::newRow("its journal") << "stock_database.sqlite-journal" << "refuse";
         QTest::newRow("a listed data source") << "pelomar_q.db" << "refuse";
         QTest::newRow("listed, outside the documents") << "~/Downloads/pelomar_e.db" << "refuse";
+        QTest::newRow("a replaced entry's earlier file") << "pelomar_old.db" << "refuse";
         QTest::newRow("the cache") << "yd_cache.cbor" << "refuse";
         QTest::newRow("the preferences") << "@settings/preferences.cbor" << "refuse";
         QTest::newRow("through ..") << "sub/../pelomar_q.db" << "refuse";
@@ -225,6 +226,8 @@ private Q_SLOTS:
         makeFile(m_home->file("Downloads/pelomar_e.db"), "e");
         DataSources::storeEntries({{"q", m_home->file("Documents/pelomar_q.db"), {}},
                                    {"e", m_home->file("Downloads/pelomar_e.db"), {}}});
+        makeFile(m_home->file("Documents/pelomar_old.db"), "old");
+        YdCache::set(CacheKeys::replacedDateSourceFilesKey, QStringList({m_home->file("Documents/pelomar_old.db")}));
         SharedPreferences::getInstance();
         // The entries are written behind: on disk before the bytes are compared.
         YdCache::flush();

@@ -3,6 +3,7 @@
 
 #include "common/database/app_database.h"
 #include "common/database/data_source_files.h"
+#include "common/database/data_sources.h"
 #include "common/database/extra_state.h"
 #include "common/database/sqlite_db.h"
 #include "utils/app_paths.h"
@@ -15,11 +16,14 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 
 
 DatabaseManager::DatabaseManager(QObject *parent) : QObject(parent)
 {
-    // No file dialog writes over the open database, a file a switch goes to, or a listed data source's file.
+    // No file dialog writes over the open database, a file a switch goes to, a listed data source's file or
+    // the earlier file of a replaced entry (kept as its data).
     GuardedFiles::instance().setCheck(QStringLiteral("dataSources"), [self = QPointer(this)](const QString &path) {
         if (self && self->isInUse(path))
             return true;
@@ -29,7 +33,9 @@ DatabaseManager::DatabaseManager(QObject *parent) : QObject(parent)
             if (listed.typeId() == QMetaType::QString && DataSourceFiles::sameFile(listed.toString(), path))
                 return true;
         }
-        return false;
+        const QStringList replaced = DataSources::replacedFiles();
+        return std::any_of(replaced.cbegin(), replaced.cend(),
+                           [&path](const QString &kept) { return DataSourceFiles::sameFile(kept, path); });
     });
 }
 
