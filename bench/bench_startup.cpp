@@ -1,7 +1,9 @@
 // Start-up to the first frame of the real program, with an empty home and with a data source of 10,000
 // stocks with tags, and to the first frame that shows the 10,000-stock list's rows, against a bare Qt
 // Quick window program (bench_bare_window), and also against a bare Qt Quick Controls window in the
-// program's style (bench_bare_window --controls): the share of the start-up that the controls take alone.
+// program's style (bench_bare_window --controls): the share of the start-up that the controls take alone; and
+// that Controls window drawing the empty home's texts in the program's fonts (--controls --fonts): the share
+// that those fonts take in any Qt program (the CJK faces, regular and bold, and the icon font).
 // Each start is a process of its own; the time runs from the start until the program reports its first
 // frame (or the first frame with rows) swapped, and the peak
 // resident memory is the process's own (getrusage of the ended child). The program reports its first frame
@@ -145,6 +147,7 @@ int main(int argc, char **argv)
     const QString buildDir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
     const std::string program = (buildDir + QStringLiteral("/pelomar")).toStdString();
     const std::string bare = (QCoreApplication::applicationDirPath() + QStringLiteral("/bench_bare_window")).toStdString();
+    const std::string iconFont = (buildDir + QStringLiteral("/data/assets/fonts/remixicon.ttf")).toStdString();
 
     QTemporaryDir work;
     pid_t xvfb = 0;
@@ -198,14 +201,16 @@ int main(int argc, char **argv)
                 display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), loadAverage());
     // The baselines' first frame as the program's first frame is reported (once the swap reaches the GUI
     // thread) and as its rows are (as the frame is swapped, on the render thread).
-    std::vector<double> bareMs, bareSwapMs, controlsMs, controlsSwapMs, emptyMs, fullMs, rowsMs;
-    std::vector<double> bareMb, controlsMb, emptyMb, fullMb, rowsMb;
+    std::vector<double> bareMs, bareSwapMs, controlsMs, controlsSwapMs, fontsMs, fontsSwapMs, emptyMs, fullMs, rowsMs;
+    std::vector<double> bareMb, controlsMb, fontsMb, emptyMb, fullMb, rowsMb;
     bool ok = true;
     {
         // A first start of each, not counted: it fills the shared caches and the 10,000-stock home's stores.
         Sample warm;
         ok = runOnce({bare}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", warm)
              && runOnce({bare, "--controls"}, envWithHome(work.filePath(QStringLiteral("bare"))), "bare: shown", warm)
+             && runOnce({bare, "--controls", "--fonts", iconFont}, envWithHome(work.filePath(QStringLiteral("bare"))),
+                        "bare: shown", warm)
              && runOnce({program}, envWithHome(full), "pelomar: shown", warm)
              && runOnce({program}, envWithHome(full, true), "pelomar: rows shown", warm);
     }
@@ -222,6 +227,7 @@ int main(int argc, char **argv)
         };
         baseline({bare}, bareMs, bareSwapMs, bareMb);
         baseline({bare, "--controls"}, controlsMs, controlsSwapMs, controlsMb);
+        baseline({bare, "--controls", "--fonts", iconFont}, fontsMs, fontsSwapMs, fontsMb);
         const QString empty = work.filePath(QStringLiteral("empty%1").arg(round));
         ok = ok && runOnce({program}, envWithHome(empty), "pelomar: shown", s);
         emptyMs.push_back(s.ms);
@@ -252,6 +258,8 @@ int main(int argc, char **argv)
     row("bare window, as swapped", bareSwapMs, bareMb);
     row("bare Qt Quick Controls window", controlsMs, controlsMb);
     row("bare Controls, as swapped", controlsSwapMs, controlsMb);
+    row("bare Controls, the app's fonts", fontsMs, fontsMb);
+    row("  the same, as swapped", fontsSwapMs, fontsMb);
     row("pelomar, empty home", emptyMs, emptyMb);
     row("pelomar, 10,000 stocks", fullMs, fullMb);
     row("pelomar, 10,000 rows shown", rowsMs, rowsMb);
@@ -275,8 +283,10 @@ int main(int argc, char **argv)
     const auto more = [&](const char *name, const std::vector<double> &a, const std::vector<double> &b,
                           double target) {
         const Stats r = perRound(a, b, true);
-        std::printf("  %-52s min %+5.1f  median %+5.1f  max %+5.1f MB   target <= +%.0f MB\n", name, r.min, r.median,
-                    r.max, target);
+        std::printf("  %-52s min %+5.1f  median %+5.1f  max %+5.1f MB", name, r.min, r.median, r.max);
+        if (target > 0)
+            std::printf("   target <= +%.0f MB", target);
+        std::printf("\n");
     };
     std::printf("ratios per round (%zu rounds), min / median / max:\n", emptyMs.size());
     ratio("controls alone / bare window", controlsMs, bareMs, 0);
@@ -284,12 +294,21 @@ int main(int argc, char **argv)
     ratio("10,000 stocks, first frame / bare Controls window", fullMs, controlsMs, 1.25);
     ratio("10,000 rows shown / bare Controls window, as swapped", rowsMs, controlsSwapMs, 1.25);
     ratio("10,000 rows shown / empty home", rowsMs, emptyMs, 1.10);
+    ratio("the app's fonts alone: bare Controls with / without", fontsMs, controlsMs, 0);
+    ratio("empty home / bare Controls with the app's fonts", emptyMs, fontsMs, 0);
+    ratio("10,000 rows shown / the same, as swapped", rowsMs, fontsSwapMs, 0);
     std::printf("peak resident memory per round, against the bare Controls window's:\n");
     more("empty home", emptyMb, controlsMb, 25);
     more("10,000 rows shown", rowsMb, controlsMb, 25);
+    more("the app's fonts alone (bare Controls with them)", fontsMb, controlsMb, 0);
+    more("empty home against bare Controls with the fonts", emptyMb, fontsMb, 0);
+    more("10,000 rows shown against the same", rowsMb, fontsMb, 0);
     std::printf("baselines: bench_bare_window, a Qt Quick Window with one Text and none of the app's code; with "
                 "--controls, an ApplicationWindow in the app's style with a tool bar, a text field and a column of "
-                "buttons; the same window size; each start a process of its own, interleaved with the app's\n");
+                "buttons; with --fonts, that window with the empty home's texts in the app's fonts besides (the system's CJK "
+                "face at each pixel size and weight that screen uses, regular, semibold and bold, and icons of the app's "
+                "icon font, added as the app adds it, at theirs); the same window size; each start a process of its "
+                "own, interleaved with the app's\n");
     std::printf("load average at the end %.2f\n", loadAverage());
     return 0;
 }

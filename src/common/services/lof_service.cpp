@@ -17,7 +17,6 @@
 LofService::LofService(GlobalService *settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_network(new QNetworkAccessManager(this))
 {
 }
 
@@ -101,6 +100,9 @@ void LofService::checkArbitrage()
     }
     QNetworkRequest request{QUrl(base + QLatin1String(kFundsPath))};
     request.setTransferTimeout(m_timeoutMs);
+    // Made with the first check: the check is off unless the user turned it on.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     QNetworkReply *reply = m_network->get(request);
     ReplyLimit::apply(reply, ReplyLimit::kLofBytes, m_deadlineMs);
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
