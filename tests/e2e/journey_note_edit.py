@@ -3,8 +3,8 @@ stored stocks, saved with Ctrl+S (the codes stored as stock links); a tag made a
 sheet and an asset line added with its live yield; a tap on a stock link in the viewing state opens that
 stock's editor; back with nothing changed leaves at once. Then, in English and dark: a new note left with
 the back arrow while it holds text asks, and "do not save" stores nothing; the window's close button over a
-typed note asks too, and the program ends once answered. Both states pictured in both themes and
-languages."""
+typed note asks too, and the program ends once answered; Save and at once Done stores the note once and
+leaves. Both states pictured in both themes and languages."""
 
 import json
 import time
@@ -23,7 +23,7 @@ TEXTS = {
 }
 
 CONTROL = 1 << 2
-KEYSYMS = {"b": 0x62, "s": 0x73}
+KEYSYMS = {"b": 0x62, "s": 0x73, "Return": 0xff0d}
 
 
 def chord(app, key):
@@ -32,6 +32,19 @@ def chord(app, key):
     Atspi.generate_keyboard_event(CONTROL, None, Atspi.KeySynthType.LOCKMODIFIERS)
     try:
         Atspi.generate_keyboard_event(KEYSYMS[key], None, Atspi.KeySynthType.SYM)
+        time.sleep(0.05)
+    finally:
+        Atspi.generate_keyboard_event(CONTROL, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+    time.sleep(0.1)
+
+
+def chords(app, keys):
+    """Ctrl + each key in turn, with no pause between them."""
+    Atspi = app.session.atspi
+    Atspi.generate_keyboard_event(CONTROL, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    try:
+        for key in keys:
+            Atspi.generate_keyboard_event(KEYSYMS[key], None, Atspi.KeySynthType.SYM)
         time.sleep(0.05)
     finally:
         Atspi.generate_keyboard_event(CONTROL, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
@@ -195,6 +208,23 @@ def journey(s):
     settled(app, "push button", t["assets"])
     s.screenshot("viewing-en-dark")
     assert notes(s)[-1][1] == "Dark"
+
+    # Save and at once Done (Ctrl+S, Ctrl+Enter): Done waits for the save under way and leaves; the note
+    # is stored once, with what was typed.
+    app.click(settled(app, "push button", t["back"]))
+    app.find("page tab", t["notes"])
+    count = len(notes(s))
+    title = open_new_note(app, t)
+    app.click(title)
+    app.type_text("Quick")
+    app.key("Tab")
+    app.type_text("saved and left")
+    chords(app, ["s", "Return"])
+    app.wait_gone("text", t["title"])
+    app.find("page tab", t["notes"])
+    rows = wait_for("the quick note", lambda: len(notes(s)) == count + 1 and notes(s))
+    assert rows[-1][1] == "Quick" and "saved and left" in rows[-1][2], rows
+    assert not app.query(name=t["ask"])
     assert app.close() == 0
 
     # The window's close button with a typed note asks first and the window stays until the answer;

@@ -9,11 +9,13 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <limits>
 
 struct RichTextDocumentController::Parsed
@@ -104,10 +106,12 @@ void RichTextDocumentController::afterNextFrame()
 void RichTextDocumentController::apply()
 {
     stopLoading();
+    m_editedWhileLoading = false;
     QTextDocument *doc = document();
     if (doc && m_json.size() >= largeText) {
         // Read on a worker; the document is empty meanwhile. Readable until the worker says otherwise.
         doc->clear();
+        m_loadRevision = doc->revision();
         m_valid = true;
         if (!m_loading) {
             m_loading = true;
@@ -144,11 +148,13 @@ void RichTextDocumentController::parsed(int generation, const Parsed &result)
     QTextDocument *doc = document();
     if (generation != m_generation || !m_loading || !doc)
         return;
+    checkLoadRevision();
     m_valid = bool(result.ops);
     if (!m_valid)
         qCInfo(lcRichText, "a stored document could not be read: shown empty");
     m_plainText = m_valid ? result.plainText : QStringLiteral("\n");
     m_decoder = std::make_unique<RichText::IncrementalDecoder>(result.ops.value_or(QJsonArray()), doc, m_style);
+    m_loadRevision = doc->revision();
     loadStep();
 }
 
@@ -166,14 +172,27 @@ void RichTextDocumentController::loadStep()
     // drawn, would cost more in all and hold the window as long.
     const bool first = !m_firstPartIn;
     m_firstPartIn = true;
-    if (!m_decoder->step(first ? stepBudgetNs : std::numeric_limits<qint64>::max())) {
+    checkLoadRevision();
+    const bool done = m_decoder->step(first ? stepBudgetNs : std::numeric_limits<qint64>::max());
+    m_loadRevision = document()->revision();
+    if (!done) {
         afterNextFrame();
         return;
     }
     m_decoder.reset();
+    // The decoder leaves the document unmodified; a change made while it came in keeps it modified.
+    if (m_editedWhileLoading)
+        document()->setModified(true);
     m_loading = false;
     Q_EMIT loadingChanged();
     Q_EMIT loaded();
+}
+
+void RichTextDocumentController::checkLoadRevision()
+{
+    const QTextDocument *doc = document();
+    if (doc && doc->revision() != m_loadRevision)
+        m_editedWhileLoading = true;
 }
 
 void RichTextDocumentController::setTextColor(const QColor &color)
@@ -235,6 +254,33 @@ RichText::Snapshot RichTextDocumentController::snapshot() const
     return RichText::Snapshot::ofStored(m_json);
 }
 
+bool RichTextDocumentController::holdsLoadedText() const
+{
+    const QTextDocument *doc = document();
+    if (!doc)
+        return true;
+    if (m_loading)
+        return !m_editedWhileLoading && doc->revision() == m_loadRevision;
+    // Every change the editor makes is an undo step, so the modified state comes back only with the text as
+    // it was loaded.
+    return !m_editedWhileLoading && !doc->isModified();
+}
+
+bool RichTextDocumentController::isBlank() const
+{
+    const QTextDocument *doc = document();
+    if (!doc)
+        return m_plainText.trimmed().isEmpty();
+    if (m_loading)
+        return false;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (!std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); }))
+            return false;
+    }
+    return true;
+}
+
 void RichTextDocumentController::showSaved(const RichText::Snapshot &from, const QString &json,
                                            const QString &plainText, bool unchanged)
 {
@@ -246,6 +292,7 @@ void RichTextDocumentController::showSaved(const RichText::Snapshot &from, const
     m_json = json;
     m_valid = true;
     m_plainText = plainText;
+    m_editedWhileLoading = false;
     doc->clearUndoRedoStacks();
     doc->setModified(false);
     Q_EMIT jsonChanged();

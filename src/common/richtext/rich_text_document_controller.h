@@ -74,6 +74,14 @@ public:
     Q_INVOKABLE QString currentPlainText() const;
     // What toJson() and currentPlainText() would give, to be worked out on another thread.
     RichText::Snapshot snapshot() const;
+    // Whether the document still holds the text last loaded (json, or the text showSaved() showed) as it
+    // came: nothing typed, pasted, formatted or coloured since, or all of it undone. It reads the
+    // document's modified state, so it costs nothing on a large text. While a text comes in it holds
+    // unless the document was changed meanwhile (by anything but the loading).
+    bool holdsLoadedText() const;
+    // Whether the document's plain text is only white space and line breaks; it stops at the first
+    // paragraph holding anything else (an embed counts). False while a text comes in.
+    bool isBlank() const;
     // Shows `json`, the text worked out from `from` (with `plainText` its plain text), as load(json) does.
     // When the document is still as `from` found it and `json` is what it holds (`unchanged`), the text is
     // not put in again: it becomes the loaded text as it stands, without undo steps, unmodified, loaded()
@@ -112,6 +120,8 @@ private:
     void stopLoading();
     void parsed(int generation, const Parsed &result);
     void loadStep();
+    // Notes a change made to the document since the loading's last step (while a text comes in).
+    void checkLoadRevision();
     void afterNextFrame();
     void mendSelectionClipboard();
 
@@ -122,6 +132,10 @@ private:
     QMetaObject::Connection m_frameWait;
     int m_generation = 0;
     bool m_loading = false;
+    // While a large text comes in: the document's revision after the loading's last change, and whether
+    // anything else changed the document meanwhile (it then ends modified).
+    int m_loadRevision = 0;
+    bool m_editedWhileLoading = false;
     bool m_firstPartIn = false;
     QString m_json;
     bool m_valid = true;

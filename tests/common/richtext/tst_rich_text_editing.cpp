@@ -379,6 +379,51 @@ private Q_SLOTS:
         QVERIFY(saved() != before);
     }
 
+    // Every change the editor makes is on the document's record (its modified state), and undoing it all
+    // comes back to the unmodified text: leaving a page reads that record instead of the whole text.
+    void everyChangeIsOnRecord_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("bold") << 0;
+        QTest::newRow("italic") << 1;
+        QTest::newRow("colour") << 2;
+        QTest::newRow("clear formats") << 3;
+        QTest::newRow("paste") << 5;
+        QTest::newRow("typed with a format chosen at the caret") << 6;
+        QTest::newRow("picture file") << 7;
+    }
+    void everyChangeIsOnRecord()
+    {
+        QFETCH(int, command);
+        RichTextEditorController &editor = open(R"([{"insert":"hello","attributes":{"bold":true}},{"insert":" world\n"}])");
+        QVERIFY(!m_doc->isModified());
+        const QString before = saved();
+        QMimeData mime;
+        mime.setText(QStringLiteral("pasted"));
+        const QString picture = m_dir.filePath(QStringLiteral("p.png"));
+        QImage(4, 4, QImage::Format_RGB32).save(picture);
+        editor.setSelection(0, 5);
+        switch (command) {
+        case 0: editor.toggleBold(); break;
+        case 1: editor.toggleItalic(); break;
+        case 2: editor.applyColor(RichTextEditorController::red); break;
+        case 3: editor.clearFormatting(); break;
+        case 5: QVERIFY(editor.pasteMimeData(&mime)); break;
+        case 6:
+            editor.setSelection(11, 11);
+            editor.toggleItalic();
+            QVERIFY(editor.typeText(QStringLiteral("x")));
+            break;
+        case 7: QVERIFY(editor.insertPictureFile(QUrl::fromLocalFile(picture))); break;
+        }
+        QVERIFY(saved() != before);
+        QVERIFY(m_doc->isModified());
+        for (int steps = 0; editor.canUndo() && steps < 10; ++steps)
+            editor.undo();
+        QCOMPARE(saved(), before);
+        QVERIFY(!m_doc->isModified());
+    }
+
     void paste()
     {
         QFETCH(QString, html);

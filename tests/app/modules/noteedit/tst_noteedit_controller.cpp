@@ -10,10 +10,13 @@
 #include "common/richtext/rich_text_document_controller.h"
 #include "common/database/database_connection.h"
 #include "support/app_database_internals.h"
+#include "support/document_edits.h"
 #include "support/stock_list_fixture.h"
 #include "support/wait_for_future.h"
 #include "utils/yd_hud.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickTextDocument>
@@ -21,7 +24,9 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 
@@ -93,7 +98,30 @@ class TestNoteeditController : public QObject
     }
     bool onPage() const { return m_f->navigator().currentRoute() == QLatin1String("/noteedit"); }
     QList<int> dialogs() const { return m_f->hud().dialogIds(); }
-    void typeBody(const QString &plain) { m_doc->load(RichText::normalizedJson({QJsonObject{{"insert", plain + "\n"}}})); }
+    // Everything selected and `plain` typed over it, as the user does.
+    void typeBody(const QString &plain) { QVERIFY(DocumentEdits::apply(m_doc->document(), "replace:" + plain)); }
+    // The pool's threads wait until release() (or the end of the scope), so a save's text is not worked
+    // out (nor a large text read) meanwhile. The gate is shared with the tasks: one that starts only after
+    // the test returned still finds it.
+    struct PoolHold
+    {
+        std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+        int held = QThreadPool::globalInstance()->maxThreadCount();
+        PoolHold()
+        {
+            for (int i = 0; i < held; ++i)
+                QThreadPool::globalInstance()->start([gate = gate] { gate->acquire(); });
+        }
+        PoolHold(const PoolHold &) = delete;
+        PoolHold &operator=(const PoolHold &) = delete;
+        ~PoolHold() { release(); }
+        void release()
+        {
+            if (gate)
+                gate->release(held);
+            gate.reset();
+        }
+    };
     // One value read on the data source: a number or a text as text, NULL as "NULL".
     QString value(const QString &sql) const
     {
@@ -190,39 +218,56 @@ private Q_SLOTS:
 
     // ---- the leave check ----
 
+    // What the page holds against the stored note: the title as typed, the text as edited (see
+    // DocumentEdits). The text is compared by the editor's own record of its changes, so a change of
+    // formats asks, a change undone does not, and a text typed over by hand asks even when it ends the same.
     void leaveCheck_data()
     {
         QTest::addColumn<qint64>("noteId");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("body"); // null: as opened
+        QTest::addColumn<QString>("edit");
         QTest::addColumn<bool>("leaves");
 
-        QTest::newRow("new, nothing typed") << qint64(0) << "" << QString() << true;
-        QTest::newRow("new, body of blanks") << qint64(0) << "" << " \n\n " << true;
-        QTest::newRow("new, a title") << qint64(0) << "T" << QString() << false;
-        QTest::newRow("new, a body") << qint64(0) << "" << "x" << false;
-        QTest::newRow("stored, unchanged") << qint64(1) << "Plan" << QString() << true;
-        QTest::newRow("stored, title changed") << qint64(1) << "Plan!" << QString() << false;
-        QTest::newRow("stored, title with a space") << qint64(1) << "Plan " << QString() << false;
-        QTest::newRow("stored, body changed") << qint64(1) << "Plan" << "buy less" << false;
-        QTest::newRow("stored, same plain text") << qint64(1) << "Plan" << "buy more" << true;
-        QTest::newRow("stored without content") << qint64(2) << "" << QString() << false;
-        QTest::newRow("stored, unreadable, untouched") << qint64(3) << "Broken" << QString() << true;
-        QTest::newRow("stored, unreadable, typed") << qint64(3) << "Broken" << "new" << false;
+        QTest::newRow("new, nothing typed") << qint64(0) << "" << "" << true;
+        QTest::newRow("new, body of blanks") << qint64(0) << "" << "type: \n\n " << true;
+        QTest::newRow("new, a title") << qint64(0) << "T" << "" << false;
+        QTest::newRow("new, a body") << qint64(0) << "" << "type:x" << false;
+        QTest::newRow("new, typed and undone") << qint64(0) << "" << "undone:x" << true;
+        QTest::newRow("new, pasted") << qint64(0) << "" << "paste:pasted words" << false;
+        QTest::newRow("stored, unchanged") << qint64(1) << "Plan" << "" << true;
+        QTest::newRow("stored, title changed") << qint64(1) << "Plan!" << "" << false;
+        QTest::newRow("stored, title with a space") << qint64(1) << "Plan " << "" << false;
+        QTest::newRow("stored, body changed") << qint64(1) << "Plan" << "replace:buy less" << false;
+        QTest::newRow("stored, typed and undone") << qint64(1) << "Plan" << "undone:x" << true;
+        QTest::newRow("stored, pasted") << qint64(1) << "Plan" << "paste:more" << false;
+        QTest::newRow("stored, formats only") << qint64(1) << "Plan" << "bold" << false;
+        QTest::newRow("stored, typed and deleted by hand") << qint64(1) << "Plan" << "deleted:x" << false;
+        QTest::newRow("stored without content, untouched") << qint64(2) << "" << "" << true;
+        QTest::newRow("stored without content, title typed") << qint64(2) << "T" << "" << false;
+        QTest::newRow("stored without content, typed") << qint64(2) << "" << "type:x" << false;
+        QTest::newRow("stored with an empty text, untouched") << qint64(5) << "Empty" << "" << true;
+        QTest::newRow("stored with an empty text, typed") << qint64(5) << "Empty" << "type:x" << false;
+        QTest::newRow("stored with an empty text, title changed") << qint64(5) << "Empty!" << "" << false;
+        QTest::newRow("stored, unreadable, untouched") << qint64(3) << "Broken" << "" << true;
+        QTest::newRow("stored, unreadable, typed") << qint64(3) << "Broken" << "type:new" << false;
+        // The empty editor stands for the stored text it could not show.
+        QTest::newRow("stored, unreadable, typed and deleted") << qint64(3) << "Broken" << "deleted:new" << true;
     }
     void leaveCheck()
     {
         QFETCH(qint64, noteId);
         QFETCH(QString, title);
-        QFETCH(QString, body);
+        QFETCH(QString, edit);
         QFETCH(bool, leaves);
+        exec("INSERT INTO note_items (id, created_at, update_at, title, content, op_top, op_collect, op_delete) "
+             "VALUES (5, 100, 1000, 'Empty', '', 0, 0, 0)");
         NoteeditController *c = open(noteId);
         QVERIFY(c);
         c->setTitleText(title);
-        if (!body.isNull())
-            typeBody(body);
+        QVERIFY(DocumentEdits::apply(m_doc->document(), edit));
         const int before = dialogs().size();
         QCOMPARE(c->handlePop(), leaves);
+        QCOMPARE(c->hasUnsavedChanges(), !leaves);
         QCOMPARE(dialogs().size(), before + (leaves ? 0 : 1));
         if (!leaves) {
             // A second back while the question shows asks nothing more.
@@ -320,25 +365,101 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT count(*) FROM note_items"), QString("4"));
     }
 
-    // A second Save, Done or the leave dialog's "baochun" while a save runs writes nothing more.
+    // A second Save while a save runs writes nothing more; back stays without a question.
     void oneSaveAtATime()
     {
         NoteeditController *c = open();
         QVERIFY(c);
         typeBody("first words");
+        PoolHold held;
         QFuture<bool> first = c->saveOnly();
         QVERIFY(c->saving());
-        QFuture<bool> second = c->complete();
+        QFuture<bool> second = c->saveOnly();
         QVERIFY(second.isFinished() && !second.result());
         QVERIFY(!c->handlePop()); // back while saving: stays, without a question
         QVERIFY(dialogs().isEmpty());
+        held.release();
         QVERIFY(waitForFuture(first));
         QVERIFY(first.result());
         QCOMPARE(value("SELECT count(*) FROM note_items"), QString("5"));
+        QVERIFY(onPage());
+    }
+
+    // Done while a Save runs waits for it: once it has stored the note the page is left as Done leaves it
+    // (one write, what was pressed stored); a Save that fails or stops keeps the page and its text.
+    void doneWhileSaving_data()
+    {
+        QTest::addColumn<qint64>("noteId");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // a trigger that makes the write fail, or none
+        QTest::addColumn<QString>("titleMeanwhile"); // put into the title while the save runs, or none
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<QString>("storedTitle");
+        QTest::addColumn<QString>("toast");
+
+        const QString saved = Langs::joined({text(u"baochun"), text(u"success")});
+        QTest::newRow("new note") << qint64(0) << "first words" << "" << "" << true << "Watch" << saved;
+        QTest::newRow("stored note") << qint64(1) << "rewritten" << "" << "" << true << "Watch" << saved;
+        QTest::newRow("new note, the insert refused")
+            << qint64(0) << "first words" << "BEFORE INSERT" << "" << false << "" << text(u"fails");
+        QTest::newRow("stored note, the update refused")
+            << qint64(1) << "rewritten" << "BEFORE UPDATE" << "" << false << "Plan" << text(u"fails");
+        QTest::newRow("blank new note") << qint64(0) << "  " << "" << "" << false << "" << text(u"shuruneirongtishi");
+        QTest::newRow("title changed during the save, stored before leaving")
+            << qint64(1) << "rewritten" << "" << "Later" << true << "Later" << saved;
+    }
+    void doneWhileSaving()
+    {
+        QFETCH(qint64, noteId);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, titleMeanwhile);
+        QFETCH(bool, leaves);
+        QFETCH(QString, storedTitle);
+        QFETCH(QString, toast);
+        NoteeditController *c = open(noteId);
+        QVERIFY(c);
+        c->setTitleText(typed.trimmed().isEmpty() ? QString() : QStringLiteral("Watch"));
+        typeBody(typed);
+        if (!refusal.isEmpty())
+            exec("CREATE TRIGGER refuse " + refusal + " ON note_items BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const int count = value("SELECT count(*) FROM note_items").toInt();
+
+        PoolHold held;
+        QFuture<bool> save = c->saveOnly();
+        QVERIFY(c->saving());
+        QFuture<bool> done = c->complete();
+        QVERIFY(!done.isFinished());
+        QFuture<bool> again = c->complete(); // pressed twice: the same wait
+        if (!titleMeanwhile.isEmpty())
+            c->setTitleText(titleMeanwhile);
+        held.release();
+        QVERIFY(waitForFuture(done));
+        QCOMPARE(done.result(), leaves);
+        QVERIFY(waitForFuture(again));
+        QCOMPARE(again.result(), leaves);
+        QVERIFY(save.isFinished());
+        QCOMPARE(onPage(), !leaves);
+        QCOMPARE(this->toast(), toast);
+        const int added = noteId == 0 && refusal.isEmpty() && leaves ? 1 : 0;
+        QCOMPARE(value("SELECT count(*) FROM note_items"), QString::number(count + added));
+        const qint64 id = noteId ? noteId : (added ? 5 : 0);
+        if (id) {
+            const std::optional<NoteItem> stored = db()->getNoteItem(id).result();
+            QCOMPARE(stored->title, storedTitle);
+            QCOMPARE(RichText::plainTextOfJson(*stored->content).value_or(QString()),
+                     leaves ? typed + "\n" : QString("buy more\n"));
+        }
+        if (!leaves) {
+            // Nothing typed is lost, and the page still asks before it is left.
+            QCOMPARE(m_doc->currentPlainText(), typed + "\n");
+            QVERIFY(!c->saving());
+            QCOMPARE(c->handlePop(), typed.trimmed().isEmpty());
+        }
     }
 
     // The text is read when Save is pressed and worked out off the UI thread: until that is done and
-    // written the save is under way (a second Save, Done or back does nothing), and what is stored is the
+    // written the save is under way (a second Save or back does nothing), and what is stored is the
     // text as it was pressed; a text whose links did not change is shown as it stands, and the leave check
     // then counts the page as saved.
     void saveWhileTheTextIsWorkedOut_data()
@@ -375,7 +496,7 @@ private Q_SLOTS:
 
         QFuture<bool> saved = c->saveOnly();
         QVERIFY(c->saving());
-        QVERIFY(!c->complete().result());
+        QVERIFY(!c->saveOnly().result());
         QVERIFY(!c->handlePop());
         QVERIFY(dialogs().isEmpty());
         QTest::qWait(50);
@@ -613,7 +734,47 @@ private Q_SLOTS:
         QCOMPARE(toast(), readable ? QString() : text(u"fails"));
         QCOMPARE(m_doc->currentPlainText(), readable ? words + "\n" : QString("\n"));
         QVERIFY(c->handlePop());
+        QVERIFY(DocumentEdits::apply(m_doc->document(), "undone:x"));
+        QVERIFY(c->handlePop());
         typeBody("short now");
+        QVERIFY(!c->handlePop());
+    }
+
+    // A change that gets into a large text while it still comes in (the editor takes no typing then, but
+    // anything else may write to the document) counts once the text is in: leaving asks.
+    void changeWhileALargeTextLoads()
+    {
+        QJsonArray ops;
+        for (int i = 0; i < 30000; ++i) {
+            ops.append(i % 2 ? QJsonObject{{"insert", "plain words "}}
+                             : QJsonObject{{"insert", "bold"}, {"attributes", QJsonObject{{"bold", true}}}});
+        }
+        ops.append(QJsonObject{{"insert", "\n"}});
+        const QString json = RichText::normalizedJson(ops);
+        QVERIFY(json.size() >= RichTextDocumentController::largeText);
+        exec(QStringLiteral("UPDATE note_items SET content = '%1' WHERE id = 1").arg(json));
+
+        NoteeditController *c = open(1, false);
+        QVERIFY(c);
+        QVERIFY(m_doc->isLoading());
+        QTextDocument *doc = m_doc->document();
+        // Once the first part is in (the rest waits for the frame that shows it), a word gets in.
+        bool posted = false;
+        bool typedWhileLoading = false;
+        const QMetaObject::Connection watch = connect(doc, &QTextDocument::contentsChange, this, [&] {
+            if (posted || doc->characterCount() <= 1)
+                return;
+            posted = true;
+            QTimer::singleShot(0, this, [&] {
+                typedWhileLoading = m_doc->isLoading();
+                DocumentEdits::typeAtEnd(doc, QStringLiteral("typed"));
+            });
+        });
+        const auto unwatch = qScopeGuard([watch] { disconnect(watch); });
+        QTRY_VERIFY(posted && !m_doc->isLoading());
+        QVERIFY(typedWhileLoading);
+        QVERIFY(RichText::plainText(doc).contains(QLatin1String("typed")));
+        QVERIFY(c->hasUnsavedChanges());
         QVERIFY(!c->handlePop());
     }
 

@@ -8,6 +8,7 @@
 #include "common/richtext/rich_text_document.h"
 #include "common/richtext/rich_text_document_controller.h"
 #include "support/app_database_internals.h"
+#include "support/document_edits.h"
 #include "support/stock_list_fixture.h"
 #include "support/wait_for_future.h"
 #include "utils/yd_hud.h"
@@ -262,31 +263,36 @@ private Q_SLOTS:
         QCOMPARE(m_doc->toJson(), *stored(1).rNote);
     }
 
+    // The text as edited (see DocumentEdits) against the stored note: the editor's own record of its
+    // changes decides, so a change of formats asks and a change undone does not; blanks over no note ask
+    // nothing.
     void leaveCheck_data()
     {
         QTest::addColumn<qint64>("id");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("clear");
+        QTest::addColumn<QString>("edit");
         QTest::addColumn<bool>("asks");
-        QTest::newRow("a note, unchanged") << qint64(2) << "" << false << false;
-        QTest::newRow("a note, one more character") << qint64(2) << "x" << false << true;
-        QTest::newRow("a note, cleared") << qint64(2) << "" << true << true;
-        QTest::newRow("no note, nothing typed") << qint64(1) << "" << false << false;
-        QTest::newRow("no note, blanks typed") << qint64(1) << "   " << false << false;
-        QTest::newRow("no note, a text") << qint64(1) << "x" << false << true;
-        QTest::newRow("an unreadable note counts as empty") << qint64(3) << "" << false << false;
+        QTest::newRow("a note, unchanged") << qint64(2) << "" << false;
+        QTest::newRow("a note, one more character") << qint64(2) << "type:x" << true;
+        QTest::newRow("a note, cleared") << qint64(2) << "clear" << true;
+        QTest::newRow("a note, typed and undone") << qint64(2) << "undone:x" << false;
+        QTest::newRow("a note, formats only") << qint64(2) << "bold" << true;
+        QTest::newRow("a note, pasted") << qint64(2) << "paste:more" << true;
+        QTest::newRow("no note, nothing typed") << qint64(1) << "" << false;
+        QTest::newRow("no note, blanks typed") << qint64(1) << "type:   " << false;
+        QTest::newRow("no note, a text") << qint64(1) << "type:x" << true;
+        QTest::newRow("no note, a text typed and deleted") << qint64(1) << "deleted:x" << false;
+        QTest::newRow("an unreadable note counts as empty") << qint64(3) << "" << false;
+        QTest::newRow("an unreadable note, blanks typed") << qint64(3) << "type:  " << false;
+        QTest::newRow("an unreadable note, a text") << qint64(3) << "type:x" << true;
     }
     void leaveCheck()
     {
         QFETCH(qint64, id);
-        QFETCH(QString, typed);
-        QFETCH(bool, clear);
+        QFETCH(QString, edit);
         QFETCH(bool, asks);
 
         openPage(id);
-        if (clear)
-            clearText();
-        type(typed);
+        QVERIFY(DocumentEdits::apply(document(), edit));
         QSignalSpy questions(m_c, &StocknoteController::leaveQuestionRequested);
         QCOMPARE(m_c->handlePop(), !asks);
         QCOMPARE(questions.size(), asks ? 1 : 0);

@@ -15,8 +15,10 @@
 #include "utils/stock_link_utils.h"
 #include "utils/yd_hud.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QPromise>
+#include <QTextDocument>
 #include <QVariantMap>
 #include <QtConcurrent>
 
@@ -192,21 +194,6 @@ void NoteeditController::documentLoaded()
             YdHud::showToast(Langs::text(u"fails"));
         }
     }
-    rememberStoredPlainText();
-}
-
-void NoteeditController::rememberStoredPlainText()
-{
-    // The document holds the stored text as it was loaded: its plain text is the stored one.
-    if (m_document && !m_document->isLoading() && m_note && m_document->json() == m_note->content.value_or(QString())
-        && m_document->isValid()) {
-        m_storedPlain = {m_document->json(), m_document->plainText()};
-    }
-}
-
-QString NoteeditController::currentJson() const
-{
-    return m_document ? m_document->toJson() : RichText::normalizedJson({});
 }
 
 QString NoteeditController::currentPlainText() const
@@ -214,20 +201,27 @@ QString NoteeditController::currentPlainText() const
     return m_document ? m_document->currentPlainText() : RichText::plainText(QJsonArray());
 }
 
-QString NoteeditController::storedPlainText() const
+bool NoteeditController::bodyAsStored() const
 {
-    if (!m_note || m_unreadable)
-        return RichText::plainText(QJsonArray());
-    const QString stored = m_note->content.value_or(QString());
-    if (m_storedPlain && m_storedPlain->first == stored)
-        return m_storedPlain->second;
-    return RichText::plainTextOfJson(stored).value_or(QString());
+    const QString stored = m_note ? m_note->content.value_or(QString()) : QString();
+    // Without an editor nothing can have been typed; its text is the empty one.
+    if (!m_document)
+        return stored.isEmpty();
+    // The editor holds the note's text as it loaded it (or as the last save showed it), nothing changed
+    // since: a note without a text holds the empty document it opened with.
+    if (m_document->json() != stored)
+        return false;
+    if (m_document->holdsLoadedText())
+        return true;
+    // An unreadable text is shown empty: the editor emptied again still stands for it.
+    const QTextDocument *doc = m_document->document();
+    return m_unreadable && !m_document->isLoading() && doc && doc->isEmpty();
 }
 
 bool NoteeditController::bodyUntouched() const
 {
     // While the stored text loads the editor is read-only; an unreadable one is shown empty.
-    return m_note && (m_storedTextPending || (m_unreadable && storedPlainText() == currentPlainText()));
+    return m_note && m_document && (m_storedTextPending || (m_unreadable && bodyAsStored()));
 }
 
 void NoteeditController::setTitleText(const QString &text)
@@ -340,8 +334,10 @@ std::shared_ptr<AppDatabase> NoteeditController::database()
 
 QFuture<bool> NoteeditController::save(bool isBack)
 {
-    if (m_saving || m_closing)
+    if (m_closing)
         return readyBool(false);
+    if (m_saving)
+        return isBack ? leaveAfterSave() : readyBool(false);
     // What holds the focus from here on was put there by the user: the release after the save leaves it.
     m_focusTakesAtSave = m_focusTakes;
     Q_EMIT focusClearRequested();
@@ -361,6 +357,8 @@ QFuture<bool> NoteeditController::save(bool isBack)
     setSaving(true);
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
+    m_running = promise->future();
+    m_leaving = isBack ? m_running : QFuture<bool>();
     PendingWork::of(m_registry)->track(promise->future());
     const auto end = [this, promise](bool ok) {
         setSaving(false);
@@ -431,6 +429,35 @@ QFuture<bool> NoteeditController::save(bool isBack)
     return promise->future();
 }
 
+QFuture<bool> NoteeditController::leaveAfterSave()
+{
+    // Done pressed again, or a save that leaves already runs.
+    if (m_leaving.isValid())
+        return m_leaving;
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    m_leaving = promise->future();
+    onDone(m_running, this, [this, promise](const QFuture<bool> &saved) {
+        const auto tell = [promise](bool left) {
+            promise->addResult(left);
+            promise->finish();
+        };
+        // A failed or blank save keeps the page: its toast has told why.
+        if (saved.resultCount() == 0 || !saved.result() || m_closing)
+            return tell(false);
+        m_leaving = QFuture<bool>();
+        // What the save stored is what the page holds: leave. Anything put in since is saved first.
+        if (isUnchanged()) {
+            leavePage();
+            return tell(true);
+        }
+        // Leaving may delete this page before the save's future is told.
+        onDone(save(true), QCoreApplication::instance(),
+               [tell](const QFuture<bool> &again) { tell(again.resultCount() > 0 && again.result()); });
+    });
+    return m_leaving;
+}
+
 void NoteeditController::releaseFocusLater()
 {
     // The editing state ends once the focus has gone.
@@ -498,7 +525,6 @@ QFuture<bool> NoteeditController::writeNote(const QString &title, const std::opt
         onDone(m_db->getNoteItemWithTags(id), this, [this, finish](const QFuture<std::optional<NoteItem>> &read) {
             if (succeeded(read, lcNoteedit(), "reading the note back") && read.result())
                 m_note = *read.result();
-            rememberStoredPlainText();
             Q_EMIT noteChanged();
             finish(true);
         });
@@ -508,11 +534,10 @@ QFuture<bool> NoteeditController::writeNote(const QString &title, const std::opt
 
 bool NoteeditController::isUnchanged() const
 {
-    if (m_hasSaved && m_note) {
-        return m_titleText == m_note->title && !m_note->content.value_or(QString()).isEmpty()
-               && storedPlainText() == currentPlainText();
-    }
-    return m_titleText.isEmpty() && currentPlainText().trimmed().isEmpty();
+    // Neither reads the text as a whole: a large note is left without a stall.
+    if (m_hasSaved && m_note)
+        return m_titleText == m_note->title && bodyAsStored();
+    return m_titleText.isEmpty() && (!m_document || m_document->isBlank());
 }
 
 bool NoteeditController::handlePop()

@@ -133,14 +133,17 @@ public:
     // ---- operations ----
     // Saves the note (title rule, stock links, the write, awaited); leaves the page when isBack. True once
     // stored, or when there was nothing to store (a stored text not in the editor and the title as stored);
-    // false when nothing was written (blank note, a save already running, a failed write).
+    // false when nothing was written (blank note, a failed write). While a save runs a second save does
+    // nothing (false), and Done waits for it: once it has stored the note the page is left (true), after
+    // saving again what was put in meanwhile; a save that fails or stops keeps the page (false).
     Q_INVOKABLE QFuture<bool> save(bool isBack = true);
     // Done, and the Save button.
     Q_INVOKABLE QFuture<bool> complete() { return save(true); }
     Q_INVOKABLE QFuture<bool> saveOnly() { return save(false); }
     // The leave check: true when the page may be left now; otherwise the question shows (once).
     Q_INVOKABLE bool handlePop();
-    // Whether the title or the text differ from the stored note (for a new note: whether anything is typed).
+    // Whether the title and the text are as stored (for a new note: whether nothing is typed). A change of
+    // the text's formats counts; a text typed over and undone does not.
     bool isUnchanged() const;
     // The view tells where the keyboard focus is: in the title or the text starts the editing state.
     Q_INVOKABLE void setEditorFocused(bool focused);
@@ -188,14 +191,16 @@ private:
     std::shared_ptr<AppDatabase> database();
     void loadDocument();
     void documentLoaded();
-    void rememberStoredPlainText();
-    QString currentJson() const;
     QString currentPlainText() const;
-    QString storedPlainText() const;
+    // The editor holds the stored text as it was loaded or last saved: nothing typed, pasted or formatted
+    // since (or all of it undone).
+    bool bodyAsStored() const;
     // The editor does not hold a text of its own: the stored one still loads, or it was unreadable and
     // nothing has been typed since.
     bool bodyUntouched() const;
     void releaseFocusLater();
+    // Done while a save runs: leaves once it has stored the note.
+    QFuture<bool> leaveAfterSave();
     void setNote(const NoteItem &note);
     void setSaving(bool saving);
     void setEditing(bool editing);
@@ -214,14 +219,15 @@ private:
     bool m_hasSaved = false;
     bool m_editing = true;
     bool m_saving = false;
+    // The save under way, and the future of leaving after it (a Done pressed during it, or its own isBack).
+    QFuture<bool> m_running;
+    QFuture<bool> m_leaving;
     bool m_closing = false;
     // The stored text could not be read: the editor opened empty, and the stored bytes stay until the user
     // changes the text and saves.
     bool m_unreadable = false;
     // The stored text is loading into the editor (a large one on the document's worker).
     bool m_storedTextPending = false;
-    // The stored text and its plain text, as the document loaded it, for the leave check.
-    std::optional<std::pair<QString, QString>> m_storedPlain;
     int m_leaveDialogId = 0;
     // 500 ms after the page opened for a new note, the editor takes the focus; after a Save without
     // leaving, the focus goes (releaseFocusPending).

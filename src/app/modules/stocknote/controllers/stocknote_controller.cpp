@@ -14,12 +14,22 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcStocknote, "pelomar.stocknote")
 
 using FutureUtils::onDone;
 using FutureUtils::resultOf;
+
+namespace {
+
+bool isBlankText(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace
 
 StocknoteController::StocknoteController(std::shared_ptr<AppDatabase> db, Registry &registry,
                                          AppNavigator *navigator, const QVariant &argument, QObject *parent)
@@ -88,9 +98,19 @@ bool StocknoteController::hasUnsavedChanges() const
 {
     if (!m_stock || m_leaving)
         return false;
-    const QString stored = _localPlainText();
-    const QString current = currentPlainText();
-    return (!stored.trimmed().isEmpty() || !current.trimmed().isEmpty()) && stored != current;
+    if (!m_document) {
+        const QString stored = _localPlainText();
+        return !stored.trimmed().isEmpty() && stored != currentPlainText();
+    }
+    // Neither test reads the whole text, so a large note is left without a stall. The editor still holds
+    // the stored note as loaded or last saved (nothing typed, pasted or formatted since): nothing to ask.
+    const QString stored = m_stock->rNote.value_or(QString());
+    if (m_document->holdsLoadedText() && m_document->json() == stored)
+        return false;
+    // Without a stored text (none, blank or unreadable) a blank editor holds nothing to keep.
+    const bool storedBlank = m_document->json() == stored ? isBlankText(m_document->plainText())
+                                                          : isBlankText(_localPlainText());
+    return !(storedBlank && m_document->isBlank());
 }
 
 void StocknoteController::askBeforeLeaving()

@@ -63,6 +63,8 @@ public:
     QString _localPlainText() const;
     bool _hasLocalNote() const;
 
+    // The editor no longer holds the stored note as loaded or last saved (a change of formats counts, a
+    // change undone does not), unless the stored note and the editor are both blank.
     bool hasUnsavedChanges() const override;
     void askBeforeLeaving() override;
 
