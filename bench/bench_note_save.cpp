@@ -3,8 +3,13 @@
 // the stock links and the reload of the document on the UI thread. The longest stall is measured with a
 // 1 ms timer that does not get its turn; "busy" adds up every stretch over 2 ms it did not get.
 //
+// The case "leave" times the leave check (back on the page: is anything to ask about?) on the same note,
+// untouched, with a word typed and with that word undone, against the check as it was: the editor's plain
+// text read from the document and compared with the stored text's.
+//
 //   bench_note_save [rounds] [cases...]   cases: typed (a word typed, no new stock code: default),
-//                                         code (a stock code typed, so the saved text gains a link)
+//                                         code (a stock code typed, so the saved text gains a link),
+//                                         leave (the leave check)
 #include "app/modules/noteedit/controllers/noteedit_controller.h"
 #include "app/routes/app_navigator.h"
 #include "common/database/app_database.h"
@@ -14,6 +19,7 @@
 #include "utils/stock_link_utils.h"
 
 #include "bench_report.h"
+#include "support/document_edits.h"
 #include "support/stock_list_fixture.h"
 #include "support/wait_for_future.h"
 
@@ -33,6 +39,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -184,6 +192,74 @@ public:
         return out;
     }
 
+    // Opens the stored note in the editor of a shown window, makes `change` (DocumentEdits), draws it, then
+    // times the page's leave check and the two checks as they were, `calls` times each, alternately; the
+    // medians.
+    struct Leave
+    {
+        double ours = 0;
+        double editorBefore = 0; // the note editor's: the plain text walked, the stored one kept from the load
+        double stockBefore = 0;  // the stock note page's: the plain text walked, the stored JSON parsed for its own
+    };
+    Leave measureLeave(qint64 noteId, const QString &change, int calls)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+            import QtQuick
+            import Pelomar
+            Window { Flickable { anchors.fill: parent; contentHeight: edit.height
+                RichTextEditor { id: edit; objectName: "edit"; width: 780 } } })",
+                          QUrl(QStringLiteral("qrc:/bench/Leave.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            std::exit(1);
+        }
+        window->resize(800, 900);
+        window->show();
+        QQuickItem *edit = window->findChild<QQuickItem *>(QStringLiteral("edit"));
+        auto *document = edit->property("documentController").value<RichTextDocumentController *>();
+        m_fixture.navigator().offAllNamed(QStringLiteral("/tabs"));
+        const NoteItem note = *m_fixture.db()->getNoteItem(noteId).result();
+        m_fixture.navigator().toNamed(QStringLiteral("/noteedit"), QVariant::fromValue(note));
+        auto *page = qobject_cast<NoteeditController *>(m_fixture.navigator().currentController());
+        page->setDocument(document);
+        settle([&] { return !document->isLoading(); });
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&frames] { ++frames; });
+        if (!DocumentEdits::apply(document->document(), change))
+            std::exit(1);
+        window->update();
+        settle([&frames] { return frames > 0; });
+        QObject::disconnect(counting);
+
+        // The plain text of the stored text, as the load worked it out (the earlier check kept it).
+        const QString storedPlain = document->plainText();
+        std::vector<double> ours, before, stock;
+        bool oursAsks = false, beforeAsks = false, stockAsks = false;
+        for (int i = 0; i < calls; ++i) {
+            QElapsedTimer t;
+            t.start();
+            oursAsks = page->hasUnsavedChanges();
+            ours.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            beforeAsks = !(page->titleText() == note.title && storedPlain == document->currentPlainText());
+            before.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            stockAsks = RichText::plainTextOfJson(*note.content).value_or(QString()) != document->currentPlainText();
+            stock.push_back(t.nsecsElapsed() / 1e6);
+        }
+        if (stockAsks != beforeAsks)
+            std::printf("  (the earlier checks differ)\n");
+        if (oursAsks != beforeAsks)
+            std::printf("  (the checks differ: ours %s, before %s)\n", oursAsks ? "asks" : "leaves",
+                        beforeAsks ? "asks" : "leaves");
+        m_fixture.navigator().offAllNamed(QStringLiteral("/tabs"));
+        settle([] { return true; });
+        return {bench::spread(ours).median, bench::spread(before).median, bench::spread(stock).median};
+    }
+
     NoteeditController *page() const { return m_page; }
     std::shared_ptr<AppDatabase> db() const { return m_fixture.db(); }
 
@@ -234,6 +310,35 @@ int main(int argc, char **argv)
     const qint64 before = bench.storeNote(json);
 
     for (const QString &which : std::as_const(cases)) {
+        if (which == u"leave"_qs) {
+            std::printf("case leave: the leave check on a %lld-byte note, 9 calls a round\n",
+                        qlonglong(json.toUtf8().size()));
+            const char *baseline = "the note editor's check as it was: the title compared, the editor's plain text "
+                                   "read from the document (one walk of its paragraphs) and compared with the stored "
+                                   "text's plain text, which the load worked out";
+            const char *stockBaseline = "the stock note page's check as it was: the stored JSON parsed for its plain "
+                                        "text and compared with the editor's plain text read from the document";
+            const std::pair<const char *, const char *> edits[] = {
+                {"untouched", ""}, {"a word typed", "type: one more word"}, {"a word typed and undone", "undone: one more word"}};
+            for (const auto &[name, edit] : edits) {
+                bench::Comparison check(std::string("leave check, ") + name + ", median of the calls", baseline);
+                bench::Comparison stockCheck(std::string("leave check, ") + name + ", against the stock note page's",
+                                             stockBaseline);
+                for (int round = 0; round < rounds; ++round) {
+                    const Bench::Leave l = bench.measureLeave(ours, QString::fromUtf8(edit), 9);
+                    check.add(l.ours, l.editorBefore);
+                    stockCheck.add(l.ours, l.stockBefore);
+                    std::printf("  %s, round %d: ours %.3f ms, the editor's before %.3f ms, the stock page's before "
+                                "%.3f ms\n", name, round + 1, l.ours, l.editorBefore, l.stockBefore);
+                    std::fflush(stdout);
+                }
+                check.print();
+                stockCheck.print();
+            }
+            std::printf("target: the check holds the UI thread for no time that grows with the note\n\n");
+            std::fflush(stdout);
+            continue;
+        }
         const QString typed = which == u"code"_qs ? u" 浦发银行"_qs : u" one more word"_qs;
         std::printf("case %s: a %lld-byte note, \"%s\" typed at its end\n", qPrintable(which),
                     qlonglong(json.toUtf8().size()), qPrintable(typed));
