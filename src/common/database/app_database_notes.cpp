@@ -62,12 +62,8 @@ const TableInfo &messagesTable()
 // Sets each note's tag list (tag order, then id) in its side record.
 void attachTags(DatabaseConnection &c, const QList<NoteItem> &notes)
 {
-    const QHash<qint64, QList<NoteItemTag>> groups = noteTagGroups(c, query::idsOf(notes));
-    QList<std::pair<qint64, QList<NoteItemTag>>> lists;
-    lists.reserve(notes.size());
-    for (const NoteItem &n : notes)
-        lists.append({n.id, groups.value(n.id)});
-    ItemExtras::setNoteTagLists(lists);
+    const QList<qint64> ids = query::idsOf(notes);
+    ItemExtras::setNoteTagLists(ids, noteTagGroups(c, ids));
 }
 
 // Sets each note's asset lines (by id) in its side record.
@@ -89,11 +85,7 @@ void attachAssets(DatabaseConnection &c, const QList<NoteItem> &notes)
                  kAssetOrder))
             groups[a.noteId].append(std::move(a));
     }
-    QList<std::pair<qint64, QList<NoteAsset>>> lists;
-    lists.reserve(notes.size());
-    for (const NoteItem &n : notes)
-        lists.append({n.id, groups.value(n.id)});
-    ItemExtras::setNoteAssetLists(lists);
+    ItemExtras::setNoteAssetLists(ids, groups);
 }
 
 // The notes, with their tags and then their asset lines attached when asked.

@@ -57,6 +57,16 @@ void ItemExtras::setNoteAssetLists(const QList<std::pair<qint64, QList<NoteAsset
     extras().notes.setEach(&NoteItemExtraState::assetList, lists);
 }
 
+void ItemExtras::setNoteTagLists(const QList<qint64> &ids, const QHash<qint64, QList<NoteItemTag>> &lists)
+{
+    extras().notes.setEachFrom(&NoteItemExtraState::tagList, ids, lists);
+}
+
+void ItemExtras::setNoteAssetLists(const QList<qint64> &ids, const QHash<qint64, QList<NoteAsset>> &lists)
+{
+    extras().notes.setEachFrom(&NoteItemExtraState::assetList, ids, lists);
+}
+
 StockTxModelExtraState ItemExtras::quote(const QString &code)
 {
     return extras().quotes.get(code);

@@ -83,6 +83,24 @@ public:
             m_records[key].*member = value;
     }
 
+    // Sets one member of the records of many keys under one lock, each from its entry in values; a key
+    // without one has its member emptied, and gets no record when it had none (it reads as empty anyway).
+    template<typename T>
+    void setEachFrom(T State::*member, const QList<Key> &keys, const QHash<Key, T> &values)
+    {
+        std::lock_guard lock(m_mutex);
+        for (const Key &key : keys) {
+            const auto value = values.constFind(key);
+            if (value != values.cend()) {
+                m_records[key].*member = *value;
+                continue;
+            }
+            const auto record = m_records.find(key);
+            if (record != m_records.end() && !((*record).*member).isEmpty())
+                (*record).*member = T();
+        }
+    }
+
     void clear()
     {
         std::lock_guard lock(m_mutex);
@@ -109,6 +127,9 @@ public:
     static void setStockTagLists(const QList<std::pair<qint64, QList<StockItemTag>>> &lists);
     static void setNoteTagLists(const QList<std::pair<qint64, QList<NoteItemTag>>> &lists);
     static void setNoteAssetLists(const QList<std::pair<qint64, QList<NoteAsset>>> &lists);
+    // Sets the tag or asset list of the notes of ids from their entries (none: an empty list), under one lock.
+    static void setNoteTagLists(const QList<qint64> &ids, const QHash<qint64, QList<NoteItemTag>> &lists);
+    static void setNoteAssetLists(const QList<qint64> &ids, const QHash<qint64, QList<NoteAsset>> &lists);
 
     // Quotes by stock code.
     static StockTxModelExtraState quote(const QString &code);

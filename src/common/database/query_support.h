@@ -121,26 +121,38 @@ QHash<qint64, QList<TagRow>> tagsByOwner(DatabaseConnection &c, int ownerColumn,
     for (int i = 0; i < tags.size(); ++i)
         rankOf.insert(tags.at(i).id, i);
 
-    QHash<qint64, QList<int>> ranks;
-    ranks.reserve(ownerIds.size());
+    // Each link as (owner, rank of its tag), grouped by owner: links are usually stored owner by owner, so
+    // the runs are there already; otherwise one sort brings them together. No list is made per owner.
+    std::vector<std::pair<qint64, int>> ranked;
+    ranked.reserve(pairs.size());
     for (const auto &[owner, tag] : pairs) {
         const auto rank = rankOf.constFind(tag);
         if (rank != rankOf.cend())
-            ranks[owner].append(*rank);
+            ranked.emplace_back(owner, *rank);
     }
-    groups.reserve(ranks.size());
+    const auto byOwner = [](const std::pair<qint64, int> &a, const std::pair<qint64, int> &b) {
+        return a.first < b.first;
+    };
+    if (!std::is_sorted(ranked.cbegin(), ranked.cend(), byOwner))
+        std::sort(ranked.begin(), ranked.end());
+    groups.reserve(qsizetype(std::min(ranked.size(), size_t(ownerIds.size()))));
     QHash<QList<int>, QList<TagRow>> lists;
-    for (auto it = ranks.begin(); it != ranks.end(); ++it) {
-        std::sort(it->begin(), it->end());
-        auto same = lists.constFind(*it);
+    QList<int> key;
+    for (size_t i = 0; i < ranked.size();) {
+        const qint64 owner = ranked[i].first;
+        key.resize(0);
+        for (; i < ranked.size() && ranked[i].first == owner; ++i)
+            key.append(ranked[i].second);
+        std::sort(key.begin(), key.end());
+        auto same = lists.constFind(key);
         if (same == lists.cend()) {
             QList<TagRow> list;
-            list.reserve(it->size());
-            for (int rank : std::as_const(*it))
+            list.reserve(key.size());
+            for (int rank : std::as_const(key))
                 list.append(tags.at(rank));
-            same = lists.insert(*it, list);
+            same = lists.insert(key, list);
         }
-        groups.insert(it.key(), *same);
+        groups.insert(owner, *same);
     }
     return groups;
 }

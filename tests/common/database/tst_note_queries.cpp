@@ -35,6 +35,7 @@ private slots:
     void homeListsWithTagsAndAssets_data();
     void homeListsWithTagsAndAssets();
     void attachAssetsToManyNotes();
+    void attachTagsToManyNotes();
     void attachToNothingRunsNoQuery();
     void lookups();
     void saveNote();
@@ -192,6 +193,24 @@ void TestNoteQueries::attachAssetsToManyNotes()
     QCOMPARE(namesOf(ItemExtras::note(800).assetList), QStringList({"last"}));
     QVERIFY(ItemExtras::note(4).assetList.isEmpty());
     QVERIFY(ItemExtras::note(151).assetList.isEmpty());
+}
+
+void TestNoteQueries::attachTagsToManyNotes()
+{
+    // More notes than one IN list takes: the links come from one pass over the table in the order they were
+    // stored, where a note's links need not stand together (note 150 was tagged again later).
+    exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 101 UNION ALL SELECT x + 1 FROM n WHERE x < 800) "
+                        "INSERT INTO note_items (id, title) SELECT x, 'n' || x FROM n"));
+    exec(QStringLiteral("INSERT INTO note_tags (note_id, tag_id) VALUES (150, 3), (151, 2), (800, 1), (4, 1), "
+                        "(150, 1), (151, 3)"));
+    const QList<NoteItem> home = m_db->getNoteItemsOnHome().result();
+    QVERIFY(home.size() > 500);
+    QCOMPARE(m_db->getNoteItemsWithTagsByNoteItems(home).result(), home);
+    QCOMPARE(namesOf(ItemExtras::note(150).tagList), QStringList({"股票", "政策"}));
+    QCOMPARE(namesOf(ItemExtras::note(151).tagList), QStringList({"复盘", "政策"}));
+    QCOMPARE(namesOf(ItemExtras::note(800).tagList), QStringList({"股票"}));
+    QVERIFY(ItemExtras::note(4).tagList.isEmpty());
+    QVERIFY(ItemExtras::note(152).tagList.isEmpty());
 }
 
 void TestNoteQueries::attachToNothingRunsNoQuery()

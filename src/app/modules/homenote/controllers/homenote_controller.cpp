@@ -194,11 +194,13 @@ QFuture<void> HomenoteController::getDatas()
         }
         QList<NoteItem> previous = std::exchange(m_allItems, *items);
         // The selection keeps only notes still loaded.
-        QSet<qint64> present;
-        present.reserve(m_allItems.size());
-        for (const NoteItem &n : std::as_const(m_allItems))
-            present.insert(n.id);
-        keepSelectedOf(present);
+        if (!selectedIds().isEmpty()) {
+            QSet<qint64> present;
+            present.reserve(m_allItems.size());
+            for (const NoteItem &n : std::as_const(m_allItems))
+                present.insert(n.id);
+            keepSelectedOf(present);
+        }
         filterItems(m_searchText);
         // The list shows the new rows now: the rows read before go back to the worker that made them.
         if (const std::shared_ptr<AppDatabase> made = worker.lock())
@@ -228,19 +230,27 @@ void HomenoteController::filterItems(const QString &text)
         m_searchText = text;
         Q_EMIT searchTextChanged();
     }
-    // The tag lists of the loaded rows, read at once when the filter needs them.
-    const QList<QList<NoteItemTag>> tags =
-        m_selectedTags.isEmpty() ? QList<QList<NoteItemTag>>() : NoteItemExt::tagLists(m_allItems);
+    // The title search first (as typed: no trimming, case-sensitive, the title only), then the tag filter
+    // over the rows it kept, whose tag lists are read at once.
     QList<NoteItem> shown;
-    shown.reserve(m_allItems.size());
-    for (qsizetype i = 0; i < m_allItems.size(); ++i) {
-        const NoteItem &n = m_allItems.at(i);
-        // As typed: no trimming, case-sensitive, the title only.
-        if (!text.isEmpty() && !n.title.contains(text, Qt::CaseSensitive))
-            continue;
-        if (!m_selectedTags.isEmpty() && !holdsTagOf(tags.at(i), m_selectedTags))
-            continue;
-        shown.append(n);
+    if (text.isEmpty()) {
+        shown = m_allItems;
+    } else {
+        shown.reserve(m_allItems.size());
+        for (const NoteItem &n : std::as_const(m_allItems)) {
+            if (n.title.contains(text, Qt::CaseSensitive))
+                shown.append(n);
+        }
+    }
+    if (!m_selectedTags.isEmpty()) {
+        const QList<QList<NoteItemTag>> tags = NoteItemExt::tagLists(shown);
+        QList<NoteItem> tagged;
+        tagged.reserve(shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (holdsTagOf(tags.at(i), m_selectedTags))
+                tagged.append(shown.at(i));
+        }
+        shown = std::move(tagged);
     }
     m_model->setRows(shown);
 }
