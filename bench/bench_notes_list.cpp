@@ -56,6 +56,7 @@ using bench::optText;
 using bench::text;
 
 constexpr int kNotes = 10000;
+// Rounds by default; `bench_notes_list ROUNDS` runs more, for a steadier median on a busy machine.
 constexpr int kRounds = 21;
 const QString kSearch = QStringLiteral("笔记1");
 
@@ -292,6 +293,7 @@ Times viaController(HomenoteController &c, AppDatabase &db)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : kRounds;
     QTemporaryDir home;
     AppPaths::setCurrent(AppPaths::forHome(home.path()));
     QDir().mkpath(AppPaths::current().documents());
@@ -341,7 +343,7 @@ int main(int argc, char **argv)
     viaController(controller, *db); // all warm
     viaRawApi(raw, tagIds.first());
     viaRawApiAsTheList(raw, rawWorker, tagIds.first(), rawShown);
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const Times ours = viaController(controller, *db);
         const Times base = viaRawApi(raw, tagIds.first());
         const Times asList = viaRawApiAsTheList(raw, rawWorker, tagIds.first(), rawShown);
