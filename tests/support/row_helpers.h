@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <type_traits>
+
 template<class Row>
 QList<qint64> idsOf(const QList<Row> &rows)
 {
@@ -18,7 +20,11 @@ template<class Row>
 QStringList namesOf(const QList<Row> &rows)
 {
     QStringList names;
-    for (const Row &r : rows)
-        names << r.name;
+    for (const Row &r : rows) {
+        if constexpr (std::is_member_function_pointer_v<decltype(&Row::name)>)
+            names << r.name();
+        else
+            names << r.name;
+    }
     return names;
 }

@@ -12,6 +12,7 @@
 // was and every statement of this object fails with that error.
 
 #include "common/database/database_connection.h"
+#include "common/database/stock_list_row.h"
 #include "common/database/tables.h"
 
 #include <QFuture>
@@ -61,6 +62,10 @@ public:
     QFuture<QList<StockItem>> getStockItemsOnHomeWithBuy(bool byMeet, bool byNear, bool withTags = false);
     QFuture<QList<StockItem>> getStockItemsOnHomeWithCollect(bool byMeet, bool byNear, bool withTags = false);
     QFuture<QList<StockItem>> getStockItemsOnHomeWithDelete(bool byMeet, bool byNear, bool withTags = false);
+    // The same lists as the stock list holds them (StockListRow), each stock's tag list set in its side record
+    // in the same read: all stocks out of the recycle bin, the held ones, the collected ones, the recycle bin.
+    enum class StockList { Home, Held, Collected, RecycleBin };
+    QFuture<QList<StockListRow>> getStockListRows(StockList list, bool byMeet, bool byNear);
     // Sets each stock's tag list in its side record (tag order, then id) and returns the same list.
     QFuture<QList<StockItem>> getStockItemsWithTagsByStockItems(const QList<StockItem> &stocks);
     // The stock of a code, in the recycle bin too; of several rows with one code, the oldest.
@@ -85,6 +90,10 @@ public:
     QFuture<int> updateStockAlias(qint64 id, const std::optional<QString> &alias);
     QFuture<int> deleteStock(const StockItem &stock);
     QFuture<int> deleteStockList(const QList<StockItem> &stocks);
+    // The flags and hold status of list rows, as updateStockWithOp writes them: nothing else of the row.
+    QFuture<bool> updateStockFlags(const StockListRow &stock);
+    QFuture<void> updateStocksFlags(const QList<StockListRow> &stocks);
+    QFuture<int> deleteStocksById(const QList<qint64> &ids);
 
     // Stock tags and the links of stocks to them.
     QFuture<QList<StockItemTag>> getStockItemTags();

@@ -48,8 +48,9 @@ SqlCondition flagIs(int column, bool value)
     return SqlCondition::equals(stocksTable(), column, value);
 }
 
-// The columns that a flag change writes.
-StockItemsCompanion flagsOf(const StockItem &s)
+// The columns that a flag change writes (of a whole row or a list row).
+template<typename Row>
+StockItemsCompanion flagsOf(const Row &s)
 {
     StockItemsCompanion c;
     c.opTop = s.opTop;
@@ -75,14 +76,15 @@ QHash<qint64, QList<StockItemTag>> stockTagGroups(DatabaseConnection &c, const Q
 }
 
 // Sets each stock's tag list in its side record.
-void attachStockTags(DatabaseConnection &c, const QList<StockItem> &stocks)
+template<typename Row>
+void attachStockTags(DatabaseConnection &c, const QList<Row> &stocks)
 {
     if (stocks.isEmpty())
         return;
     const QHash<qint64, QList<StockItemTag>> groups = stockTagGroups(c, query::idsOf(stocks));
     QList<std::pair<qint64, QList<StockItemTag>>> lists;
     lists.reserve(stocks.size());
-    for (const StockItem &s : stocks)
+    for (const Row &s : stocks)
         lists.append({s.id, groups.value(s.id)});
     ItemExtras::setStockTagLists(lists);
 }
@@ -134,6 +136,27 @@ QFuture<QList<StockItem>> AppDatabase::getStockItemsOnHomeWithDelete(bool byMeet
     const QString order = homeOrder(byMeet, byNear);
     return run<QList<StockItem>>([order, withTags](DatabaseConnection &c) {
         return homeRows(c, flagIs(Col::opDelete, true), order, withTags);
+    });
+}
+
+QFuture<QList<StockListRow>> AppDatabase::getStockListRows(StockList list, bool byMeet, bool byNear)
+{
+    SqlCondition where = flagIs(Col::opDelete, list == StockList::RecycleBin);
+    if (list == StockList::Held)
+        where = flagIs(Col::opBuy, true) && where;
+    else if (list == StockList::Collected)
+        where = flagIs(Col::opCollect, true) && where;
+    const QString sql = StockListRow::selectSql(where.sql, homeOrder(byMeet, byNear));
+    const SqlValues args = where.args;
+    return run<QList<StockListRow>>([sql, args](DatabaseConnection &c) {
+        QList<StockListRow> rows;
+        {
+            SqliteStatement &s = c.bound(sql, args);
+            StatementReset reset(s);
+            rows = StockListRow::readAll(s);
+        }
+        attachStockTags(c, rows);
+        return rows;
     });
 }
 
@@ -278,6 +301,31 @@ QFuture<int> AppDatabase::deleteStock(const StockItem &stock)
 QFuture<int> AppDatabase::deleteStockList(const QList<StockItem> &stocks)
 {
     const QList<qint64> ids = query::idsOf(stocks);
+    return batch<int>([ids](DatabaseConnection &c) {
+        int count = 0;
+        for (const SqlValues &chunk : query::chunked(ids))
+            count += c.deleteWhere(stocksTable(), SqlCondition::in(stocksTable(), Col::id, chunk));
+        return count;
+    });
+}
+
+QFuture<bool> AppDatabase::updateStockFlags(const StockListRow &stock)
+{
+    const StockItemsCompanion flags = flagsOf(stock);
+    const qint64 id = stock.id;
+    return run<bool>([flags, id](DatabaseConnection &c) { return c.updateWhere(flags, stockWithId(id)) > 0; });
+}
+
+QFuture<void> AppDatabase::updateStocksFlags(const QList<StockListRow> &stocks)
+{
+    return batch<void>([stocks](DatabaseConnection &c) {
+        for (const StockListRow &s : stocks)
+            c.updateWhere(flagsOf(s), stockWithId(s.id));
+    });
+}
+
+QFuture<int> AppDatabase::deleteStocksById(const QList<qint64> &ids)
+{
     return batch<int>([ids](DatabaseConnection &c) {
         int count = 0;
         for (const SqlValues &chunk : query::chunked(ids))

@@ -6,7 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+
+struct StockListRow;
 
 // Values derived from a stock row and its side record; nothing here touches the database.
 struct StockItemExt
@@ -53,6 +56,23 @@ struct StockItemExt
     static QString homeCellShowTime(const StockItem &item, bool byMeet, bool byNear);
     // The tag names in list order joined by " · ".
     static QString homeCellShowTagNames(const StockItem &item);
+
+    // The same of the stock list's rows.
+    static QList<StockItemTag> tagList(const StockListRow &item);
+    static bool homeConditionTarget(const StockListRow &item, int selector);
+    static QString showCellConditionInfo(const StockListRow &item);
+    static std::optional<double> holdingProfit(const StockListRow &item);
+    static std::optional<double> holdingYieldRate(const StockListRow &item);
+    static std::optional<double> holdingAmount(const StockListRow &item);
+    static std::optional<QString> holdingProfitText(const StockListRow &item);
+    static std::optional<QString> holdingYieldRateText(const StockListRow &item);
+    static std::optional<QString> holdingAmountText(const StockListRow &item);
+    static QString homeCellShowTime(const StockListRow &item, bool byMeet, bool byNear);
+    // The price, market value and P/E TTM statuses of the row's points against a quote's current values,
+    // as setConditions works them out for a row holding those values.
+    static std::array<int, 3> conditionsWith(const StockListRow &item, const std::optional<QString> &price,
+                                             const std::optional<QString> &marketCap,
+                                             const std::optional<QString> &peTtm, double near);
 };
 
 // The names joined by " · " (the empty text for none).

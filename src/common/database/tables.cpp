@@ -1,4 +1,5 @@
 #include "common/database/tables.h"
+#include "common/database/stock_list_row.h"
 
 #include "common/database/storage_log.h"
 
@@ -564,4 +565,82 @@ NoteAssetsCompanion NoteAssetsCompanion::insert(qint64 noteId, const QString &na
     c.noteId = noteId;
     c.name = name;
     return c;
+}
+
+// ---- the stock list's rows ------------------------------------------------------------------------------
+
+namespace {
+
+using StockCol = StockItemsColumn;
+
+// The table columns a list row holds, its texts in StockListRow::Text order.
+constexpr int kListTextColumns[StockListRow::TextCount] = {
+    StockCol::name,          StockCol::code,           StockCol::alias,     StockCol::currentPrice,
+    StockCol::pPriceBuy,     StockCol::pPriceSale,     StockCol::pMarketCapBuy, StockCol::pMarketCapSale,
+    StockCol::pPeTtmBuy,     StockCol::pPeTtmSale,     StockCol::rBuyPrice, StockCol::rHoldShares,
+};
+constexpr int kListOtherColumns[] = {
+    StockCol::id,          StockCol::updateAt,       StockCol::cMeetUpdateAt,       StockCol::cNearUpdateAt,
+    StockCol::rHoldStatus, StockCol::cPriceCondition, StockCol::cMarketCapCondition, StockCol::cPeTtmCondition,
+    StockCol::opTop,       StockCol::opCollect,      StockCol::opDelete,            StockCol::opBuy,
+};
+
+} // namespace
+
+QString StockListRow::selectSql(const QString &where, const QString &tail)
+{
+    QStringList names;
+    for (int c : kListOtherColumns)
+        names << quoted(kStockItems.columns[c].name);
+    for (int c : kListTextColumns)
+        names << quoted(kStockItems.columns[c].name);
+    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                  + quoted(kStockItems.name);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!tail.isEmpty())
+        sql += QLatin1Char(' ') + tail;
+    return sql;
+}
+
+QList<StockListRow> StockListRow::readAll(SqliteStatement &s)
+{
+    QList<StockListRow> rows;
+    std::vector<int> index;
+    std::array<std::optional<QString>, TextCount> texts;
+    QString required;
+    qint64 integer = 0;
+    while (s.step()) {
+        if (index.empty())
+            index = resolveColumns(kStockItems, s, {});
+        const auto cell = [&](int column) { return Cell{s, kStockItems, index.data(), column}; };
+        StockListRow r;
+        readField(cell(StockCol::id), r.id);
+        readField(cell(StockCol::updateAt), r.updateAt);
+        readField(cell(StockCol::cMeetUpdateAt), r.cMeetUpdateAt);
+        readField(cell(StockCol::cNearUpdateAt), r.cNearUpdateAt);
+        readField(cell(StockCol::rHoldStatus), r.rHoldStatus);
+        readField(cell(StockCol::cPriceCondition), integer);
+        r.cPriceCondition = int(integer);
+        readField(cell(StockCol::cMarketCapCondition), integer);
+        r.cMarketCapCondition = int(integer);
+        readField(cell(StockCol::cPeTtmCondition), integer);
+        r.cPeTtmCondition = int(integer);
+        readField(cell(StockCol::opTop), r.opTop);
+        readField(cell(StockCol::opCollect), r.opCollect);
+        readField(cell(StockCol::opDelete), r.opDelete);
+        readField(cell(StockCol::opBuy), r.opBuy);
+        for (int t = 0; t < TextCount; ++t) {
+            const int column = kListTextColumns[t];
+            if (kStockItems.columns[column].nullable) {
+                readField(cell(column), texts[size_t(t)]);
+            } else {
+                readField(cell(column), required);
+                texts[size_t(t)] = std::move(required);
+            }
+        }
+        r.setTexts(texts);
+        rows.append(std::move(r));
+    }
+    return rows;
 }

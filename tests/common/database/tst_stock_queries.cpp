@@ -24,6 +24,8 @@ private slots:
 
     void homeLists_data();
     void homeLists();
+    void listRowsAreTheNarrowedRows_data();
+    void listRowsAreTheNarrowedRows();
     void lookups();
     void attachTags();
     void attachTagsOfManyStocks();
@@ -110,15 +112,80 @@ void TestStockQueries::homeLists()
     QFETCH(QList<qint64>, ids);
 
     QFuture<QList<StockItem>> rows;
-    if (mode == QLatin1String("all"))
+    using List = AppDatabase::StockList;
+    List list = List::Home;
+    if (mode == QLatin1String("all")) {
         rows = m_db->getStockItemsOnHome(byMeet, byNear);
-    else if (mode == QLatin1String("buy"))
+    } else if (mode == QLatin1String("buy")) {
         rows = m_db->getStockItemsOnHomeWithBuy(byMeet, byNear);
-    else if (mode == QLatin1String("collect"))
+        list = List::Held;
+    } else if (mode == QLatin1String("collect")) {
         rows = m_db->getStockItemsOnHomeWithCollect(byMeet, byNear);
-    else
+        list = List::Collected;
+    } else {
         rows = m_db->getStockItemsOnHomeWithDelete(byMeet, byNear);
+        list = List::RecycleBin;
+    }
     QCOMPARE(idsOf(rows.result()), ids);
+    // The stock list's own rows: the same rows in the same order, each the list's columns of the whole row.
+    const QList<StockListRow> listRows = m_db->getStockListRows(list, byMeet, byNear).result();
+    QCOMPARE(idsOf(listRows), ids);
+    for (qsizetype i = 0; i < listRows.size(); ++i)
+        QVERIFY(listRows.at(i) == StockListRow(rows.result().at(i)));
+}
+
+// Each list row read on its own holds what the whole row's reader makes of the same stored values.
+void TestStockQueries::listRowsAreTheNarrowedRows_data()
+{
+    QTest::addColumn<QString>("update");
+
+    QTest::newRow("every held column its own value")
+        << "name = 'n', code = 'c', alias = 'al', current_price = '1.5', p_price_buy = '1', p_price_sale = '2', "
+           "p_market_cap_buy = '3', p_market_cap_sale = '4', p_pe_ttm_buy = '5', p_pe_ttm_sale = '6', "
+           "r_buy_price = '7', r_hold_shares = '8', r_hold_status = 2, c_price_condition = 1, "
+           "c_market_cap_condition = 4, c_pe_ttm_condition = 8, op_top = 1, op_collect = 1, op_buy = 1";
+    QTest::newRow("empty texts are not NULL") << "alias = '', current_price = '', p_price_buy = '', r_hold_shares = ''";
+    QTest::newRow("NULL texts") << "alias = NULL, current_price = NULL, p_pe_ttm_sale = NULL, r_buy_price = NULL";
+    QTest::newRow("wide characters") << "name = '招商银行😀', alias = 'ü', p_market_cap_sale = '１２'";
+    QTest::newRow("numbers stored as numbers") << "current_price = 10.25, r_hold_shares = 300, name = 7";
+    QTest::newRow("a blob in a nullable text: no value") << "p_price_buy = x'00ff', alias = x'41'";
+}
+
+void TestStockQueries::listRowsAreTheNarrowedRows()
+{
+    QFETCH(QString, update);
+    exec(QStringLiteral("UPDATE stock_items SET ") + update + QStringLiteral(" WHERE id = 1"));
+    const QList<StockItem> whole = m_db->getStockItemsOnHome(false, false).result();
+    const QList<StockListRow> rows = m_db->getStockListRows(AppDatabase::StockList::Home, false, false).result();
+    QCOMPARE(idsOf(rows), idsOf(whole));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const StockListRow expected(whole.at(i));
+        QVERIFY(rows.at(i) == expected);
+        // Each text on its own, and NULL told from empty.
+        for (int t = 0; t < StockListRow::TextCount; ++t) {
+            const auto text = StockListRow::Text(t);
+            QCOMPARE(rows.at(i).text(text), expected.text(text));
+            QCOMPARE(rows.at(i).has(text), expected.text(text).has_value());
+        }
+    }
+    const StockItem first = *std::find_if(whole.cbegin(), whole.cend(), [](const StockItem &s) { return s.id == 1; });
+    const StockListRow row = *std::find_if(rows.cbegin(), rows.cend(), [](const StockListRow &s) { return s.id == 1; });
+    QCOMPARE(row.name(), first.name);
+    QCOMPARE(row.code(), first.code);
+    QCOMPARE(row.text(StockListRow::Alias), first.alias);
+    QCOMPARE(row.text(StockListRow::CurrentPrice), first.currentPrice);
+    QCOMPARE(row.text(StockListRow::PPriceBuy), first.pPriceBuy);
+    QCOMPARE(row.text(StockListRow::PPeTtmSale), first.pPeTtmSale);
+    QCOMPARE(row.text(StockListRow::RHoldShares), first.rHoldShares);
+    QCOMPARE(row.opTop, first.opTop);
+    QCOMPARE(row.rHoldStatus, first.rHoldStatus);
+    QCOMPARE(qint64(row.cMarketCapCondition), first.cMarketCapCondition);
+
+    // A required text that holds no text fails both reads alike.
+    exec(QStringLiteral("UPDATE stock_items SET name = x'00' WHERE id = 2"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             m_db->getStockListRows(AppDatabase::StockList::Home, false, false).waitForFinished());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db->getStockItemsOnHome(false, false).waitForFinished());
 }
 
 void TestStockQueries::lookups()

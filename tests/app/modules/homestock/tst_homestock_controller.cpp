@@ -262,7 +262,7 @@ private Q_SLOTS:
     void sortWithoutFiniteNumbers()
     {
         // Overflowing and non-numeric prices read as no value and sort last, in query order.
-        QList<StockItem> rows;
+        QList<StockListRow> rows;
         const QStringList prices = {"1e999", "3", "nan", "inf", "2", "-1"};
         for (int i = 0; i < prices.size(); ++i) {
             StockItem s;
@@ -453,6 +453,80 @@ private Q_SLOTS:
         QCOMPARE(row.currentPrice, QStringLiteral("11"));
     }
 
+    // The list holds only some columns of a row. Every write it makes names its columns: a column it does not
+    // hold keeps what was stored after the list was loaded (no stale value written back, nothing emptied).
+    void writesNameTheirColumns_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("hold") << "buy" << qint64(3);
+        QTest::newRow("pin") << "top" << qint64(1);
+        QTest::newRow("collect") << "collect" << qint64(2);
+        QTest::newRow("to the recycle bin") << "delete" << qint64(4);
+        QTest::newRow("restore") << "restore" << qint64(5);
+        QTest::newRow("batch to the recycle bin") << "batch" << qint64(2);
+        QTest::newRow("quote refresh") << "refresh" << qint64(1);
+    }
+    void writesNameTheirColumns()
+    {
+        QFETCH(QString, action);
+        QFETCH(qint64, id);
+        open();
+        if (action == QLatin1String("restore")) {
+            m_c->changeSelectedOrderIndex(3);
+            load();
+        }
+        QVERIFY(m_c->loadedRow(id));
+        // Written elsewhere (the stock editor) after the load: every column the list does not hold.
+        exec(QStringLiteral("UPDATE stock_items SET market_type = 'mt', created_at = 77, total_market_cap = '5e9', "
+                            "pe_ratio_ttm = '12', pb_ratio = '1.5', dividend_ratio = '0.03', p_price_remark = 'pr', "
+                            "p_market_remark = 'mr', p_pe_ttm_remark = 'er', r_all_remark = 'all', "
+                            "r_event_remark = 'event', r_note = 'note'"));
+        QList<StockItem> before;
+        for (qint64 i = 1; i <= 6; ++i)
+            before << stored(i);
+
+        if (action == QLatin1String("buy")) {
+            m_c->clickOpBuy(id);
+        } else if (action == QLatin1String("top")) {
+            m_c->clickOpTop(id);
+        } else if (action == QLatin1String("collect")) {
+            m_c->clickOpCollect(id);
+        } else if (action == QLatin1String("delete")) {
+            m_c->clickOpDelete(id);
+        } else if (action == QLatin1String("restore")) {
+            m_c->clickOpRestore(id);
+        } else if (action == QLatin1String("batch")) {
+            m_c->longPressCell(id);
+            m_c->clickCell(6);
+            m_c->clickTabOpBatchDelete();
+        } else {
+            m_answer = QList<StockTxModel>{quote("sh600000", QStringLiteral("Alpha New"), "8.5", "7")};
+            QVERIFY(waitForFuture(m_c->dbSyncSerData(false)));
+        }
+        load();
+
+        bool changed = false;
+        for (const StockItem &was : std::as_const(before)) {
+            StockItem now = stored(was.id);
+            changed = changed || now != was;
+            // What the action writes, taken back; the rest must be as stored before it.
+            if (action == QLatin1String("refresh")) {
+                now = now.copyWith({.name = was.name, .currentPrice = was.currentPrice, .peRatioTtm = was.peRatioTtm,
+                                    .totalMarketCap = was.totalMarketCap, .pbRatio = was.pbRatio,
+                                    .cMeetUpdateAt = was.cMeetUpdateAt, .cNearUpdateAt = was.cNearUpdateAt,
+                                    .cPriceCondition = was.cPriceCondition,
+                                    .cMarketCapCondition = was.cMarketCapCondition,
+                                    .cPeTtmCondition = was.cPeTtmCondition});
+            } else {
+                now = now.copyWith({.opTop = was.opTop, .opCollect = was.opCollect, .opDelete = was.opDelete,
+                                    .opBuy = was.opBuy, .rHoldStatus = was.rHoldStatus});
+            }
+            QCOMPARE(now, was);
+        }
+        QVERIFY(changed);
+    }
+
     void dataSourceSwitchEndsMultiSelect()
     {
         open();
@@ -490,9 +564,16 @@ private Q_SLOTS:
         QCOMPARE(closes.size(), 1);
         QCOMPARE(m_f->navigator().currentRoute(), QStringLiteral("/tabs"));
         m_c->paneClosed(2);
+        // The editor gets the whole row, read as stored now; a second tap while it is read opens nothing more.
+        exec(QStringLiteral("UPDATE stock_items SET r_note = 'written by the editor' WHERE id = 2"));
+        const int depth = m_f->navigator().depth();
         m_c->clickCell(2);
-        QCOMPARE(m_f->navigator().currentRoute(), QStringLiteral("/stockedit"));
-        QCOMPARE(m_f->navigator().currentArgument().value<StockItem>().id, 2);
+        m_c->clickCell(2);
+        QTRY_COMPARE(m_f->navigator().currentRoute(), QStringLiteral("/stockedit"));
+        QCOMPARE(m_f->navigator().currentArgument().value<StockItem>(), stored(2));
+        QCOMPARE(m_f->navigator().currentArgument().value<StockItem>().rNote, QStringLiteral("written by the editor"));
+        QTest::qWait(50);
+        QCOMPARE(m_f->navigator().depth(), depth + 1);
     }
 
     void refreshWritesQuotesStatusesTimesAndMessages()
@@ -672,9 +753,10 @@ private Q_SLOTS:
         open();
         m_c->onTapTagTab(103);
         QCOMPARE(shown(), Ids({3}));
-        StockItem six = m_c->loadedRow(6).value();
-        StockItemExt::setTagList(six, {StockItemTag{.id = 103, .name = QStringLiteral("C"), .sortOrder = 2}});
-        m_c->refreshItemTags(six);
+        ItemExtras::updateStock(6, [](StockItemExtraState &state) {
+            state.tagList = {StockItemTag{.id = 103, .name = QStringLiteral("C"), .sortOrder = 2}};
+        });
+        m_c->refreshItemTags(6);
         QCOMPARE(shown(), Ids({3, 6}));
     }
 

@@ -197,14 +197,14 @@ private Q_SLOTS:
         };
         HomestockListModel m;
         QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QList<StockItem> source;
+        QList<StockListRow> source;
         for (qint64 id = 1; id <= 5; ++id)
             source << named(id, QStringLiteral("N%1").arg(id));
         m.setRows(source, {4, 0, 2});
         QCOMPARE(idsOf(m.rows()), QList<qint64>({5, 1, 3}));
         QCOMPARE(names(m), QStringList({"N5", "N1", "N3"}));
 
-        source[4].name = QStringLiteral("changed");
+        source[4].setText(StockListRow::Name, QStringLiteral("changed"));
         source.removeFirst();
         QCOMPARE(names(m), QStringList({"N5", "N1", "N3"}));
 

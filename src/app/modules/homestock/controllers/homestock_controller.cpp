@@ -43,7 +43,7 @@ namespace {
 
 constexpr bool kDefaultAscending[HomestockController::sortFieldCount] = {false, false, false, false, false, true};
 
-bool contains(const QString &haystack, const QString &needle)
+bool contains(QStringView haystack, const QString &needle)
 {
     return haystack.contains(needle, Qt::CaseSensitive);
 }
@@ -308,20 +308,11 @@ int HomestockController::storedMode()
     return std::clamp(YdCache::get<int>(CacheKeys::homestockSelectedOrderIndexKey).value_or(0), 0, modeCount - 1);
 }
 
-QFuture<QList<StockItem>> HomestockController::modeQuery(AppDatabase &db, int mode, int conditionIndex)
+QFuture<QList<StockListRow>> HomestockController::modeQuery(AppDatabase &db, int mode, int conditionIndex)
 {
-    const bool byMeet = conditionIndex == 0;
-    const bool byNear = conditionIndex == 1;
-    switch (mode) {
-    case 1:
-        return db.getStockItemsOnHomeWithBuy(byMeet, byNear, true);
-    case 2:
-        return db.getStockItemsOnHomeWithCollect(byMeet, byNear, true);
-    case 3:
-        return db.getStockItemsOnHomeWithDelete(byMeet, byNear, true);
-    default:
-        return db.getStockItemsOnHome(byMeet, byNear, true);
-    }
+    using List = AppDatabase::StockList;
+    const List list = mode == 1 ? List::Held : mode == 2 ? List::Collected : mode == 3 ? List::RecycleBin : List::Home;
+    return db.getStockListRows(list, conditionIndex == 0, conditionIndex == 1);
 }
 
 QFuture<void> HomestockController::getDatas()
@@ -358,7 +349,7 @@ QFuture<void> HomestockController::getDatas()
                 setUnreadCount(*unreadCount);
             // The selection keeps only rows still loaded.
             QSet<qint64> present;
-            for (const StockItem &s : std::as_const(m_dbItems))
+            for (const StockListRow &s : std::as_const(m_dbItems))
                 present.insert(s.id);
             keepSelectedOf(present);
             filterItems(m_searchText);
@@ -411,10 +402,11 @@ void HomestockController::filterItems(const QString &text)
     // The model shares the loaded rows; only the order of those shown is built here.
     QList<qsizetype> shown;
     shown.reserve(m_dbItems.size());
+    using T = StockListRow;
     for (qsizetype i = 0; i < m_dbItems.size(); ++i) {
-        const StockItem &s = m_dbItems.at(i);
-        if (!text.isEmpty() && !contains(s.name, text) && !contains(s.code, text)
-            && !(s.alias && contains(*s.alias, text)))
+        const StockListRow &s = m_dbItems.at(i);
+        if (!text.isEmpty() && !contains(s.view(T::Name), text) && !contains(s.view(T::Code), text)
+            && !(s.has(T::Alias) && contains(s.view(T::Alias), text)))
             continue;
         if (selector != 0 && !StockItemExt::homeConditionTarget(s, selector))
             continue;
@@ -426,19 +418,19 @@ void HomestockController::filterItems(const QString &text)
     m_model->setRows(m_dbItems, shown);
 }
 
-void HomestockController::applySortToList(QList<StockItem> &rows, int sortField, bool ascending)
+void HomestockController::applySortToList(QList<StockListRow> &rows, int sortField, bool ascending)
 {
     QList<qsizetype> order(rows.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     sortOrder(rows, order, sortField, ascending);
-    QList<StockItem> sorted;
+    QList<StockListRow> sorted;
     sorted.reserve(rows.size());
     for (qsizetype i : std::as_const(order))
         sorted.append(rows.at(i));
     rows = std::move(sorted);
 }
 
-void HomestockController::sortOrder(const QList<StockItem> &rows, QList<qsizetype> &order, int sortField,
+void HomestockController::sortOrder(const QList<StockListRow> &rows, QList<qsizetype> &order, int sortField,
                                    bool ascending)
 {
     struct Key
@@ -451,7 +443,7 @@ void HomestockController::sortOrder(const QList<StockItem> &rows, QList<qsizetyp
     const bool numeric = sortField >= 1 && sortField <= 4;
     std::vector<Key> keys(rows.size());
     for (qsizetype i : std::as_const(order)) {
-        const StockItem &s = rows.at(i);
+        const StockListRow &s = rows.at(i);
         Key &k = keys[size_t(i)];
         k.held = s.opBuy;
         switch (sortField) {
@@ -459,7 +451,7 @@ void HomestockController::sortOrder(const QList<StockItem> &rows, QList<qsizetyp
             k.time = s.updateAt.isValid() ? s.updateAt.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
             break;
         case 1:
-            k.number = Numbers::parse(s.currentPrice);
+            k.number = Numbers::parse(s.view(StockListRow::CurrentPrice));
             break;
         case 2:
             k.number = StockItemExt::holdingAmount(s);
@@ -487,7 +479,7 @@ void HomestockController::sortOrder(const QList<StockItem> &rows, QList<qsizetyp
         } else if (sortField == 0) {
             c = a.time < b.time ? -1 : a.time > b.time ? 1 : 0;
         } else {
-            c = rows.at(ia).code.compare(rows.at(ib).code, Qt::CaseSensitive);
+            c = rows.at(ia).view(StockListRow::Code).compare(rows.at(ib).view(StockListRow::Code), Qt::CaseSensitive);
         }
         return ascending ? c < 0 : c > 0;
     };
@@ -655,25 +647,25 @@ void HomestockController::onTapSelTag(qint64 tagId)
 
 // ---- swipe actions -------------------------------------------------------------------------------------
 
-std::optional<StockItem> HomestockController::loadedRow(qint64 id) const
+std::optional<StockListRow> HomestockController::loadedRow(qint64 id) const
 {
-    for (const StockItem &s : std::as_const(m_dbItems)) {
+    for (const StockListRow &s : std::as_const(m_dbItems)) {
         if (s.id == id)
             return s;
     }
     return std::nullopt;
 }
 
-void HomestockController::writeFlags(const std::optional<StockItem> &row)
+void HomestockController::writeFlags(const std::optional<StockListRow> &row)
 {
     const std::shared_ptr<AppDatabase> db = database();
     if (!row || !db)
         return;
-    logFailure(db->updateStockWithOp(*row), this, lcHomestock(), "writing the flags");
+    logFailure(db->updateStockFlags(*row), this, lcHomestock(), "writing the flags");
     getDatas();
 }
 
-void HomestockController::toggleFlag(qint64 id, bool StockItem::*flag)
+void HomestockController::toggleFlag(qint64 id, bool StockListRow::*flag)
 {
     auto row = loadedRow(id);
     if (row)
@@ -683,17 +675,17 @@ void HomestockController::toggleFlag(qint64 id, bool StockItem::*flag)
 
 void HomestockController::clickOpBuy(qint64 id)
 {
-    toggleFlag(id, &StockItem::opBuy);
+    toggleFlag(id, &StockListRow::opBuy);
 }
 
 void HomestockController::clickOpTop(qint64 id)
 {
-    toggleFlag(id, &StockItem::opTop);
+    toggleFlag(id, &StockListRow::opTop);
 }
 
 void HomestockController::clickOpCollect(qint64 id)
 {
-    toggleFlag(id, &StockItem::opCollect);
+    toggleFlag(id, &StockListRow::opCollect);
 }
 
 void HomestockController::clickOpDelete(qint64 id)
@@ -705,7 +697,7 @@ void HomestockController::clickOpDelete(qint64 id)
         const std::shared_ptr<AppDatabase> db = database();
         if (!db)
             return;
-        logFailure(db->deleteStock(*row), this, lcHomestock(), "deleting the stock");
+        logFailure(db->deleteStocksById({row->id}), this, lcHomestock(), "deleting the stock");
         getDatas();
         return;
     }
@@ -723,8 +715,8 @@ void HomestockController::clickOpRestore(qint64 id)
 
 void HomestockController::clickOpTags(qint64 id)
 {
-    if (const auto row = loadedRow(id))
-        Q_EMIT tagSheetRequested(QVariant::fromValue(*row));
+    if (loadedRow(id))
+        Q_EMIT tagSheetRequested(QVariant::fromValue(id));
 }
 
 // ---- selection and opening -----------------------------------------------------------------------------
@@ -750,8 +742,25 @@ QList<qint64> HomestockController::shownIds() const
 
 void HomestockController::openRow(qint64 id)
 {
-    if (const auto row = loadedRow(id))
-        pushDetailPage(*row);
+    const std::shared_ptr<AppDatabase> db = database();
+    // A second tap while the row is being read opens nothing more.
+    if (!loadedRow(id) || !db || m_opening)
+        return;
+    m_opening = id;
+    // The editor gets the whole row as stored now; the list holds only its own columns.
+    onDone(db->getStockItemsByIds({id}), this, [this, id](const QFuture<QList<StockItem>> &read) {
+        m_opening = 0;
+        const auto rows = resultOf(read, lcHomestock(), "reading the stock to open");
+        if (!rows)
+            return;
+        if (rows->isEmpty()) {
+            // Deleted since the list was loaded.
+            getDatas();
+            return;
+        }
+        if (rows->constFirst().id == id)
+            pushDetailPage(rows->constFirst());
+    });
 }
 
 void HomestockController::pushDetailPage(const StockItem &stock)
@@ -767,7 +776,7 @@ void HomestockController::deleteLoadedRows(const QList<qint64> &ids)
 {
     const std::shared_ptr<AppDatabase> db = database();
     // The rows as loaded now: a copy from before a quote refresh would write old values back.
-    QList<StockItem> rows;
+    QList<StockListRow> rows;
     for (qint64 id : ids) {
         if (auto row = loadedRow(id))
             rows << *row;
@@ -775,11 +784,14 @@ void HomestockController::deleteLoadedRows(const QList<qint64> &ids)
     if (!db || rows.isEmpty())
         return;
     if (isCurrentDeleteList()) {
-        logFailure(db->deleteStockList(rows), this, lcHomestock(), "deleting the stocks");
+        QList<qint64> rowIds;
+        for (const StockListRow &s : std::as_const(rows))
+            rowIds << s.id;
+        logFailure(db->deleteStocksById(rowIds), this, lcHomestock(), "deleting the stocks");
     } else {
-        for (StockItem &s : rows)
+        for (StockListRow &s : rows)
             s.opDelete = true;
-        logFailure(db->updateBatchStockWithOp(rows), this, lcHomestock(), "moving the stocks to the recycle bin");
+        logFailure(db->updateStocksFlags(rows), this, lcHomestock(), "moving the stocks to the recycle bin");
     }
 }
 
@@ -883,13 +895,11 @@ void HomestockController::setUnreadCount(int count)
         Q_EMIT showMessageDotChanged();
 }
 
-void HomestockController::refreshItemTags(const StockItem &stock)
+void HomestockController::refreshItemTags(qint64 id)
 {
-    const auto row = loadedRow(stock.id);
-    if (!row)
+    if (!loadedRow(id))
         return;
-    StockItemExt::setTagList(*row, StockItemExt::tagList(stock));
-    m_model->tagsChanged(stock.id);
+    m_model->tagsChanged(id);
     filterItems(m_searchText);
 }
 
@@ -905,8 +915,8 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
     }
     QStringList codes;
     codes.reserve(m_dbItems.size());
-    for (const StockItem &s : std::as_const(m_dbItems))
-        codes << s.code;
+    for (const StockListRow &s : std::as_const(m_dbItems))
+        codes << s.code();
     if (codes.isEmpty()) {
         if (showLoading)
             YdHud::showToast(Langs::text(u"noData"));
@@ -925,7 +935,7 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
     m_refresh = refresh;
     Q_EMIT refreshingChanged();
 
-    const QList<StockItem> rows = m_dbItems;
+    const QList<StockListRow> rows = m_dbItems;
     const bool recycleBin = isCurrentDeleteList();
     const GlobalService *s = settings();
     const double near = s ? s->nearBSPoint() : GlobalService::defaultNearBSPoint;
@@ -953,29 +963,26 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
             }
             QList<std::pair<QString, StockItemsCompanion>> writes;
             QList<MessageItemsCompanion> messages;
-            for (const StockItem &row : rows) {
-                const auto found = byCode.constFind(row.code);
+            using T = StockListRow;
+            for (const StockListRow &row : rows) {
+                const QString code = row.code();
+                const auto found = byCode.constFind(code);
                 if (found == byCode.cend())
                     continue;
                 for (const qsizetype at : *found) {
                     const StockTxModel &quote = answerQuotes.at(at);
-                    StockItem fresh = row;
-                    fresh.currentPrice = quote.currentPrice;
-                    fresh.pbRatio = quote.pbRatio;
-                    fresh.totalMarketCap = quote.totalMarketCap;
-                    fresh.peRatioTtm = quote.peRatioTtm;
-                    StockItemExt::setConditions(fresh, near);
-                    const int status[3] = {StockItemExt::priceCondition(fresh), StockItemExt::marketCapCondition(fresh),
-                                           StockItemExt::peTtmCondition(fresh)};
-                    const int stored[3] = {int(row.cPriceCondition), int(row.cMarketCapCondition),
-                                           int(row.cPeTtmCondition)};
+                    const std::array<int, 3> status = StockItemExt::conditionsWith(
+                        row, quote.currentPrice, quote.totalMarketCap, quote.peRatioTtm, near);
+                    const int stored[3] = {row.cPriceCondition, row.cMarketCapCondition, row.cPeTtmCondition};
                     // A stock's name is required: a record without one keeps the stored name.
-                    const QString name = quote.name && !quote.name->isEmpty() ? *quote.name : row.name;
+                    const QString name = quote.name && !quote.name->isEmpty() ? *quote.name : row.name();
                     // The recycle bin gets its quote values, but no messages: they would lead nowhere.
                     if (!recycleBin) {
-                        const std::optional<double> shares = Numbers::parse(row.rHoldShares);
-                        const std::optional<QString> buy[3] = {row.pPriceBuy, row.pMarketCapBuy, row.pPeTtmBuy};
-                        const std::optional<QString> sell[3] = {row.pPriceSale, row.pMarketCapSale, row.pPeTtmSale};
+                        const std::optional<double> shares = Numbers::parse(row.view(T::RHoldShares));
+                        const std::optional<QString> buy[3] = {row.text(T::PPriceBuy), row.text(T::PMarketCapBuy),
+                                                               row.text(T::PPeTtmBuy)};
+                        const std::optional<QString> sell[3] = {row.text(T::PPriceSale), row.text(T::PMarketCapSale),
+                                                                row.text(T::PPeTtmSale)};
                         const std::optional<QString> current[3] = {quote.currentPrice, quote.totalMarketCap,
                                                                    quote.peRatioTtm};
                         for (int k = 0; k < 3; ++k) {
@@ -985,10 +992,10 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
                             in.currentValue = current[k];
                             in.holdFilterEnabled = holdFilter;
                             in.isHeld = shares && *shares > 0;
-                            in.conditionStatus = status[k];
+                            in.conditionStatus = status[size_t(k)];
                             in.holdStatus = int(row.rHoldStatus);
                             in.sellPoint = sell[k];
-                            in.stockCode = row.code;
+                            in.stockCode = code;
                             in.stockName = name;
                             messages += MeetMessageHelper::dueMessages(in);
                         }
@@ -996,12 +1003,12 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
                     bool newlyNear = false;
                     bool newlyMet = false;
                     for (int k = 0; k < 3; ++k) {
-                        newlyNear = newlyNear || ((status[k] & ConditionStatus::anyNear) && !(stored[k] & ConditionStatus::anyNear));
-                        newlyMet = newlyMet || ((status[k] & ConditionStatus::anyMeet) && !(stored[k] & ConditionStatus::anyMeet));
+                        newlyNear = newlyNear || ((status[size_t(k)] & ConditionStatus::anyNear) && !(stored[k] & ConditionStatus::anyNear));
+                        newlyMet = newlyMet || ((status[size_t(k)] & ConditionStatus::anyMeet) && !(stored[k] & ConditionStatus::anyMeet));
                     }
                     StockItemsCompanion write;
                     write.name = name;
-                    write.code = row.code;
+                    write.code = code;
                     write.currentPrice = quote.currentPrice;
                     write.peRatioTtm = quote.peRatioTtm;
                     write.totalMarketCap = quote.totalMarketCap;
@@ -1014,7 +1021,7 @@ QFuture<void> HomestockController::dbSyncSerData(bool showLoading)
                     write.cPriceCondition = qint64(status[0]);
                     write.cMarketCapCondition = qint64(status[1]);
                     write.cPeTtmCondition = qint64(status[2]);
-                    writes.append({row.code, write});
+                    writes.append({code, write});
                 }
             }
             // One transaction for all rows and messages: a commit each would sync the file hundreds of times.

@@ -4,6 +4,7 @@
 #include "app/modules/homestock/controllers/homestock_list_model.h"
 #include "app/modules/tabs/controllers/tab_list_controller.h"
 #include "app/modules/tagsedit/controllers/tagsedit_controller.h"
+#include "common/database/stock_list_row.h"
 #include "common/database/tables.h"
 #include "model/stock_tx_model.h"
 
@@ -102,7 +103,7 @@ public:
     QString dateSourceName() const { return m_dateSourceName; }
     QString famousText() const { return m_famousText; }
     bool refreshing() const { return m_refresh.has_value(); }
-    const QList<StockItem> &dbItems() const { return m_dbItems; }
+    const QList<StockListRow> &dbItems() const { return m_dbItems; }
 
     // After the view's first frame: the first load, the silent quote refresh 500 ms later and the
     // event-bus listeners. Runs once.
@@ -117,9 +118,9 @@ public:
     QFuture<void> getTagsData();
     Q_INVOKABLE void filterItems(const QString &text);
     // Sorts in place by the sort field and direction; rows that compare equal keep their order.
-    static void applySortToList(QList<StockItem> &rows, int sortField, bool ascending);
+    static void applySortToList(QList<StockListRow> &rows, int sortField, bool ascending);
     // The same on the rows rows[order[0]], rows[order[1]], ...: reorders `order`.
-    static void sortOrder(const QList<StockItem> &rows, QList<qsizetype> &order, int sortField, bool ascending);
+    static void sortOrder(const QList<StockListRow> &rows, QList<qsizetype> &order, int sortField, bool ascending);
     // The condition selector of a condition (0 met, 1 near) and a side ("all", "bug", "sale"); 0 for none.
     static int conditionSelector(int conditionIndex, const QString &side);
 
@@ -147,7 +148,7 @@ public:
     Q_INVOKABLE void clickOpTags(qint64 id);
     Q_INVOKABLE bool isCurrentDeleteList() const { return m_selectedOrderIndex == recycleBinMode; }
 
-    // The cell (its taps and multi-select: TabListController).
+    // The cell (its taps and multi-select: TabListController): the stock editor with the whole row.
     void pushDetailPage(const StockItem &stock);
 
     // The side drawer's controller, registered when the drawer is first built.
@@ -167,8 +168,8 @@ public:
     // The quote refresh; a call while one runs joins it (showing the indicator when asked).
     QFuture<void> dbSyncSerData(bool showLoading);
 
-    // The stock tag sheet hands over a stock whose tags it replaced.
-    void refreshItemTags(const StockItem &stock);
+    // The stock tag sheet hands over the id of a stock whose tags it replaced (in its side record).
+    void refreshItemTags(qint64 id);
 
     // The tag manager. Names are compared exactly; the tag bar and the tag filter follow each change.
     Q_INVOKABLE QFuture<void> createNewTag(const QString &name);
@@ -180,7 +181,7 @@ public:
     static QList<StockItemTag> reorderedTags(QList<StockItemTag> tags, int oldIndex, int newIndex);
     // The drop index of a tag row dragged by offset from its place (0 … count).
     Q_INVOKABLE static int tagDropIndex(int oldIndex, qreal offset, qreal rowHeight, int count);
-    // A new stock tag sheet for a stock (as tagSheetRequested hands it over, or the id of a loaded row),
+    // A new stock tag sheet for a stock (a whole row, or the id of a loaded row as tagSheetRequested hands it),
     // registered while it is open; nullptr when there is no such stock or no data source is open.
     Q_INVOKABLE TagseditController *openTagSheet(const QVariant &stock);
 
@@ -188,7 +189,7 @@ public:
     void onPause() override;
 
     // The row of an id as loaded now.
-    std::optional<StockItem> loadedRow(qint64 id) const;
+    std::optional<StockListRow> loadedRow(qint64 id) const;
 
 Q_SIGNALS:
     void optionsChanged();
@@ -230,7 +231,7 @@ private:
 public:
     // The rows of a list mode (0 all, 1 held, 2 collected, 3 recycle bin) with a condition (-1 none,
     // 0 met, 1 near), with their tags, in one read.
-    static QFuture<QList<StockItem>> modeQuery(AppDatabase &db, int mode, int conditionIndex);
+    static QFuture<QList<StockListRow>> modeQuery(AppDatabase &db, int mode, int conditionIndex);
     // A whole load of the list in that mode and condition.
     static HomestockLoad loadQuery(AppDatabase &db, int mode, int conditionIndex);
     // The stored list mode, within range.
@@ -241,8 +242,8 @@ private:
     void updateCellContext();
     void setCondition(int index);
     void setTagPopupOpen(bool open);
-    void writeFlags(const std::optional<StockItem> &row);
-    void toggleFlag(qint64 id, bool StockItem::*flag);
+    void writeFlags(const std::optional<StockListRow> &row);
+    void toggleFlag(qint64 id, bool StockListRow::*flag);
     void persistSortState() const;
     void startRefresh(bool showLoading);
     void finishRefresh();
@@ -271,7 +272,8 @@ private:
     bool m_ready = false;
     bool m_firstLoadPending = false; // started by startFirstLoad, not yet taken by a showing
 
-    QList<StockItem> m_dbItems;
+    QList<StockListRow> m_dbItems;
+    qint64 m_opening = 0; // the id of a stock whose whole row is being read to open it
     QString m_searchText;
     int m_selectedOrderIndex = 0;
     int m_sortField = 0;

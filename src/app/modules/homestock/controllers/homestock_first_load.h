@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/database/stock_list_row.h"
 #include "common/database/tables.h"
 
 #include <QFuture>
@@ -16,7 +17,7 @@ class Registry;
 // done.
 struct HomestockLoad
 {
-    QFuture<QList<StockItem>> rows;
+    QFuture<QList<StockListRow>> rows;
     QFuture<QList<StockItemTag>> tags;
     QFuture<int> unread;
 };

@@ -62,18 +62,25 @@ QVariant HomestockListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const StockItem &s = *m_rows.at(index.row());
-    const bool aliasShown = s.alias && !s.alias->isEmpty();
+    using T = StockListRow;
+    const StockListRow &s = *m_rows.at(index.row());
+    const bool aliasShown = !s.view(T::Alias).isEmpty();
     switch (role) {
     case Qt::DisplayRole:
     case DisplayNameRole:
-        return aliasShown ? *s.alias : s.name;
+        return s.view(aliasShown ? T::Alias : T::Name).toString();
     case IdRole:
         return s.id;
     case PriceTextRole:
-        return s.currentPrice.value_or(QString());
-    case CodeLineRole:
-        return aliasShown ? s.code + QLatin1Char(' ') + s.name : s.code;
+        return s.view(T::CurrentPrice).toString();
+    case CodeLineRole: {
+        QString line = s.code();
+        if (aliasShown) {
+            line += QLatin1Char(' ');
+            line += s.view(T::Name);
+        }
+        return line;
+    }
     case PinnedRole:
         return s.opTop;
     case CollectedRole:
@@ -107,7 +114,7 @@ QVariant HomestockListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QString HomestockListModel::holdStatusText(const StockItem &stock)
+QString HomestockListModel::holdStatusText(const StockListRow &stock)
 {
     if (!stock.opBuy)
         return {};
@@ -130,7 +137,7 @@ QColor HomestockListModel::signColor(std::optional<double> value)
     return *value > 0 ? red : green;
 }
 
-QVariantList HomestockListModel::metrics(const StockItem &stock, const HomestockCellContext &context)
+QVariantList HomestockListModel::metrics(const StockListRow &stock, const HomestockCellContext &context)
 {
     QVariantList out;
     const auto add = [&out](const std::optional<double> &value, const std::optional<QString> &text,
@@ -195,7 +202,7 @@ QVariantList HomestockListModel::conditionLines(const QString &info)
     return lines;
 }
 
-QVariantList HomestockListModel::swipeActions(const StockItem &s, int mode)
+QVariantList HomestockListModel::swipeActions(const StockListRow &s, int mode)
 {
     if (mode == 3)
         return {SlideActionSpec::restore(), SlideActionSpec::remove()};
@@ -210,28 +217,28 @@ QVariantList HomestockListModel::swipeActions(const StockItem &s, int mode)
     };
 }
 
-QList<StockItem> HomestockListModel::rows() const
+QList<StockListRow> HomestockListModel::rows() const
 {
-    QList<StockItem> out;
+    QList<StockListRow> out;
     out.reserve(m_rows.size());
-    for (const StockItem *s : m_rows)
+    for (const StockListRow *s : m_rows)
         out.append(*s);
     return out;
 }
 
-void HomestockListModel::setRows(const QList<StockItem> &rows)
+void HomestockListModel::setRows(const QList<StockListRow> &rows)
 {
     QList<qsizetype> order(rows.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     setRows(rows, order);
 }
 
-void HomestockListModel::setRows(const QList<StockItem> &source, const QList<qsizetype> &order)
+void HomestockListModel::setRows(const QList<StockListRow> &source, const QList<qsizetype> &order)
 {
     // The rows shown until they are replaced point into the previous list: it stays until the end.
-    const QList<StockItem> previous = m_source;
+    const QList<StockListRow> previous = m_source;
     m_source = source;
-    QList<const StockItem *> rows;
+    QList<const StockListRow *> rows;
     rows.reserve(order.size());
     for (qsizetype i : order)
         rows.append(&std::as_const(m_source).at(i));
@@ -265,7 +272,7 @@ void HomestockListModel::setRows(const QList<StockItem> &source, const QList<qsi
         // The rows that stay must keep their order; then the new ones are inserted where they belong.
         bool ordered = true;
         int last = -1;
-        for (const StockItem *s : std::as_const(m_rows)) {
+        for (const StockListRow *s : std::as_const(m_rows)) {
             const int at = next.value(s->id);
             if (at < last) {
                 ordered = false;
@@ -276,7 +283,7 @@ void HomestockListModel::setRows(const QList<StockItem> &source, const QList<qsi
         if (ordered) {
             QSet<qint64> kept;
             kept.reserve(m_rows.size());
-            for (const StockItem *s : std::as_const(m_rows))
+            for (const StockListRow *s : std::as_const(m_rows))
                 kept.insert(s->id);
             for (int i = 0; i < rows.size();) {
                 if (kept.contains(rows.at(i)->id)) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/modules/commonwidget/id_list_model.h"
-#include "common/database/tables.h"
+#include "common/database/stock_list_row.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -68,31 +68,31 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // The rows shown, in order (a copy).
-    QList<StockItem> rows() const;
-    const StockItem &rowAt(int row) const { return *m_rows.at(row); }
+    QList<StockListRow> rows() const;
+    const StockListRow &rowAt(int row) const { return *m_rows.at(row); }
     // Replaces the rows: rows of ids that stay keep their cells; removed and added rows are signalled as
     // such, a new order of the same rows as a layout change.
-    void setRows(const QList<StockItem> &rows);
+    void setRows(const QList<StockListRow> &rows);
     // The same with the rows source[order[0]], source[order[1]], ...; source is shared, not copied.
-    void setRows(const QList<StockItem> &source, const QList<qsizetype> &order);
+    void setRows(const QList<StockListRow> &source, const QList<qsizetype> &order);
     void setContext(const HomestockCellContext &context);
     const HomestockCellContext &context() const { return m_context; }
     // The rows' tags changed in their side records.
     void tagsChanged(qint64 id);
 
     // The metric entries of a cell: (colour, text) by sort field.
-    static QVariantList metrics(const StockItem &stock, const HomestockCellContext &context);
+    static QVariantList metrics(const StockListRow &stock, const HomestockCellContext &context);
     // The condition lines of a cell split into segments, "B" and "S" marked.
     static QVariantList conditionLines(const QString &info);
     static QColor signColor(std::optional<double> value);
-    static QString holdStatusText(const StockItem &stock);
-    static QVariantList swipeActions(const StockItem &stock, int mode);
+    static QString holdStatusText(const StockListRow &stock);
+    static QVariantList swipeActions(const StockListRow &stock, int mode);
 
 private:
     qint64 idAt(int row) const override { return m_rows.at(row)->id; }
 
     // Never changed in place: the rows shown point into it.
-    QList<StockItem> m_source;
-    QList<const StockItem *> m_rows;
+    QList<StockListRow> m_source;
+    QList<const StockListRow *> m_rows;
     HomestockCellContext m_context;
 };

@@ -199,16 +199,12 @@ int HomestockController::tagDropIndex(int oldIndex, qreal offset, qreal rowHeigh
 
 TagseditController *HomestockController::openTagSheet(const QVariant &stock)
 {
-    std::optional<StockItem> row;
-    if (stock.metaType() == QMetaType::fromType<StockItem>()) {
-        row = stock.value<StockItem>();
-    } else {
-        bool ok = false;
-        const qint64 id = stock.toLongLong(&ok);
-        if (ok)
-            row = loadedRow(id);
-    }
+    if (stock.metaType() == QMetaType::fromType<StockItem>())
+        return TagseditController::show(m_scope.registry(), stock.value<StockItem>());
+    bool ok = false;
+    const qint64 id = stock.toLongLong(&ok);
+    const std::optional<StockListRow> row = ok ? loadedRow(id) : std::nullopt;
     if (!row)
         return nullptr;
-    return TagseditController::show(m_scope.registry(), *row);
+    return TagseditController::show(m_scope.registry(), row->id, row->name());
 }

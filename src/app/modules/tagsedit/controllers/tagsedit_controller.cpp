@@ -25,10 +25,11 @@ std::shared_ptr<AppDatabase> databaseOf(Registry &registry)
 
 } // namespace
 
-TagseditController::TagseditController(Registry &registry, StockItem stock, QObject *parent)
+TagseditController::TagseditController(Registry &registry, qint64 stockId, QString stockName, QObject *parent)
     : TagSheetController(registry, &lcTagsedit, parent)
     , m_db(databaseOf(registry))
-    , m_stock(std::move(stock))
+    , m_stockId(stockId)
+    , m_stockName(std::move(stockName))
 {
     if (!m_db)
         throw std::runtime_error("Database not initialized");
@@ -36,7 +37,7 @@ TagseditController::TagseditController(Registry &registry, StockItem stock, QObj
 
 TagseditController::~TagseditController() = default;
 
-TagseditController *TagseditController::show(Registry &registry, const StockItem &stock)
+TagseditController *TagseditController::show(Registry &registry, qint64 stockId, const QString &stockName)
 {
     if (registry.isRegistered<TagseditController>()) {
         if (TagseditController *open = registry.find<TagseditController>())
@@ -44,7 +45,7 @@ TagseditController *TagseditController::show(Registry &registry, const StockItem
     }
     TagseditController *made = nullptr;
     try {
-        made = new TagseditController(registry, stock);
+        made = new TagseditController(registry, stockId, stockName);
     } catch (const std::exception &e) {
         qCWarning(lcTagsedit) << "cannot open the tag sheet:" << e.what();
         return nullptr;
@@ -68,7 +69,7 @@ QFuture<QList<TagSheetTag>> TagseditController::readTags()
 
 QFuture<QSet<qint64>> TagseditController::readLinkedTagIds()
 {
-    return m_db->getStockTagsByStockItemId(m_stock.id).then(QtFuture::Launch::Sync, [](const QList<StockTag> &links) {
+    return m_db->getStockTagsByStockItemId(m_stockId).then(QtFuture::Launch::Sync, [](const QList<StockTag> &links) {
         QSet<qint64> ids;
         for (const StockTag &l : links)
             ids.insert(l.tagId);
@@ -99,15 +100,16 @@ QFuture<void> TagseditController::deleteTag(const TagSheetTag &tag)
 
 QFuture<void> TagseditController::storeLinks(const QList<TagSheetTag> &chosen)
 {
-    return m_db->updateStockTagsByStockItemId(m_stock.id, fromSheetTags<StockItemTag>(chosen));
+    return m_db->updateStockTagsByStockItemId(m_stockId, fromSheetTags<StockItemTag>(chosen));
 }
 
 void TagseditController::linksStored(const QList<TagSheetTag> &chosen)
 {
-    StockItemExt::setTagList(m_stock, fromSheetTags<StockItemTag>(chosen));
+    const QList<StockItemTag> tags = fromSheetTags<StockItemTag>(chosen);
+    ItemExtras::updateStock(m_stockId, [&tags](StockItemExtraState &state) { state.tagList = tags; });
     if (registry().isRegistered<HomestockController>()) {
         if (HomestockController *list = registry().find<HomestockController>())
-            list->refreshItemTags(m_stock);
+            list->refreshItemTags(m_stockId);
     }
     if (m_editor && m_editorRefresh)
         m_editorRefresh();

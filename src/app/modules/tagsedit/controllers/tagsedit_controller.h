@@ -24,20 +24,24 @@ class TagseditController : public TagSheetController
 
 public:
     // Throws the data-source manager's error when no database is open.
-    TagseditController(Registry &registry, StockItem stock, QObject *parent = nullptr);
+    TagseditController(Registry &registry, qint64 stockId, QString stockName, QObject *parent = nullptr);
     ~TagseditController() override;
 
     // A new controller for the stock, registered in place of any open one (which closes), with its data
     // loading; nullptr (and a diagnostic line) when no database is open.
-    static TagseditController *show(Registry &registry, const StockItem &stock);
+    static TagseditController *show(Registry &registry, qint64 stockId, const QString &stockName);
+    static TagseditController *show(Registry &registry, const StockItem &stock)
+    {
+        return show(registry, stock.id, stock.name);
+    }
 
     // The stock editor that opened the sheet hears of stored links through refreshTags while it lives.
     void setEditor(QObject *editor, std::function<void()> refreshTags);
 
-    const StockItem &stockItem() const { return m_stock; }
+    qint64 stockId() const { return m_stockId; }
     QList<StockItemTag> allTags() const { return fromSheetTags<StockItemTag>(sheetTags()); }
     QList<StockItemTag> selectedTags() const { return fromSheetTags<StockItemTag>(sheetSelected()); }
-    QString stockName() const { return m_stock.name; }
+    QString stockName() const { return m_stockName; }
 
 protected:
     QFuture<QList<TagSheetTag>> readTags() override;
@@ -53,7 +57,8 @@ protected:
 
 private:
     std::shared_ptr<AppDatabase> m_db;
-    StockItem m_stock;
+    qint64 m_stockId = 0;
+    QString m_stockName;
     QPointer<QObject> m_editor;
     std::function<void()> m_editorRefresh;
 };
