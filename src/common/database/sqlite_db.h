@@ -144,6 +144,8 @@ public:
     qint64 columnInteger(int column) const;
     double columnReal(int column) const;
     QString columnText(int column) const;
+    // The column as UTF-8 text, in SQLite's memory: valid until the next step or reset; empty for NULL.
+    QByteArrayView columnUtf8(int column) const;
     SqlValue column(int column) const;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QStringConverter>
 #include <QStringList>
 
 #define PELOMAR_KIND_Int ColumnKind::Integer
@@ -607,7 +608,8 @@ QList<StockListRow> StockListRow::readAll(SqliteStatement &s)
 {
     QList<StockListRow> rows;
     std::vector<int> index;
-    std::array<std::optional<QString>, TextCount> texts;
+    std::array<QByteArrayView, TextCount> utf8;
+    std::optional<QString> other;
     QString required;
     qint64 integer = 0;
     while (s.step()) {
@@ -630,17 +632,39 @@ QList<StockListRow> StockListRow::readAll(SqliteStatement &s)
         readField(cell(StockCol::opCollect), r.opCollect);
         readField(cell(StockCol::opDelete), r.opDelete);
         readField(cell(StockCol::opBuy), r.opBuy);
+        // The texts are decoded straight into the row's block, with no text of their own on the way.
+        qsizetype bytes = 0;
         for (int t = 0; t < TextCount; ++t) {
-            const int column = kListTextColumns[t];
-            if (kStockItems.columns[column].nullable) {
-                readField(cell(column), texts[size_t(t)]);
+            const Cell c = cell(kListTextColumns[t]);
+            checkPresent(c);
+            utf8[size_t(t)] = {};
+            const SqlType type = s.columnType(c.at());
+            if (type == SqlType::Text || type == SqlType::Integer || type == SqlType::Real) {
+                utf8[size_t(t)] = s.columnUtf8(c.at());
+                r.m_present |= 1u << t;
+                bytes += utf8[size_t(t)].size();
+            } else if (c.info().nullable) {
+                readField(c, other); // NULL, or what cannot be a text: no value (with its diagnostic)
             } else {
-                readField(cell(column), required);
-                texts[size_t(t)] = std::move(required);
+                readField(c, required); // fails the read
             }
         }
-        r.setTexts(texts);
+        // UTF-16 takes at most one unit per UTF-8 byte.
+        r.m_texts.resize(bytes);
+        QChar *const begin = r.m_texts.data();
+        QChar *at = begin;
+        for (int t = 0; t < TextCount; ++t) {
+            if (!utf8[size_t(t)].isEmpty()) {
+                QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                at = decoder.appendToBuffer(at, utf8[size_t(t)]);
+            }
+            r.m_ends[size_t(t)] = quint32(at - begin);
+        }
+        r.m_texts.truncate(at - begin);
+        r.m_texts.squeeze();
         rows.append(std::move(r));
     }
+    // The list is kept as long as the rows are shown: no room beyond them.
+    rows.squeeze();
     return rows;
 }

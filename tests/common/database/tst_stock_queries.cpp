@@ -147,6 +147,9 @@ void TestStockQueries::listRowsAreTheNarrowedRows_data()
     QTest::newRow("empty texts are not NULL") << "alias = '', current_price = '', p_price_buy = '', r_hold_shares = ''";
     QTest::newRow("NULL texts") << "alias = NULL, current_price = NULL, p_pe_ttm_sale = NULL, r_buy_price = NULL";
     QTest::newRow("wide characters") << "name = '招商银行😀', alias = 'ü', p_market_cap_sale = '１２'";
+    QTest::newRow("a byte order mark, broken UTF-8")
+        << "name = CAST(x'efbbbf41' AS TEXT), alias = CAST(x'41ff42e282' AS TEXT), "
+           "current_price = CAST(x'e2' AS TEXT), p_price_buy = CAST(x'efbbbf' AS TEXT)";
     QTest::newRow("numbers stored as numbers") << "current_price = 10.25, r_hold_shares = 300, name = 7";
     QTest::newRow("a blob in a nullable text: no value") << "p_price_buy = x'00ff', alias = x'41'";
 }
@@ -160,13 +163,13 @@ void TestStockQueries::listRowsAreTheNarrowedRows()
     QCOMPARE(idsOf(rows), idsOf(whole));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const StockListRow expected(whole.at(i));
-        QVERIFY(rows.at(i) == expected);
         // Each text on its own, and NULL told from empty.
         for (int t = 0; t < StockListRow::TextCount; ++t) {
             const auto text = StockListRow::Text(t);
             QCOMPARE(rows.at(i).text(text), expected.text(text));
             QCOMPARE(rows.at(i).has(text), expected.text(text).has_value());
         }
+        QVERIFY(rows.at(i) == expected);
     }
     const StockItem first = *std::find_if(whole.cbegin(), whole.cend(), [](const StockItem &s) { return s.id == 1; });
     const StockListRow row = *std::find_if(rows.cbegin(), rows.cend(), [](const StockListRow &s) { return s.id == 1; });
