@@ -54,6 +54,31 @@ double viaQueries(AppDatabase &db)
     return ms;
 }
 
+// The stock list's own read: its columns of each row, the tags in the same read.
+double listRows(AppDatabase &db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QList<StockListRow> rows = db.getStockListRows(AppDatabase::StockList::Home, false, false).result();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (rows.size() != kStocks)
+        qFatal("unexpected result");
+    return ms;
+}
+
+// The same list as whole rows, the tags in the same read (what the stock list read before it had rows of its
+// own).
+double wholeRows(AppDatabase &db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QList<StockItem> rows = db.getStockItemsOnHome(false, false, true).result();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (rows.size() != kStocks)
+        qFatal("unexpected result");
+    return ms;
+}
+
 double viaRawApi(sqlite3 *db)
 {
     QElapsedTimer timer;
@@ -151,5 +176,18 @@ int main(int argc, char **argv)
     }
     sqlite3_close(raw);
     cmp.print(1.3);
+
+    bench::Comparison list(QStringLiteral("the stock list's rows of %1 stocks (their columns, tags in the read)")
+                               .arg(kStocks)
+                               .toStdString(),
+                           "the same list as whole rows of all columns through the home query, tags in the same "
+                           "read, interleaved on the same connection");
+    listRows(db);
+    wholeRows(db);
+    for (int round = 0; round < kRounds; ++round) {
+        const double ours = listRows(db);
+        list.add(ours, wholeRows(db));
+    }
+    list.print();
     return 0;
 }
