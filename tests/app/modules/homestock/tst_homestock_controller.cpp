@@ -576,6 +576,34 @@ private Q_SLOTS:
         QCOMPARE(m_f->navigator().depth(), depth + 1);
     }
 
+    void openingAStockAcrossASwitch()
+    {
+        open();
+        m_c->onReady();
+        const QString other = AppPaths::current().documents() + QStringLiteral("/pelomar_other.db");
+        {
+            AppDatabase second(other);
+            second.customStatement(QStringLiteral("INSERT INTO stock_items (id, market_type, name, code) VALUES "
+                                                  "(2, 'sh', 'Other', 'sh601111')"))
+                .waitForFinished();
+        }
+        const std::shared_ptr<AppDatabase> old = db();
+        YdCache::set(CacheKeys::selectedDateSourceKey, QStringLiteral("other"));
+        QVERIFY(waitForFuture(m_f->manager().switchDatabase(other)));
+        // The tap reads the row from the file the list came from and the switch lands before the answer,
+        // while another page still holds the old file: no row of it reaches the editor.
+        m_c->clickCell(2);
+        eventBus().fire(EventNames::eventBusDbChanged);
+        load();
+        QTest::qWait(50);
+        QCOMPARE(m_f->navigator().currentRoute(), QStringLiteral("/tabs"));
+        QCOMPARE(namesOf(m_c->showItems()->rows()), QStringList({"Other"}));
+        // The list of the new file opens its own row.
+        m_c->clickCell(2);
+        QTRY_COMPARE(m_f->navigator().currentRoute(), QStringLiteral("/stockedit"));
+        QCOMPARE(m_f->navigator().currentArgument().value<StockItem>().name, QStringLiteral("Other"));
+    }
+
     void refreshWritesQuotesStatusesTimesAndMessages()
     {
         exec(QStringLiteral("UPDATE stock_items SET c_price_condition = 0, c_meet_update_at = 0 WHERE id = 1"));
