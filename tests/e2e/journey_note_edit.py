@@ -3,8 +3,8 @@ stored stocks, saved with Ctrl+S (the codes stored as stock links); a tag made a
 sheet and an asset line added with its live yield; a tap on a stock link in the viewing state opens that
 stock's editor; back with nothing changed leaves at once. Then, in English and dark: a new note left with
 the back arrow while it holds text asks, and "do not save" stores nothing; the window's close button over a
-typed note asks too, and the program ends once answered; Save and at once Done stores the note once and
-leaves. Both states pictured in both themes and languages."""
+typed note asks too, and the program ends once answered; Save and at once Done, or Save and at once
+back, stores the note once and leaves. Both states pictured in both themes and languages."""
 
 import json
 import time
@@ -23,6 +23,8 @@ TEXTS = {
 }
 
 CONTROL = 1 << 2
+ALT = 1 << 3
+LEFT = 0xff51
 KEYSYMS = {"b": 0x62, "s": 0x73, "Return": 0xff0d}
 
 
@@ -48,6 +50,18 @@ def chords(app, keys):
         time.sleep(0.05)
     finally:
         Atspi.generate_keyboard_event(CONTROL, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+    time.sleep(0.1)
+
+
+def save_then_back(app):
+    """Ctrl+S and at once Alt+Left (the back key), with no pause between them."""
+    Atspi = app.session.atspi
+    for mask, sym in ((CONTROL, KEYSYMS["s"]), (ALT, LEFT)):
+        Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
+        try:
+            Atspi.generate_keyboard_event(sym, None, Atspi.KeySynthType.SYM)
+        finally:
+            Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
     time.sleep(0.1)
 
 
@@ -224,6 +238,21 @@ def journey(s):
     app.find("page tab", t["notes"])
     rows = wait_for("the quick note", lambda: len(notes(s)) == count + 1 and notes(s))
     assert rows[-1][1] == "Quick" and "saved and left" in rows[-1][2], rows
+    assert not app.query(name=t["ask"])
+
+    # Save and at once back (Ctrl+S, Alt+Left): back waits for the save under way, then leaves, the note
+    # stored once, nothing asked.
+    count = len(notes(s))
+    title = open_new_note(app, t)
+    app.click(title)
+    app.type_text("Backed")
+    app.key("Tab")
+    app.type_text("saved then back")
+    save_then_back(app)
+    app.wait_gone("text", t["title"])
+    app.find("page tab", t["notes"])
+    rows = wait_for("the backed note", lambda: len(notes(s)) == count + 1 and notes(s))
+    assert rows[-1][1] == "Backed" and "saved then back" in rows[-1][2], rows
     assert not app.query(name=t["ask"])
     assert app.close() == 0
 

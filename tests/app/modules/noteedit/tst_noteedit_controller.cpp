@@ -365,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(value("SELECT count(*) FROM note_items"), QString("4"));
     }
 
-    // A second Save while a save runs writes nothing more; back stays without a question.
+    // A second Save while a save runs writes nothing more.
     void oneSaveAtATime()
     {
         NoteeditController *c = open();
@@ -376,8 +376,6 @@ private Q_SLOTS:
         QVERIFY(c->saving());
         QFuture<bool> second = c->saveOnly();
         QVERIFY(second.isFinished() && !second.result());
-        QVERIFY(!c->handlePop()); // back while saving: stays, without a question
-        QVERIFY(dialogs().isEmpty());
         held.release();
         QVERIFY(waitForFuture(first));
         QVERIFY(first.result());
@@ -393,20 +391,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("refusal"); // a trigger that makes the write fail, or none
         QTest::addColumn<QString>("titleMeanwhile"); // put into the title while the save runs, or none
+        QTest::addColumn<QString>("back"); // back pressed during the wait too: "before" or "after" Done, or none
         QTest::addColumn<bool>("leaves");
         QTest::addColumn<QString>("storedTitle");
         QTest::addColumn<QString>("toast");
 
         const QString saved = Langs::joined({text(u"baochun"), text(u"success")});
-        QTest::newRow("new note") << qint64(0) << "first words" << "" << "" << true << "Watch" << saved;
-        QTest::newRow("stored note") << qint64(1) << "rewritten" << "" << "" << true << "Watch" << saved;
+        QTest::newRow("new note") << qint64(0) << "first words" << "" << "" << "" << true << "Watch" << saved;
+        QTest::newRow("stored note") << qint64(1) << "rewritten" << "" << "" << "" << true << "Watch" << saved;
         QTest::newRow("new note, the insert refused")
-            << qint64(0) << "first words" << "BEFORE INSERT" << "" << false << "" << text(u"fails");
+            << qint64(0) << "first words" << "BEFORE INSERT" << "" << "" << false << "" << text(u"fails");
         QTest::newRow("stored note, the update refused")
-            << qint64(1) << "rewritten" << "BEFORE UPDATE" << "" << false << "Plan" << text(u"fails");
-        QTest::newRow("blank new note") << qint64(0) << "  " << "" << "" << false << "" << text(u"shuruneirongtishi");
+            << qint64(1) << "rewritten" << "BEFORE UPDATE" << "" << "" << false << "Plan" << text(u"fails");
+        QTest::newRow("blank new note") << qint64(0) << "  " << "" << "" << "" << false << "" << text(u"shuruneirongtishi");
         QTest::newRow("title changed during the save, stored before leaving")
-            << qint64(1) << "rewritten" << "" << "Later" << true << "Later" << saved;
+            << qint64(1) << "rewritten" << "" << "Later" << "" << true << "Later" << saved;
+        // Done leaves after the save, whichever was pressed first; back adds no question.
+        QTest::newRow("title changed during the save, back before Done")
+            << qint64(1) << "rewritten" << "" << "Later" << "before" << true << "Later" << saved;
+        QTest::newRow("title changed during the save, back after Done")
+            << qint64(1) << "rewritten" << "" << "Later" << "after" << true << "Later" << saved;
+        QTest::newRow("stored note, the update refused, back after Done")
+            << qint64(1) << "rewritten" << "BEFORE UPDATE" << "" << "after" << false << "Plan" << text(u"fails");
     }
     void doneWhileSaving()
     {
@@ -414,6 +420,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, refusal);
         QFETCH(QString, titleMeanwhile);
+        QFETCH(QString, back);
         QFETCH(bool, leaves);
         QFETCH(QString, storedTitle);
         QFETCH(QString, toast);
@@ -428,9 +435,13 @@ private Q_SLOTS:
         PoolHold held;
         QFuture<bool> save = c->saveOnly();
         QVERIFY(c->saving());
+        if (back == QLatin1String("before"))
+            QVERIFY(!c->handlePop());
         QFuture<bool> done = c->complete();
         QVERIFY(!done.isFinished());
         QFuture<bool> again = c->complete(); // pressed twice: the same wait
+        if (back == QLatin1String("after"))
+            QVERIFY(!c->handlePop());
         if (!titleMeanwhile.isEmpty())
             c->setTitleText(titleMeanwhile);
         held.release();
@@ -441,6 +452,7 @@ private Q_SLOTS:
         QVERIFY(save.isFinished());
         QCOMPARE(onPage(), !leaves);
         QCOMPARE(this->toast(), toast);
+        QVERIFY(dialogs().isEmpty());
         const int added = noteId == 0 && refusal.isEmpty() && leaves ? 1 : 0;
         QCOMPARE(value("SELECT count(*) FROM note_items"), QString::number(count + added));
         const qint64 id = noteId ? noteId : (added ? 5 : 0);
@@ -458,8 +470,81 @@ private Q_SLOTS:
         }
     }
 
+    // Back while a Save runs stays, without a question, until the save is over; then the leave check runs:
+    // nothing changed since (or nothing to keep after a blank save), the page is left; a change since asks,
+    // once for any number of presses. The window's close asks the page the same way.
+    void backWhileSaving_data()
+    {
+        QTest::addColumn<qint64>("noteId");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("titleMeanwhile"); // put into the title while the save runs, or none
+        QTest::addColumn<QString>("how"); // "back", or "close" (the window's close asks the pages)
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<QString>("toast");
+
+        const QString saved = Langs::joined({text(u"baochun"), text(u"success")});
+        QTest::newRow("new note") << qint64(0) << "first words" << "" << "back" << true << saved;
+        QTest::newRow("stored note") << qint64(1) << "rewritten" << "" << "back" << true << saved;
+        QTest::newRow("stored note, the window closed") << qint64(1) << "rewritten" << "" << "close" << true << saved;
+        QTest::newRow("blank new note, nothing to keep")
+            << qint64(0) << "  " << "" << "back" << true << text(u"shuruneirongtishi");
+        QTest::newRow("title changed during the save, asked")
+            << qint64(1) << "rewritten" << "Later" << "back" << false << saved;
+        QTest::newRow("title changed during the save, the window closed, asked")
+            << qint64(1) << "rewritten" << "Later" << "close" << false << saved;
+    }
+    void backWhileSaving()
+    {
+        QFETCH(qint64, noteId);
+        QFETCH(QString, typed);
+        QFETCH(QString, titleMeanwhile);
+        QFETCH(QString, how);
+        QFETCH(bool, leaves);
+        QFETCH(QString, toast);
+        NoteeditController *c = open(noteId);
+        QVERIFY(c);
+        c->setTitleText(typed.trimmed().isEmpty() ? QString() : QStringLiteral("Watch"));
+        typeBody(typed);
+        const int count = value("SELECT count(*) FROM note_items").toInt();
+
+        PoolHold held;
+        QFuture<bool> save = c->saveOnly();
+        QVERIFY(c->saving());
+        for (int press = 0; press < 2; ++press) {
+            if (how == QLatin1String("back"))
+                QVERIFY(!c->handlePop());
+            else
+                QVERIFY(!m_f->navigator().confirmLeaveAll());
+        }
+        QVERIFY(dialogs().isEmpty());
+        QVERIFY(onPage());
+        if (!titleMeanwhile.isEmpty())
+            c->setTitleText(titleMeanwhile);
+        held.release();
+        QVERIFY(waitForFuture(save));
+        QTRY_COMPARE(onPage(), !leaves);
+        QCOMPARE(this->toast(), toast);
+        const bool blank = typed.trimmed().isEmpty();
+        QCOMPARE(value("SELECT count(*) FROM note_items"), QString::number(count + (noteId == 0 && !blank ? 1 : 0)));
+        if (!blank) {
+            const std::optional<NoteItem> stored = db()->getNoteItem(noteId ? noteId : 5).result();
+            QCOMPARE(stored->title, QString("Watch"));
+            QCOMPARE(RichText::plainTextOfJson(*stored->content).value_or(QString()), typed + "\n");
+        }
+        if (!leaves) {
+            // The question is the leave check's own: once, and "baochun" stores what was put in since.
+            QCOMPARE(dialogs().size(), 1);
+            QCOMPARE(c->titleText(), titleMeanwhile);
+            m_f->hud().pressButton(dialogs().last(), 1);
+            QTRY_VERIFY(!onPage());
+            QCOMPARE(db()->getNoteItem(noteId).result()->title, titleMeanwhile);
+        } else {
+            QVERIFY(dialogs().isEmpty());
+        }
+    }
+
     // The text is read when Save is pressed and worked out off the UI thread: until that is done and
-    // written the save is under way (a second Save or back does nothing), and what is stored is the
+    // written the save is under way (a second Save does nothing), and what is stored is the
     // text as it was pressed; a text whose links did not change is shown as it stands, and the leave check
     // then counts the page as saved.
     void saveWhileTheTextIsWorkedOut_data()
@@ -497,8 +582,6 @@ private Q_SLOTS:
         QFuture<bool> saved = c->saveOnly();
         QVERIFY(c->saving());
         QVERIFY(!c->saveOnly().result());
-        QVERIFY(!c->handlePop());
-        QVERIFY(dialogs().isEmpty());
         QTest::qWait(50);
         QVERIFY(!saved.isFinished());
         QCOMPARE(value("SELECT count(*) FROM note_items"), count);
@@ -556,6 +639,22 @@ private Q_SLOTS:
         QCOMPARE(db()->getNoteItem(1).result()->title, QString("Plan"));
         QVERIFY(!c->saving());
         QVERIFY(!c->handlePop()); // still unsaved
+        m_f->hud().closeDialog(dialogs().last());
+
+        // Back while a Save that fails runs: the page stays with its text, says "fails", asks nothing.
+        m_f->hud().showToast(QStringLiteral("-"));
+        PoolHold held;
+        QFuture<bool> failing = c->saveOnly();
+        QVERIFY(c->saving());
+        QVERIFY(!c->handlePop());
+        held.release();
+        QVERIFY(waitForFuture(failing));
+        QVERIFY(!failing.result());
+        QCOMPARE(toast(), text(u"fails"));
+        QVERIFY(onPage());
+        QVERIFY(dialogs().isEmpty());
+        QCOMPARE(c->titleText(), QString("Kept"));
+        QCOMPARE(m_doc->currentPlainText(), QString("kept text\n"));
 
         exec("DROP TRIGGER refuse");
         QFuture<bool> again = c->complete();

@@ -348,6 +348,75 @@ private Q_SLOTS:
         QVERIFY(!m_c->handlePop());
     }
 
+    // Back (or the window's close) while a save runs: no question about a text on its way into the file;
+    // once the save is over the leave check runs: a save that leaves has left, one that stays is left when
+    // nothing changed since, a failed one keeps the page with its text ("fails"), and after a blank save
+    // over no note there is nothing to keep.
+    void backWhileSaving_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("isBack"); // the save leaves once stored, as the page's button does
+        QTest::addColumn<QString>("sql"); // run before the save, to make it fail
+        QTest::addColumn<QString>("how"); // "back", or "close" (the window's close asks the pages)
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("a save that leaves, back") << qint64(2) << " kept" << true << "" << "back" << true << kSaved;
+        QTest::newRow("a save that leaves, the window closed") << qint64(2) << " kept" << true << "" << "close" << true << kSaved;
+        QTest::newRow("a save that stays, back") << qint64(2) << " kept" << false << "" << "back" << true << kSaved;
+        QTest::newRow("a failed save, back")
+            << qint64(2) << " kept" << true << "DELETE FROM stock_items WHERE id = 2" << "back" << false << kFails;
+        QTest::newRow("a failed save, the window closed")
+            << qint64(2) << " kept" << true << "DELETE FROM stock_items WHERE id = 2" << "close" << false << kFails;
+        QTest::newRow("blanks over no note") << qint64(1) << "   " << true << "" << "back" << true << kEnterContent;
+    }
+    void backWhileSaving()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, typed);
+        QFETCH(bool, isBack);
+        QFETCH(QString, sql);
+        QFETCH(QString, how);
+        QFETCH(bool, leaves);
+        QFETCH(QString, toast);
+        openPage(id);
+        type(typed);
+        const QString text = plain();
+        if (!sql.isEmpty())
+            exec(sql);
+        QSignalSpy questions(m_c, &StocknoteController::leaveQuestionRequested);
+
+        // The pool's threads wait, so the save is under way while back is pressed.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int held = pool->maxThreadCount();
+        auto gate = std::make_shared<QSemaphore>();
+        auto letGo = qScopeGuard([gate, held] { gate->release(held); });
+        for (int i = 0; i < held; ++i)
+            pool->start([gate] { gate->acquire(); });
+        QFuture<bool> saving = m_c->save(isBack);
+        QVERIFY(m_c->isSaving());
+        for (int press = 0; press < 2; ++press) {
+            if (how == QLatin1String("back"))
+                QVERIFY(!m_c->handlePop());
+            else
+                QVERIFY(!m_f->navigator().confirmLeaveAll());
+        }
+        QVERIFY(onPage());
+        gate->release(held);
+        letGo.dismiss();
+        QVERIFY(waitForFuture(saving));
+        QTRY_COMPARE(onPage(), !leaves);
+        QCOMPARE(questions.size(), 0);
+        QCOMPARE(m_f->hud().toastText(), toast);
+        QCOMPARE(noteWrites(), sql.isEmpty() && !typed.trimmed().isEmpty() ? 1 : 0);
+        if (leaves)
+            return;
+        // Nothing typed is lost: the text stays, and back now asks.
+        QCOMPARE(plain(), text);
+        QVERIFY(!m_c->handlePop());
+        QCOMPARE(questions.size(), 1);
+    }
+
     void oneSaveAtATime()
     {
         openPage(1);

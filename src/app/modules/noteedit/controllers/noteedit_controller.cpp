@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QTextDocument>
 #include <QVariantMap>
@@ -458,6 +459,31 @@ QFuture<bool> NoteeditController::leaveAfterSave()
     return m_leaving;
 }
 
+void NoteeditController::backAfterSave()
+{
+    // Pressed again while it waits: the same wait.
+    if (m_backAfterSave)
+        return;
+    m_backAfterSave = true;
+    // A watcher, not a continuation: a future runs only its last continuation, and Done's wait may be it.
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_backAfterSave = false;
+        const QFuture<bool> saved = watcher->future();
+        // The page has gone, saves again, or a Done waits for this save and leaves after it.
+        if (m_closing || m_saving || (m_leaving.isValid() && !m_leaving.isFinished()))
+            return;
+        // Nothing put in since is lost by leaving: leave. Otherwise a stored note asks as back asks; a
+        // failed or blank save keeps the page, its toast has told why.
+        if (isUnchanged())
+            leavePage();
+        else if (saved.resultCount() > 0 && saved.result())
+            handlePop();
+    });
+    watcher->setFuture(m_running);
+}
+
 void NoteeditController::releaseFocusLater()
 {
     // The editing state ends once the focus has gone.
@@ -544,8 +570,10 @@ bool NoteeditController::handlePop()
 {
     if (m_closing)
         return true;
-    if (m_saving)
+    if (m_saving) {
+        backAfterSave();
         return false;
+    }
     if (isUnchanged())
         return true;
     HudModel *hud = HudModel::current();

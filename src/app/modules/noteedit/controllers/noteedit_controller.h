@@ -140,7 +140,9 @@ public:
     // Done, and the Save button.
     Q_INVOKABLE QFuture<bool> complete() { return save(true); }
     Q_INVOKABLE QFuture<bool> saveOnly() { return save(false); }
-    // The leave check: true when the page may be left now; otherwise the question shows (once).
+    // The leave check: true when the page may be left now; otherwise the question shows (once). While a
+    // save runs the page stays and the check runs once the save is over: nothing changed since, the page
+    // is left; a change since asks; after a failed or blank save the page stays with its text.
     Q_INVOKABLE bool handlePop();
     // Whether the title and the text are as stored (for a new note: whether nothing is typed). A change of
     // the text's formats counts; a text typed over and undone does not.
@@ -201,6 +203,8 @@ private:
     void releaseFocusLater();
     // Done while a save runs: leaves once it has stored the note.
     QFuture<bool> leaveAfterSave();
+    // Back while a save runs: the leave check once it is over.
+    void backAfterSave();
     void setNote(const NoteItem &note);
     void setSaving(bool saving);
     void setEditing(bool editing);
@@ -222,6 +226,7 @@ private:
     // The save under way, and the future of leaving after it (a Done pressed during it, or its own isBack).
     QFuture<bool> m_running;
     QFuture<bool> m_leaving;
+    bool m_backAfterSave = false;
     bool m_closing = false;
     // The stored text could not be read: the editor opened empty, and the stored bytes stay until the user
     // changes the text and saves.

@@ -11,6 +11,7 @@
 #include "utils/stock_link_utils.h"
 #include "utils/yd_hud.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -115,16 +116,51 @@ bool StocknoteController::hasUnsavedChanges() const
 
 void StocknoteController::askBeforeLeaving()
 {
+    // While a save runs the question would be about a text on its way into the file.
+    if (m_saving)
+        return backAfterSave();
     Q_EMIT focusClearRequested();
     Q_EMIT leaveQuestionRequested();
 }
 
 bool StocknoteController::handlePop()
 {
+    if (m_saving) {
+        backAfterSave();
+        return false;
+    }
     if (!hasUnsavedChanges())
         return true;
     askBeforeLeaving();
     return false;
+}
+
+void StocknoteController::backAfterSave()
+{
+    // Pressed again while it waits: the same wait.
+    if (m_backAfterSave || !m_saving)
+        return;
+    m_backAfterSave = true;
+    // A watcher, not a continuation: a future runs only its last continuation, and a caller may hold it.
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, leaves = m_saving->isBack] {
+        watcher->deleteLater();
+        m_backAfterSave = false;
+        if (m_saving || m_leaving)
+            return;
+        const QFuture<bool> saved = watcher->future();
+        const bool stored = saved.resultCount() > 0 && saved.result();
+        // A save that leaves does so itself once it has stored the note.
+        if (stored && leaves)
+            return;
+        // Nothing put in since is lost by leaving: leave. Otherwise a stored note asks as back asks; a
+        // failed or blank save keeps the page, its toast has told why.
+        if (!hasUnsavedChanges())
+            leave();
+        else if (stored)
+            askBeforeLeaving();
+    });
+    watcher->setFuture(m_saving->future);
 }
 
 void StocknoteController::leaveWithoutSaving()
@@ -164,7 +200,7 @@ QFuture<bool> StocknoteController::save(bool isBack)
     }
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    m_saving = Saving{promise->future(), promise};
+    m_saving = Saving{promise->future(), promise, isBack};
     Q_EMIT savingChanged();
     // The app does not close the file before the last step of the save is issued and done.
     PendingWork::of(m_registry)->track(m_saving->future);

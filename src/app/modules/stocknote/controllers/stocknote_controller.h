@@ -54,6 +54,8 @@ public:
     // A call while a save runs joins that save.
     Q_INVOKABLE QFuture<bool> save(bool isBack = true);
     // The leave check: true when the page may be left now; otherwise the question is raised and it stays.
+    // While a save runs the page stays and the check runs once the save is over: nothing changed since,
+    // the page is left; a change since asks; after a failed or blank save the page stays with its text.
     Q_INVOKABLE bool handlePop();
     // The question's answers.
     Q_INVOKABLE void leaveWithoutSaving();
@@ -82,6 +84,8 @@ private:
     QString currentPlainText() const;
     void storeNote(const std::optional<QString> &note, bool isBack);
     void finishSave(bool ok);
+    // Back while a save runs: the leave check once it is over.
+    void backAfterSave();
 
     std::shared_ptr<AppDatabase> m_db;
     Registry &m_registry;
@@ -92,7 +96,10 @@ private:
     {
         QFuture<bool> future;
         std::shared_ptr<QPromise<bool>> promise;
+        // It leaves the page once stored.
+        bool isBack = false;
     };
     std::optional<Saving> m_saving;
+    bool m_backAfterSave = false;
     bool m_leaving = false;
 };
