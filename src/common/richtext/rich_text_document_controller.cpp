@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 struct RichTextDocumentController::Parsed
 {
@@ -46,6 +47,8 @@ void RichTextDocumentController::setTextDocument(QQuickTextDocument *document)
     stopLoading();
     if (m_loading && (!document || !document->textDocument())) {
         m_loading = false;
+        // Without a document there is no text left to answer for.
+        m_plainTextWaiters.clear();
         Q_EMIT loadingChanged();
     }
     delete m_handler;
@@ -140,6 +143,7 @@ void RichTextDocumentController::apply()
         m_loading = false;
         Q_EMIT loadingChanged();
     }
+    answerPlainTextWaiters();
     Q_EMIT loaded();
 }
 
@@ -155,7 +159,20 @@ void RichTextDocumentController::parsed(int generation, const Parsed &result)
     m_plainText = m_valid ? result.plainText : QStringLiteral("\n");
     m_decoder = std::make_unique<RichText::IncrementalDecoder>(result.ops.value_or(QJsonArray()), doc, m_style);
     m_loadRevision = doc->revision();
+    answerPlainTextWaiters();
     loadStep();
+}
+
+void RichTextDocumentController::answerPlainTextWaiters()
+{
+    const std::vector<std::shared_ptr<QPromise<QString>>> waiters = std::exchange(m_plainTextWaiters, {});
+    if (waiters.empty())
+        return;
+    const QString text = currentPlainText();
+    for (const std::shared_ptr<QPromise<QString>> &waiter : waiters) {
+        waiter->addResult(text);
+        waiter->finish();
+    }
 }
 
 void RichTextDocumentController::loadStep()
@@ -243,7 +260,20 @@ QString RichTextDocumentController::currentPlainText() const
     const QTextDocument *doc = document();
     if (doc && !m_loading)
         return RichText::plainText(doc);
-    return m_loading ? RichText::plainTextOfJson(m_json).value_or(QStringLiteral("\n")) : m_plainText;
+    // Once the worker has read a large text its plain text is known; before, it is read here.
+    if (m_loading && !m_decoder)
+        return RichText::plainTextOfJson(m_json).value_or(QStringLiteral("\n"));
+    return m_plainText;
+}
+
+QFuture<QString> RichTextDocumentController::currentPlainTextWhenRead()
+{
+    if (!m_loading || m_decoder)
+        return QtFuture::makeReadyFuture(currentPlainText());
+    auto waiter = std::make_shared<QPromise<QString>>();
+    waiter->start();
+    m_plainTextWaiters.push_back(waiter);
+    return waiter->future();
 }
 
 RichText::Snapshot RichTextDocumentController::snapshot() const

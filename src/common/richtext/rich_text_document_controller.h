@@ -3,14 +3,17 @@
 #include "common/richtext/rich_text_document.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QQuickTextDocument>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <vector>
 
 class RichTextEmbedHandler;
 
@@ -72,6 +75,10 @@ public:
     // The document as stored JSON text, and its plain text now.
     Q_INVOKABLE QString toJson() const;
     Q_INVOKABLE QString currentPlainText() const;
+    // What currentPlainText() gives, without reading the text on this thread: while a large text is still
+    // read on the worker, once that is done (from what it read); at once otherwise. A text loaded meanwhile
+    // answers for itself; with the document gone the future is canceled.
+    QFuture<QString> currentPlainTextWhenRead();
     // What toJson() and currentPlainText() would give, to be worked out on another thread.
     RichText::Snapshot snapshot() const;
     // Whether the document still holds the text last loaded (json, or the text showSaved() showed) as it
@@ -122,6 +129,8 @@ private:
     void loadStep();
     // Notes a change made to the document since the loading's last step (while a text comes in).
     void checkLoadRevision();
+    // Gives the waiting currentPlainTextWhenRead() futures their answer.
+    void answerPlainTextWaiters();
     void afterNextFrame();
     void mendSelectionClipboard();
 
@@ -136,6 +145,7 @@ private:
     // anything else changed the document meanwhile (it then ends modified).
     int m_loadRevision = 0;
     bool m_editedWhileLoading = false;
+    std::vector<std::shared_ptr<QPromise<QString>>> m_plainTextWaiters;
     bool m_firstPartIn = false;
     QString m_json;
     bool m_valid = true;

@@ -839,6 +839,52 @@ private Q_SLOTS:
         QVERIFY(!c->handlePop());
     }
 
+    // Share while a large text is still read on the worker: a note without a title waits for the plain
+    // text the worker reads (nothing is read on this thread meanwhile), then shares once however often it
+    // was tapped; a note with a title shares at once.
+    void shareWhileALargeTextLoads_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<bool>("waits");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no title: from the text read") << "" << true << true << "many words many wo";
+        QTest::newRow("no title, unreadable text") << "  " << false << true << text(u"biji");
+        QTest::newRow("a title: at once") << "Plan" << true << false << "Plan";
+    }
+    void shareWhileALargeTextLoads()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, readable);
+        QFETCH(bool, waits);
+        QFETCH(QString, expected);
+        QString words;
+        while (words.size() < RichTextDocumentController::largeText)
+            words += QStringLiteral("many words ");
+        const QString json = readable ? RichText::normalizedJson({QJsonObject{{"insert", words + "\n"}}})
+                                      : QStringLiteral("[{\"insert\":\"") + words;
+        exec(QStringLiteral("UPDATE note_items SET content = '%1' WHERE id = 1").arg(json));
+
+        PoolHold held;
+        NoteeditController *c = open(1, false);
+        QVERIFY(c);
+        QVERIFY(m_doc->isLoading());
+        c->setTitleText(title);
+        QSignalSpy share(c, &NoteeditController::shareRequested);
+        c->clickShare();
+        c->clickShare();
+        QCOMPARE(share.size(), waits ? 0 : 2);
+        held.release();
+        QTRY_VERIFY(!m_doc->isLoading());
+        QTRY_COMPARE(share.size(), waits ? 1 : 2);
+        QCOMPARE(share.first().value(0).toString(), QString("note_share_1"));
+        QCOMPARE(share.first().value(1).toString(), expected);
+        // Once it is in, a tap shares at once again.
+        c->clickShare();
+        QCOMPARE(share.size(), waits ? 2 : 3);
+        QCOMPARE(share.last().value(1).toString(), expected);
+    }
+
     // A change that gets into a large text while it still comes in (the editor takes no typing then, but
     // anything else may write to the document) counts once the text is in: leaving asks.
     void changeWhileALargeTextLoads()

@@ -622,10 +622,31 @@ QFuture<void> NoteeditController::refreshAssets()
 
 void NoteeditController::clickShare()
 {
-    if (!m_hasSaved || !m_note || m_closing)
+    if (!m_hasSaved || !m_note || m_closing || m_shareWaiting)
         return;
-    Q_EMIT shareRequested(QStringLiteral("note_share_") + QString::number(m_note->id),
-                          shareTitleFor(m_titleText, currentPlainText()));
+    const QString fileStem = QStringLiteral("note_share_") + QString::number(m_note->id);
+    // The text gives the title only when the note has none; a large one still read on the worker is
+    // answered from what the worker reads, not read again here.
+    if (!m_titleText.trimmed().isEmpty() || !m_document) {
+        Q_EMIT shareRequested(fileStem, shareTitleFor(m_titleText, m_document ? QString() : currentPlainText()));
+        return;
+    }
+    const QFuture<QString> read = m_document->currentPlainTextWhenRead();
+    if (read.isFinished()) {
+        Q_EMIT shareRequested(fileStem, shareTitleFor(m_titleText, read.result()));
+        return;
+    }
+    // Told also when the read is dropped (the document gone): a later tap shares again.
+    m_shareWaiting = true;
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fileStem] {
+        watcher->deleteLater();
+        m_shareWaiting = false;
+        const QFuture<QString> plain = watcher->future();
+        if (!m_closing && plain.resultCount() > 0)
+            Q_EMIT shareRequested(fileStem, shareTitleFor(m_titleText, plain.result()));
+    });
+    watcher->setFuture(read);
 }
 
 void NoteeditController::clickPushTag()

@@ -227,6 +227,8 @@ private:
     QFuture<bool> m_running;
     QFuture<bool> m_leaving;
     bool m_backAfterSave = false;
+    // A share waits for a large text's plain text.
+    bool m_shareWaiting = false;
     bool m_closing = false;
     // The stored text could not be read: the editor opened empty, and the stored bytes stay until the user
     // changes the text and saves.
