@@ -17,7 +17,7 @@
 // drawing these texts and cards with Qt Quick on this renderer.
 //
 // Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen).
-//   bench_home_scroll [--offscreen] [--step PX] [--shot FILE.png] [passes]
+//   bench_home_scroll [--offscreen] [--step PX] [--frames N] [--shot FILE.png] [passes]
 // --step: the scroll of a frame (default 48 px, a brisk flick: about 2,900 px/s at 60 frames a second);
 // --step 0 redraws the list in place.
 // --shot: saves the window with the page as it stands after the passes.
@@ -65,11 +65,14 @@ namespace {
 
 constexpr int kStocks = 10000;
 using bench::at;
-using bench::kFrames;
 
-std::vector<double> pass(QQuickWindow &window, QQuickItem *list, double step)
+std::vector<double> pass(QQuickWindow &window, QQuickItem *list, double step, std::vector<bench::PassCost::Cost> &costs,
+                         const char *name)
 {
-    return bench::scrollPass(window, list, step);
+    bench::PassCost::Cost cost;
+    std::vector<double> times = bench::scrollPass(window, list, step, &cost, name);
+    costs.push_back(cost);
+    return times;
 }
 
 } // namespace
@@ -318,20 +321,21 @@ int main(int argc, char **argv)
                                    "swipe row, handlers, layouts or tooltips), scrolled by the same step");
         bench::Comparison drawnP99s("p99 frame of the plain-drawn rows against the bare list's, per pass",
                                     "the bare list above: the cost of drawing the rows' texts and cards alone");
+        std::vector<bench::PassCost::Cost> pageCosts, bareCosts, drawnCosts;
         double rowHeight = 0;
         for (int i = 0; i < passes && rc == 0; ++i) {
             page->setVisible(true);
             bare->setVisible(false);
-            std::vector<double> times = pass(window, list, step);
+            std::vector<double> times = pass(window, list, step, pageCosts, "page");
             page->setVisible(false);
             bare->setVisible(true);
-            std::vector<double> bareTimes = pass(window, bareList, step);
+            std::vector<double> bareTimes = pass(window, bareList, step, bareCosts, "bare list");
             bare->setVisible(false);
             drawn->setVisible(true);
-            std::vector<double> drawnTimes = pass(window, drawnList, step);
+            std::vector<double> drawnTimes = pass(window, drawnList, step, drawnCosts, "plain rows");
             drawn->setVisible(false);
-            if (times.size() != size_t(kFrames) || bareTimes.size() != size_t(kFrames)
-                || drawnTimes.size() != size_t(kFrames)) {
+            const size_t frames = size_t(bench::framesPerPass);
+            if (times.size() != frames || bareTimes.size() != frames || drawnTimes.size() != frames) {
                 std::fprintf(stderr, "a pass did not finish\n");
                 rc = 1;
                 break;
@@ -356,8 +360,8 @@ int main(int argc, char **argv)
                 return v[v.size() / 2];
             };
             std::printf("scrolling %d stocks on %s, %d passes of %d frames each (%.0f px a frame, about %.0f rows)\n",
-                        kStocks, display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), passes, kFrames,
-                        step, kFrames * step / std::max(1.0, rowHeight));
+                        kStocks, display.empty() ? "offscreen" : ("Xvfb " + display).c_str(), passes,
+                        bench::framesPerPass, step, bench::framesPerPass * step / std::max(1.0, rowHeight));
             std::printf("page to the first frame with its %d rows: %.1f ms\n", kStocks, shownMs);
             const auto line = [&](const char *name, const Figures &f) {
                 std::printf("%-10s frame time, median of the passes: p50 %.2f ms  p90 %.2f ms  p99 %.2f ms  worst "
@@ -372,6 +376,7 @@ int main(int argc, char **argv)
             drawnP99s.print();
             std::printf("  (and p99 <= 16 ms where the bare list's is under 12 ms: here %.2f ms against %.2f ms)\n",
                         median(ours.p99), median(plain.p99));
+            bench::printCosts({{"page", pageCosts}, {"plain rows", drawnCosts}, {"bare list", bareCosts}});
         }
         delete drawn;
         delete bare;

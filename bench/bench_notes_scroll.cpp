@@ -10,7 +10,7 @@
 // cell's make-up, and its own p99 the cost of drawing these texts and cards with Qt Quick on this renderer.
 //
 // Runs on its own Xvfb display when Xvfb is installed (else, or with --offscreen, offscreen).
-//   bench_notes_scroll [--offscreen] [--step PX] [--shot FILE.png] [passes]
+//   bench_notes_scroll [--offscreen] [--step PX] [--frames N] [--shot FILE.png] [passes]
 
 #include "app/modules/homenote/controllers/homenote_controller.h"
 #include "app/routes/app_pages.h"
@@ -55,12 +55,14 @@ namespace {
 
 constexpr int kNotes = 10000;
 using bench::at;
-using bench::kFrames;
 
-// One pass of a list; the counted frame times in ms, sorted.
-std::vector<double> pass(QQuickWindow &window, QQuickItem *list, double step)
+// One pass of a list; the counted frame times in ms, sorted; its cost per frame added to `costs`.
+std::vector<double> pass(QQuickWindow &window, QQuickItem *list, double step, std::vector<bench::PassCost::Cost> &costs,
+                         const char *name)
 {
-    std::vector<double> times = bench::scrollPass(window, list, step);
+    bench::PassCost::Cost cost;
+    std::vector<double> times = bench::scrollPass(window, list, step, &cost, name);
+    costs.push_back(cost);
     std::sort(times.begin(), times.end());
     return times;
 }
@@ -251,7 +253,7 @@ int main(int argc, char **argv)
                 .arg(kNotes)
                 .arg(display.empty() ? QStringLiteral("offscreen") : QStringLiteral("Xvfb %1").arg(display.c_str()))
                 .arg(step)
-                .arg(kFrames)
+                .arg(bench::framesPerPass)
                 .toStdString(),
             "a plain ListView of as many rows of one Text each, 100 px high, in the same window, scrolled the same "
             "way in alternating passes");
@@ -261,18 +263,20 @@ int main(int argc, char **argv)
             "tag names) and CardFrames (card, chip outlines) at the cell's sizes, in the same window, scrolled the "
             "same way in the same passes");
         std::vector<double> p50, p99, worst, drawnP99;
+        std::vector<bench::PassCost::Cost> pageCosts, bareCosts, drawnCosts;
         const auto show = [&](QQuickItem *shown) {
             for (QQuickItem *item : {page, bare, drawn})
                 item->setVisible(item == shown);
         };
         for (int i = 0; i < passes && rc == 0; ++i) {
             show(page);
-            const std::vector<double> ours = pass(window, list, step);
+            const std::vector<double> ours = pass(window, list, step, pageCosts, "notes page");
             show(bare);
-            const std::vector<double> base = pass(window, bareList, step);
+            const std::vector<double> base = pass(window, bareList, step, bareCosts, "bare list");
             show(drawn);
-            const std::vector<double> plain = pass(window, drawnList, step);
-            if (ours.size() != size_t(kFrames) || base.size() != size_t(kFrames) || plain.size() != size_t(kFrames)) {
+            const std::vector<double> plain = pass(window, drawnList, step, drawnCosts, "plain rows");
+            const size_t frames = size_t(bench::framesPerPass);
+            if (ours.size() != frames || base.size() != frames || plain.size() != frames) {
                 std::fprintf(stderr, "a pass did not finish\n");
                 rc = 1;
                 break;
@@ -306,6 +310,7 @@ int main(int argc, char **argv)
             std::printf("notes page frame time, median of the passes: p50 %.2f ms  p99 %.2f ms  worst %.2f ms "
                         "(target: p99 <= 16 ms); the plainly drawn rows' p99 %.2f ms\n",
                         median(p50), median(p99), median(worst), median(drawnP99));
+            bench::printCosts({{"notes page", pageCosts}, {"plain rows", drawnCosts}, {"bare list", bareCosts}});
         }
         delete page;
         delete bare;
