@@ -218,21 +218,53 @@ QSGNode *CardFrame::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const QColor colours[kOutlines] = { clear, borderColor, borderColor, m_color };
     const int points = shape.points();
 
-    // The inside, within the border's inner fringe: a fan from the centre over the innermost outline.
+    // The inside, within the border's inner fringe: the innermost outline's polygon cut into three
+    // axis-aligned bands (the middle between the corners' centres, and above and below it between the
+    // corners) and a fan in each corner from its centre over its arc. The same pixels as one fan from the
+    // middle, but a software rasteriser fills the bands' tiles whole instead of testing every pixel along
+    // the long diagonals of a fan.
     auto *fill = child(root, 0);
     QSGGeometry *fg = fill->geometry();
     const bool hasFill = m_color.alpha() > 0;
-    fg->allocate(hasFill ? points + 1 : 0, hasFill ? 3 * points : 0);
+    const qreal inset = insets[kOutlines - 1];
+    const qreal centre = std::max(radius, inset);
+    const QRectF bands[3] = { QRectF(QPointF(inset, centre), QPointF(w - inset, h - centre)),
+                              QRectF(QPointF(centre, inset), QPointF(w - centre, centre)),
+                              QRectF(QPointF(centre, h - centre), QPointF(w - centre, h - inset)) };
+    int bandCount = 0;
+    for (const QRectF &band : bands)
+        bandCount += band.width() > 0 && band.height() > 0;
+    const int arc = shape.segments + 1;
+    fg->allocate(hasFill ? 4 * bandCount + 4 * (arc + 1) : 0, hasFill ? 6 * bandCount + 4 * 3 * shape.segments : 0);
     if (hasFill) {
         QSGGeometry::Point2D *v = fg->vertexDataAsPoint2D();
         quint16 *index = fg->indexDataAsUShort();
-        v[0].set(float(w / 2), float(h / 2));
-        for (int i = 0; i < points; ++i) {
-            const QPointF p = shape.point(insets[kOutlines - 1], i);
-            v[i + 1].set(float(p.x()), float(p.y()));
-            *index++ = 0;
-            *index++ = quint16(i + 1);
-            *index++ = quint16((i + 1) % points + 1);
+        quint16 next = 0;
+        for (const QRectF &band : bands) {
+            if (band.width() <= 0 || band.height() <= 0)
+                continue;
+            v[next].set(float(band.left()), float(band.top()));
+            v[next + 1].set(float(band.right()), float(band.top()));
+            v[next + 2].set(float(band.left()), float(band.bottom()));
+            v[next + 3].set(float(band.right()), float(band.bottom()));
+            for (const int k : { 0, 1, 2, 1, 3, 2 })
+                *index++ = quint16(next + k);
+            next += 4;
+        }
+        for (int corner = 0; corner < 4; ++corner) {
+            const qreal cx = corner == 1 || corner == 2 ? w - centre : centre;
+            const qreal cy = corner >= 2 ? h - centre : centre;
+            const quint16 hub = next;
+            v[next++].set(float(cx), float(cy));
+            for (int step = 0; step < arc; ++step) {
+                const QPointF p = shape.point(inset, corner * arc + step);
+                v[next++].set(float(p.x()), float(p.y()));
+                if (step > 0) {
+                    *index++ = hub;
+                    *index++ = quint16(hub + step);
+                    *index++ = quint16(hub + step + 1);
+                }
+            }
         }
     }
     static_cast<QSGFlatColorMaterial *>(fill->material())->setColor(m_color);
