@@ -416,3 +416,32 @@ void YdHud::LoadingScope::close()
         YdHud::dismissLoading(m_id);
     m_id = 0;
 }
+
+YdHud::DelayedLoading::DelayedLoading(QObject *owner, std::function<QString()> text, int delayMs)
+    : m_owner(owner), m_text(std::move(text))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(delayMs);
+    QObject::connect(&m_timer, &QTimer::timeout, owner, [this] {
+        if (m_id == 0)
+            m_id = YdHud::showLoading(HudModel::defaultLoadingSeconds, m_owner, m_text ? m_text() : QString());
+    });
+}
+
+YdHud::DelayedLoading::~DelayedLoading()
+{
+    setRunning(false);
+}
+
+void YdHud::DelayedLoading::setRunning(bool running)
+{
+    if (running) {
+        if (m_id == 0 && !m_timer.isActive())
+            m_timer.start();
+        return;
+    }
+    m_timer.stop();
+    if (m_id != 0 && HudModel::current())
+        YdHud::dismissLoading(m_id);
+    m_id = 0;
+}

@@ -206,6 +206,24 @@ public:
                           HudModel::Alignment alignment = HudModel::Alignment::Center);
     static void closeDialog(int dialogId);
 
+    // Shows the loading indicator with `text()` once work set running is still running after `delayMs`, and
+    // closes it when the work ends (a short piece of work shows nothing).
+    class DelayedLoading
+    {
+    public:
+        DelayedLoading(QObject *owner, std::function<QString()> text, int delayMs = 300);
+        ~DelayedLoading();
+        DelayedLoading(const DelayedLoading &) = delete;
+        DelayedLoading &operator=(const DelayedLoading &) = delete;
+        void setRunning(bool running);
+
+    private:
+        QObject *m_owner;
+        std::function<QString()> m_text;
+        QTimer m_timer;
+        int m_id = 0;
+    };
+
     // Shows the loading indicator while it lives and closes it when it goes, on every path out of a scope
     // or an asynchronous chain (hold it in a shared_ptr captured by the continuations).
     class LoadingScope

@@ -584,6 +584,9 @@ private Q_SLOTS:
         QVERIFY(!c->saveOnly().result());
         QTest::qWait(50);
         QVERIFY(!saved.isFinished());
+        // A save that lasts shows that the page takes no input meanwhile.
+        QTRY_VERIFY(m_f->hud().loadingVisible());
+        QCOMPARE(m_f->hud().loadingText(), text(u"baocunzhong"));
         QCOMPARE(value("SELECT count(*) FROM note_items"), count);
         if (noteId)
             QCOMPARE(value(QStringLiteral("SELECT content FROM note_items WHERE id = %1").arg(noteId)), before);
@@ -593,6 +596,7 @@ private Q_SLOTS:
         QVERIFY(waitForFuture(saved));
         QVERIFY(saved.result());
         QVERIFY(!c->saving());
+        QVERIFY(!m_f->hud().loadingVisible());
         QCOMPARE(toast(), Langs::joined({text(u"baochun"), text(u"success")}));
         QCOMPARE(value("SELECT count(*) FROM note_items"), noteId ? count : QString::number(count.toInt() + 1));
         const std::optional<NoteItem> stored = db()->getNoteItem(c->noteId()).result();

@@ -70,6 +70,7 @@ NoteeditController::NoteeditController(std::shared_ptr<AppDatabase> db, Registry
     , m_registry(registry)
     , m_navigator(navigator)
 {
+    connect(this, &NoteeditController::savingChanged, this, [this] { m_savingLoading.setRunning(m_saving); });
     m_focusTimer.setSingleShot(true);
     m_focusTimer.setInterval(focusDelayMs);
     connect(&m_focusTimer, &QTimer::timeout, this, [this] {

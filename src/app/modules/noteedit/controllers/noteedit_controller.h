@@ -3,7 +3,9 @@
 #include "app/modules/notetagsedit/controllers/notetagsedit_controller.h"
 #include "app/routes/route_hooks.h"
 #include "common/richtext/rich_text_document_controller.h"
+#include "utils/yd_hud.h"
 #include "common/database/tables.h"
+#include "common/langs/langs.h"
 
 #include <QFuture>
 #include <QLoggingCategory>
@@ -252,4 +254,6 @@ private:
     QString m_assetBuy;
     QString m_assetSell;
     ProfitTexts m_profit;
+    // "baocunzhong" over the page while a save lasts (the page takes no input meanwhile).
+    YdHud::DelayedLoading m_savingLoading{this, [] { return Langs::text(u"baocunzhong"); }};
 };

@@ -39,6 +39,8 @@ StocknoteController::StocknoteController(std::shared_ptr<AppDatabase> db, Regist
     , m_registry(registry)
     , m_navigator(navigator)
 {
+    connect(this, &StocknoteController::savingChanged, this,
+            [this] { m_savingLoading.setRunning(m_saving.has_value()); });
     if (argument.canConvert<StockItem>())
         m_stock = argument.value<StockItem>();
     else

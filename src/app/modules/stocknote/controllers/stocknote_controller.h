@@ -2,7 +2,9 @@
 
 #include "app/routes/route_hooks.h"
 #include "common/database/tables.h"
+#include "common/langs/langs.h"
 #include "common/richtext/rich_text_document_controller.h"
+#include "utils/yd_hud.h"
 
 #include <QFuture>
 #include <QLoggingCategory>
@@ -102,4 +104,6 @@ private:
     std::optional<Saving> m_saving;
     bool m_backAfterSave = false;
     bool m_leaving = false;
+    // "baocunzhong" over the page while a save lasts (the page takes no input meanwhile).
+    YdHud::DelayedLoading m_savingLoading{this, [] { return Langs::text(u"baocunzhong"); }};
 };
