@@ -1,11 +1,13 @@
 #include "main.h"
 
+#include "app/modules/datesource/controllers/datesource_controller.h"
 #include "app/modules/homestock/controllers/homestock_first_load.h"
 #include "app/routes/app_navigator.h"
 #include "app/routes/app_pages.h"
 #include "app/routes/single_instance.h"
 #include "app/startup/source_choice.h"
 #include "app_startup.h"
+#include "common/database/data_sources.h"
 #include "common/database/database_manager.h"
 #include "common/famous_data_help.h"
 #include "common/global_service.h"
@@ -40,6 +42,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcLifecycle, "pelomar.lifecycle")
@@ -189,27 +192,55 @@ public:
     }
 
 private:
-    // The box holding the selection could not be read: the user picks the file to open, or quits.
+    // The selection is not known (its box could not be read), or its file was not opened: the user picks
+    // the file to open, or quits.
     void askForDataSource(DatabaseManager &manager)
     {
-        const KeyValueFile *box = YdCache::box();
-        const QString unreadable = box ? QDir::toNativeSeparators(box->filePath()) : QString();
-        const QStringList files = DatabaseManager::dataSourceFiles(AppPaths::current().documents());
-        qCWarning(lcLifecycle) << "the chosen data source is unknown:" << unreadable << "cannot be read;" << files.size()
-                               << "data-source files to choose from";
+        QString message;
+        QStringList files;
+        QStringList labels;
+        // The selection that goes with each pick; none is stored while the box cannot be read.
+        QList<std::optional<QString>> selections;
+        const QString refused = manager.refusedPath();
+        if (refused.isEmpty()) {
+            const KeyValueFile *box = YdCache::box();
+            const QString unreadable = box ? QDir::toNativeSeparators(box->filePath()) : QString();
+            files = DatabaseManager::dataSourceFiles(AppPaths::current().documents());
+            selections.resize(files.size());
+            message = Langs::text(u"errorxuanzeshujuyuan").arg(unreadable);
+            qCWarning(lcLifecycle) << "the chosen data source is unknown:" << unreadable << "cannot be read;"
+                                   << files.size() << "data-source files to choose from";
+        } else {
+            // The selection follows the pick, as the data-source page's would: an entry is selected, the
+            // default file is what opens with none selected. The refused file stays as it is, in the list.
+            for (const DataSourceEntry &entry : DataSources::choicesInsteadOf(refused)) {
+                files << entry.path;
+                labels << entry.name;
+                selections << entry.name;
+            }
+            const QString reason = Langs::text(DatesourceController::refusalKey(manager.refusedCheck(),
+                                                                                 DatesourceController::Refused::Reason));
+            message = Langs::text(u"errorshujuyuanweidakai").arg(QDir::toNativeSeparators(refused), reason);
+            qCWarning(lcLifecycle) << "the chosen data source was not opened:" << refused << ";" << files.size()
+                                   << "data sources to choose from";
+        }
+        const bool boxUnreadable = refused.isEmpty();
         QPointer<DatabaseManager> guard(&manager);
         m_choice = new SourceChoice(
-            unreadable, files,
-            [this, guard](const QString &path) {
+            message, files, labels,
+            [this, guard, selections, boxUnreadable](int index, const QString &path) {
                 if (!guard || !guard->openChosen(path))
                     return;
                 qCInfo(lcLifecycle) << "opening the data source chosen at start-up:" << path;
+                if (const std::optional<QString> &selection = selections.value(index); selection)
+                    DataSources::storeSelectedName(*selection);
                 HomestockFirstLoad::start(Registry::global(), guard->db());
                 AppNavigator::instance()->offAllNamed(QStringLiteral("/tabs"));
                 m_choice->deleteLater();
                 m_choice = nullptr;
                 // What changes in the box this run stays in memory.
-                YdHud::showToast(Langs::text(u"errorcunchuwufaduqu"));
+                if (boxUnreadable)
+                    YdHud::showToast(Langs::text(u"errorcunchuwufaduqu"));
                 if (std::exchange(m_listenAfterChoice, false))
                     attachLinkListener();
             },

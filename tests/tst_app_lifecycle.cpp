@@ -9,11 +9,13 @@
 #include "app/routes/app_pages.h"
 #include "app/startup/source_choice.h"
 #include "common/database/app_database.h"
+#include "common/database/data_sources.h"
 #include "common/database/database_manager.h"
 #include "common/global_service.h"
 #include "common/langs/langs.h"
 #include "common/styles/app_theme.h"
 #include "main.h"
+#include "support/file_access.h"
 #include "support/temp_home.h"
 #include "support/wait_for_future.h"
 #include "utils/app_paths.h"
@@ -25,6 +27,7 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
@@ -33,7 +36,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -49,6 +55,31 @@ std::optional<T> resultOf(const QFuture<T> &future)
     } catch (...) {
         return std::nullopt;
     }
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+// A data-source file of this app with one stock named `stock`.
+bool makeSource(const QString &path, const QString &stock)
+{
+    AppDatabase db(path);
+    const bool added = resultOf(db.addStock(StockItemsCompanion::insert(QStringLiteral("sh"), stock, QStringLiteral("sh600519"))))
+                           .has_value();
+    return waitForFuture(db.close()) && added;
+}
+
+QStringList stockNamesIn(DatabaseManager &manager)
+{
+    QStringList names;
+    if (const auto rows = resultOf(manager.db()->getStockItemsOnHome(false, false, true))) {
+        for (const auto &row : *rows)
+            names << row.name;
+    }
+    return names;
 }
 
 void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -188,6 +219,135 @@ private Q_SLOTS:
         m_app->shutDown();
         QVERIFY(!QFileInfo::exists(documents + QStringLiteral("/stock_database.sqlite")));
         QVERIFY(QFileInfo(box).isDir());
+    }
+
+    void refusedDataFileAsksForAnother_data()
+    {
+        // What the file start-up would open holds: "text", "empty", "foreign" (another program's SQLite
+        // file), "cut" (this app's, cut to half), "locked" (this app's, another program holding it)
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("selected"); // "ab" selected, or nothing (the default file)
+        QTest::addColumn<QStringList>("offered"); // empty: opened without a question
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<QString>("selectionAfter");
+        QTest::addColumn<QString>("stockAfter");
+        const QString fallback = QStringLiteral("stock_database.sqlite");
+        QTest::newRow("selected: text") << "text" << true << QStringList{"cd", "gh", fallback} << 0 << "cd" << "丙";
+        QTest::newRow("selected: empty") << "empty" << true << QStringList{"cd", "gh", fallback} << 2 << "" << "默认";
+        QTest::newRow("selected: foreign") << "foreign" << true << QStringList{"cd", "gh", fallback} << 1 << "gh" << "";
+        QTest::newRow("selected: cut short") << "cut" << true << QStringList{"cd", "gh", fallback} << 0 << "cd" << "丙";
+        QTest::newRow("default: text") << "text" << false << QStringList{"ab", "cd", "gh"} << 1 << "cd" << "丙";
+        // Opened as before: a first start that stopped early, a file busy for a while.
+        QTest::newRow("default: empty") << "empty" << false << QStringList{} << -1 << "" << "";
+        QTest::newRow("selected: locked") << "locked" << true << QStringList{} << -1 << "ab" << "";
+    }
+    // A file that is no database of this app is neither opened nor written at start-up: a question names it
+    // and why, and offers the data sources that open (the first entry of each other name, a file not there
+    // yet, the default file); the pick is opened and selected, and the next start opens it again.
+    void refusedDataFileAsksForAnother()
+    {
+        QFETCH(QString, content);
+        QFETCH(bool, selected);
+        QFETCH(QStringList, offered);
+        QFETCH(int, pick);
+        QFETCH(QString, selectionAfter);
+        QFETCH(QString, stockAfter);
+        const QString documents = AppPaths::current().documents();
+        QVERIFY(QDir().mkpath(documents));
+        const QString fallback = documents + QStringLiteral("/stock_database.sqlite");
+        const QString refused = selected ? documents + QStringLiteral("/pelomar_ab.db") : fallback;
+        const QString cd = documents + QStringLiteral("/pelomar_cd.db");
+        QVERIFY(makeSource(cd, QStringLiteral("丙")));
+        QVERIFY(makeSource(documents + QStringLiteral("/pelomar_cd2.db"), QStringLiteral("丙二")));
+        const QString foreign = documents + QStringLiteral("/pelomar_ef.db");
+        {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(foreign).constData(), &raw), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(raw, "CREATE TABLE photos (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        if (selected)
+            QVERIFY(makeSource(fallback, QStringLiteral("默认")));
+        if (content == QLatin1String("text")) {
+            QFile f(refused);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("my shopping list\n") > 0);
+        } else if (content == QLatin1String("empty")) {
+            QFile f(refused);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (content == QLatin1String("foreign")) {
+            QVERIFY(QFile::copy(foreign, refused));
+        } else {
+            QVERIFY(makeSource(refused, QStringLiteral("乙")));
+            QFile f(refused);
+            if (content == QLatin1String("cut"))
+                QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() / 2));
+        }
+        // gh (and ab, when not selected): not there yet, a new data source at the first write; ef: no
+        // database of this app; the second cd: not what a start would open for "cd".
+        YdCache::preInit();
+        DataSources::storeEntries({{QStringLiteral("ab"), documents + QStringLiteral("/pelomar_ab.db"), {}},
+                                   {QStringLiteral("cd"), cd, {}},
+                                   {QStringLiteral("ef"), foreign, {}},
+                                   {QStringLiteral("cd"), documents + QStringLiteral("/pelomar_cd2.db"), {}},
+                                   {QStringLiteral("gh"), documents + QStringLiteral("/pelomar_gh.db"), {}}});
+        DataSources::storeSelectedName(selected ? QStringLiteral("ab") : QString());
+        YdCache::flush();
+        YdCache::resetForTests(); // as a new start
+        const QByteArray before = digest(refused);
+        std::optional<HeldLock> held;
+        if (content == QLatin1String("locked"))
+            QVERIFY(held.emplace(refused, false).isValid());
+
+        if (!offered.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not opening .* at start-up"));
+        m_app = std::make_unique<AppLifecycle>(AppStartOptions{});
+        QVERIFY(m_app->start());
+        auto *manager = Registry::global().find<DatabaseManager>();
+        QVERIFY(manager);
+        if (offered.isEmpty()) {
+            QVERIFY(!manager->needsChoice());
+            QCOMPARE(manager->path(), refused);
+            QCOMPARE(AppNavigator::instance()->currentRoute(), QStringLiteral("/tabs"));
+            QCOMPARE(DataSources::selectedName(), selectionAfter);
+            held.reset();
+            m_app->shutDown();
+            return;
+        }
+        QVERIFY(manager->needsChoice());
+        QCOMPARE(manager->refusedPath(), refused);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, manager->db());
+        QCOMPARE(AppNavigator::instance()->currentRoute(), QString());
+        HudModel *hud = HudModel::current();
+        QCOMPARE(hud->rowCount(), 1);
+        const QVariantMap properties = hud->data(hud->index(0), HudModel::PropertiesRole).toMap();
+        auto *choice = qobject_cast<SourceChoice *>(properties.value(QStringLiteral("choice")).value<QObject *>());
+        QVERIFY(choice);
+        QVERIFY2(choice->message().contains(QDir::toNativeSeparators(refused)), qPrintable(choice->message()));
+        QVERIFY2(choice->message().contains(Langs::text(u"wenjianbushibenyingyongshujuku")), qPrintable(choice->message()));
+        QCOMPARE(choice->names(), offered);
+        QCOMPARE(digest(refused), before);
+
+        const QString chosen = choice->files().value(pick);
+        choice->choose(pick);
+        QCOMPARE(manager->path(), chosen);
+        QCOMPARE(AppNavigator::instance()->currentRoute(), QStringLiteral("/tabs"));
+        QTRY_COMPARE(hud->rowCount(), 0);
+        QCOMPARE(DataSources::selectedName(), selectionAfter);
+        QCOMPARE(stockNamesIn(*manager), stockAfter.isEmpty() ? QStringList() : QStringList{stockAfter});
+        m_app->shutDown();
+        m_app.reset();
+        QCOMPARE(digest(refused), before);
+        QVERIFY(!QFileInfo::exists(refused + QStringLiteral("-journal")));
+
+        // The next start opens the pick without asking.
+        YdCache::resetForTests();
+        m_app = std::make_unique<AppLifecycle>(AppStartOptions{});
+        QVERIFY(m_app->start());
+        manager = Registry::global().find<DatabaseManager>();
+        QVERIFY(manager && !manager->needsChoice());
+        QCOMPARE(manager->path(), chosen);
+        m_app->shutDown();
+        QCOMPARE(digest(refused), before);
     }
 
     // A store that cannot be written (its folder gone, a full disk): one toast in a run, the values kept in

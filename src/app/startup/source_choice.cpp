@@ -10,11 +10,12 @@
 
 #include <utility>
 
-SourceChoice::SourceChoice(const QString &unreadableFile, QStringList files, Chosen onChosen, Quit onQuit,
+SourceChoice::SourceChoice(QString message, QStringList files, QStringList labels, Chosen onChosen, Quit onQuit,
                            QObject *parent)
     : QObject(parent)
-    , m_message(Langs::text(u"errorxuanzeshujuyuan").arg(unreadableFile))
+    , m_message(std::move(message))
     , m_files(std::move(files))
+    , m_labels(std::move(labels))
     , m_onChosen(std::move(onChosen))
     , m_onQuit(std::move(onQuit))
 {
@@ -23,8 +24,10 @@ SourceChoice::SourceChoice(const QString &unreadableFile, QStringList files, Cho
 QStringList SourceChoice::names() const
 {
     QStringList out;
-    for (const QString &f : m_files)
-        out << QFileInfo(f).fileName();
+    for (int i = 0; i < m_files.size(); ++i) {
+        const QString label = m_labels.value(i);
+        out << (label.isEmpty() ? QFileInfo(m_files.at(i)).fileName() : label);
+    }
     return out;
 }
 
@@ -41,7 +44,7 @@ void SourceChoice::choose(int index)
     if (m_dialogId)
         YdHud::closeDialog(std::exchange(m_dialogId, 0));
     if (m_onChosen)
-        m_onChosen(m_files.at(index));
+        m_onChosen(index, m_files.at(index));
 }
 
 void SourceChoice::quit()

@@ -6,9 +6,9 @@
 
 #include <functional>
 
-// The question asked at start-up when the key-value box holding the chosen data source cannot be read:
-// the message names the unreadable file, and the user opens one of the data-source files of the documents
-// folder or quits. Nothing is opened without the user's pick.
+// The question asked at start-up when the chosen data source is not known (the key-value box holding it
+// cannot be read) or its file was not opened: the message says which file and why, and the user opens one
+// of the files offered or quits. Nothing is opened without the user's pick.
 class SourceChoice : public QObject
 {
     Q_OBJECT
@@ -19,14 +19,15 @@ class SourceChoice : public QObject
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:
-    using Chosen = std::function<void(const QString &path)>;
+    using Chosen = std::function<void(int index, const QString &path)>;
     using Quit = std::function<void()>;
 
-    SourceChoice(const QString &unreadableFile, QStringList files, Chosen onChosen, Quit onQuit,
+    // `labels` name the `files` on their buttons (a file's own name where empty).
+    SourceChoice(QString message, QStringList files, QStringList labels, Chosen onChosen, Quit onQuit,
                  QObject *parent = nullptr);
 
     QString message() const { return m_message; }
-    // The files' names, in the order of files().
+    // The files' labels, in the order of files().
     QStringList names() const;
     QStringList files() const { return m_files; }
     QString emptyText() const;
@@ -41,6 +42,7 @@ public:
 private:
     QString m_message;
     QStringList m_files;
+    QStringList m_labels;
     Chosen m_onChosen;
     Quit m_onQuit;
     int m_dialogId = 0;

@@ -180,7 +180,7 @@ Check checkHeader(const QString &path, QString *detail)
         return failWith(detail, Check::Empty, QStringLiteral("the file is empty"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failWith(detail, Check::Unreadable, file.errorString());
+        return failWith(detail, Check::NoAccess, file.errorString());
     static const QByteArray header("SQLite format 3\0", 16);
     if (file.read(16) != header)
         return failWith(detail, Check::NotSqlite, QStringLiteral("not an SQLite database"));
@@ -193,8 +193,17 @@ Check checkContent(const QString &path, bool integrity, QString *detail)
     sqlite3 *db = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(db, sqlite3_close);
+    // What a failed step says: a file another program holds locked, one that cannot be opened, or one whose
+    // pages cannot be read.
+    auto failure = [db, detail] {
+        const int code = sqlite3_errcode(db) & 0xff;
+        const Check kind = code == SQLITE_BUSY || code == SQLITE_LOCKED                        ? Check::Locked
+                           : code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH ? Check::NoAccess
+                                                                                                  : Check::Unreadable;
+        return failWith(detail, kind, QString::fromUtf8(sqlite3_errmsg(db)));
+    };
     if (opened != SQLITE_OK)
-        return failWith(detail, Check::Unreadable, QString::fromUtf8(sqlite3_errmsg(db)));
+        return failure();
     auto scalarText = [db](const char *sql, QString *out) {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
@@ -206,11 +215,13 @@ Check checkContent(const QString &path, bool integrity, QString *detail)
         return rc == SQLITE_ROW || rc == SQLITE_DONE;
     };
     QString check;
-    if (integrity && (!scalarText("PRAGMA quick_check", &check) || check != QLatin1String("ok")))
-        return failWith(detail, Check::Unreadable, check.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : check);
+    if (integrity && !scalarText("PRAGMA quick_check", &check))
+        return failure();
+    if (integrity && check != QLatin1String("ok"))
+        return failWith(detail, Check::Unreadable, check);
     QString version;
     if (!scalarText("PRAGMA user_version", &version))
-        return failWith(detail, Check::Unreadable, QString::fromUtf8(sqlite3_errmsg(db)));
+        return failure();
     const int v = version.toInt();
     if (v < 1 || v > AppDatabase::schemaVersion)
         return failWith(detail, Check::Foreign, QStringLiteral("schema version %1").arg(version));
@@ -219,7 +230,7 @@ Check checkContent(const QString &path, bool integrity, QString *detail)
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement, nullptr)
         != SQLITE_OK)
-        return failWith(detail, Check::Unreadable, QString::fromUtf8(sqlite3_errmsg(db)));
+        return failure();
     while (sqlite3_step(statement) == SQLITE_ROW)
         tables.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
     sqlite3_finalize(statement);
@@ -235,6 +246,22 @@ Check checkContent(const QString &path, bool integrity, QString *detail)
             return failWith(detail, Check::Foreign, QStringLiteral("no table %1").arg(name));
     }
     return Check::Ok;
+}
+
+// Whether another connection holds `path` locked against readers (SQLite says busy on a read).
+bool lockedByAnother(const QString &path, QString *detail)
+{
+    sqlite3 *db = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(db, sqlite3_close);
+    if (opened != SQLITE_OK)
+        return false;
+    const int code = sqlite3_exec(db, "PRAGMA user_version", nullptr, nullptr, nullptr) & 0xff;
+    if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+        return false;
+    if (detail)
+        *detail = QString::fromUtf8(sqlite3_errmsg(db));
+    return true;
 }
 
 quint32 bigEndian(const QByteArray &bytes, int at, int size)
@@ -259,12 +286,12 @@ Check checkForOpening(const QString &path, QString *detail)
     if (header != Check::Ok)
         return header;
     // A writer stopped mid-transaction: the file may be in between until SQLite plays its journal back on
-    // opening, which a read-only look cannot do.
+    // opening, which a read-only look cannot do. A writer still at work holds the file locked.
     if (QFileInfo(path + QStringLiteral("-journal")).size() > 0)
-        return Check::Ok;
+        return lockedByAnother(path, detail) ? Check::Locked : Check::Ok;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failWith(detail, Check::Unreadable, file.errorString());
+        return failWith(detail, Check::NoAccess, file.errorString());
     const QByteArray head = file.read(100);
     if (head.size() < 100)
         return failWith(detail, Check::Unreadable, QStringLiteral("the file is cut short"));

@@ -38,8 +38,10 @@ enum class Check {
     Missing,   // no such file, or not a plain file
     Empty,     // no bytes at all
     NotSqlite, // the first 16 bytes are not SQLite's header
-    Unreadable, // SQLite cannot open or read it, or it fails its integrity check
+    Unreadable, // SQLite cannot read it (cut short, damaged), or it fails its integrity check
     Foreign,   // an SQLite database, but not of this app's tables and versions
+    NoAccess,  // there, but it cannot be opened for reading (its permissions)
+    Locked,    // another program holds it locked: SQLite cannot read it now
 };
 // Checks a file before it is taken in as a data source: the SQLite header, opened read-only, its integrity,
 // and this app's tables at a schema version this app can read. Nothing is written.

@@ -136,12 +136,17 @@ QFuture<QString> DataSources::openingSnapshot(const QString &name)
     return DataSourceFiles::writeSnapshot(m_manager->db(), target, DataSourceFiles::Write::Replace);
 }
 
-bool DataSources::opensAsDataSource(const QString &path, QString *why) const
+bool DataSources::opensAsDataSource(const QString &path, QString *why, DataSourceFiles::Check *check) const
 {
-    if (m_manager && m_manager->isInUse(path))
+    if (m_manager && m_manager->isInUse(path)) {
+        if (check)
+            *check = DataSourceFiles::Check::Ok;
         return true;
-    const DataSourceFiles::Check check = DataSourceFiles::checkForOpening(path, why);
-    return check == DataSourceFiles::Check::Ok || check == DataSourceFiles::Check::Missing;
+    }
+    const DataSourceFiles::Check found = DataSourceFiles::checkForOpening(path, why);
+    if (check)
+        *check = found;
+    return found == DataSourceFiles::Check::Ok || found == DataSourceFiles::Check::Missing;
 }
 
 QFuture<void> DataSources::switchTo(const QString &path)
@@ -149,9 +154,10 @@ QFuture<void> DataSources::switchTo(const QString &path)
     if (!m_manager)
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(DatabaseError(QStringLiteral("Database not initialized"))));
     // Opened, such a file would show as an empty list and get this app's tables written into it.
-    if (QString why; !opensAsDataSource(path, &why))
-        return QtFuture::makeExceptionalFuture(
-            std::make_exception_ptr(NotADataSourceFile(QStringLiteral("%1 is not a data source: %2").arg(path, why))));
+    DataSourceFiles::Check check = DataSourceFiles::Check::Ok;
+    if (QString why; !opensAsDataSource(path, &why, &check))
+        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(
+            NotADataSourceFile(QStringLiteral("%1 is not a data source: %2").arg(path, why), check)));
     // The list and the selection are on disk before the switch: a restart opens the file written to.
     YdCache::flush();
     return FutureUtils::then(m_manager->switchDatabase(path), this,
@@ -164,9 +170,10 @@ QFuture<void> DataSources::select(const QString &name)
     const int index = indexOf(list, name);
     if (index < 0)
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(DatabaseError(QStringLiteral("no data source %1").arg(name))));
-    if (QString why; !opensAsDataSource(list.at(index).path, &why))
+    DataSourceFiles::Check check = DataSourceFiles::Check::Ok;
+    if (QString why; !opensAsDataSource(list.at(index).path, &why, &check))
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(
-            NotADataSourceFile(QStringLiteral("%1 is not a data source: %2").arg(list.at(index).path, why))));
+            NotADataSourceFile(QStringLiteral("%1 is not a data source: %2").arg(list.at(index).path, why), check)));
     storeSelectedName(name);
     return switchTo(list.at(index).path);
 }
@@ -251,6 +258,10 @@ QFuture<DataSources::Imported> DataSources::importCopy(const QString &source)
                 return ImportError::NotSqlite;
             case DataSourceFiles::Check::Unreadable:
                 return ImportError::Unreadable;
+            case DataSourceFiles::Check::NoAccess:
+                return ImportError::NoAccess;
+            case DataSourceFiles::Check::Locked:
+                return ImportError::Locked;
             case DataSourceFiles::Check::Foreign:
                 break;
             }
@@ -309,6 +320,30 @@ DataSources::Saved DataSources::saveEntry(QList<DataSourceEntry> &entries, const
 QStringList DataSources::replacedFiles()
 {
     return YdCache::get<QStringList>(CacheKeys::replacedDateSourceFilesKey).value_or(QStringList());
+}
+
+QList<DataSourceEntry> DataSources::choicesInsteadOf(const QString &refused)
+{
+    auto opens = [&refused](const QString &path) {
+        if (path.isEmpty() || DataSourceFiles::sameFile(path, refused))
+            return false;
+        const DataSourceFiles::Check check = DataSourceFiles::checkForOpening(path);
+        return check == DataSourceFiles::Check::Ok || check == DataSourceFiles::Check::Missing;
+    };
+    const QList<DataSourceEntry> list = entries();
+    const QString selected = selectedName();
+    QList<DataSourceEntry> choices;
+    for (int i = 0; i < list.size(); ++i) {
+        const DataSourceEntry &entry = list.at(i);
+        // Start-up opens the first entry of a name: a later one of the same name is not what it would open.
+        if (entry.name.isEmpty() || entry.name == selected || indexOf(list, entry.name) != i || !opens(entry.path))
+            continue;
+        choices.append(entry);
+    }
+    const QString fallback = QDir(documents()).filePath(DatabaseManager::defaultDbFileName);
+    if (opens(fallback))
+        choices.append({QString(), fallback, {}});
+    return choices;
 }
 
 bool DataSources::holdsEntryData(const QList<DataSourceEntry> &entries, const QString &path)

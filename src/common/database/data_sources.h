@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "common/database/data_source_files.h"
 #include "common/database/database_manager.h"
 #include "common/database/sqlite_db.h"
 
@@ -26,11 +27,20 @@ struct DataSourceEntry
     bool operator==(const DataSourceEntry &other) const { return name == other.name && path == other.path; }
 };
 
-// A switch refused: the file is there but holds no database of this app (text, empty, cut short, foreign).
+// A switch refused: the file is there but holds no database of this app (text, empty, cut short, foreign),
+// cannot be opened or is locked by another program; check() tells which.
 class NotADataSourceFile : public DatabaseError
 {
 public:
-    using DatabaseError::DatabaseError;
+    NotADataSourceFile(const QString &message, DataSourceFiles::Check check)
+        : DatabaseError(message)
+        , m_check(check)
+    {
+    }
+    DataSourceFiles::Check check() const { return m_check; }
+
+private:
+    DataSourceFiles::Check m_check;
 };
 
 class DataSources : public QObject
@@ -63,8 +73,9 @@ public:
     QFuture<QString> openingSnapshot(const QString &name);
 
     // Whether the app may open `path` as a data source: the open file, a file that is not there yet (a new
-    // database), or a database of this app (DataSourceFiles::checkForOpening). `why` gets the reason otherwise.
-    bool opensAsDataSource(const QString &path, QString *why = nullptr) const;
+    // database), or a database of this app (DataSourceFiles::checkForOpening). `why` gets the reason otherwise,
+    // `check` what the check found.
+    bool opensAsDataSource(const QString &path, QString *why = nullptr, DataSourceFiles::Check *check = nullptr) const;
     // Switches to `path` and then fires "eventBusDbChanged". A file that is not a database of this app is
     // refused with NotADataSourceFile, and the open database stays.
     QFuture<void> switchTo(const QString &path);
@@ -86,7 +97,7 @@ public:
     // Removes every entry of the name of the entry at `index`, then deletes that entry's file.
     Removal remove(int index);
 
-    enum class ImportError { None, NotDb, Missing, Empty, NotSqlite, Unreadable, Foreign, CopyFailed };
+    enum class ImportError { None, NotDb, Missing, Empty, NotSqlite, Unreadable, Foreign, NoAccess, Locked, CopyFailed };
     struct Imported
     {
         ImportError error = ImportError::None;
@@ -106,6 +117,12 @@ public:
     static Saved saveEntry(QList<DataSourceEntry> &entries, const QString &name, const QString &path, bool isReplace);
     // The files entries pointed at before they were replaced: no snapshot or export writes over them.
     static QStringList replacedFiles();
+
+    // What start-up offers in place of a file it did not open (`refused`, the selected entry's or the default
+    // file): the first entry of each name other than the selected one whose file opens or is not there yet,
+    // in list order, then the default file as an entry without a name, unless it is the refused file or
+    // holds no database of this app.
+    static QList<DataSourceEntry> choicesInsteadOf(const QString &refused);
 
     // Writes the open database to "pelomar_" + name + ".db" in the downloads folder (the documents folder
     // when there is none), replacing an older export there but never the open file or a file an entry

@@ -6,6 +6,7 @@
 #include "common/database/data_sources.h"
 #include "common/database/extra_state.h"
 #include "common/database/sqlite_db.h"
+#include "common/database/storage_log.h"
 #include "utils/app_paths.h"
 #include "utils/key_value_file.h"
 #include "utils/guarded_files.h"
@@ -76,6 +77,27 @@ void DatabaseManager::init()
         return;
     }
     const QString path = _defaultDbPath();
+    QString why;
+    const DataSourceFiles::Check check = DataSourceFiles::checkForOpening(path, &why);
+    switch (check) {
+    case DataSourceFiles::Check::Ok:
+    case DataSourceFiles::Check::Missing:
+    case DataSourceFiles::Check::NoAccess:
+    case DataSourceFiles::Check::Locked:
+        break;
+    case DataSourceFiles::Check::Empty:
+        // The default file of a first start that stopped before its first write: nothing in it to keep.
+        if (loadLocalDbPath().isEmpty())
+            break;
+        [[fallthrough]];
+    case DataSourceFiles::Check::NotSqlite:
+    case DataSourceFiles::Check::Unreadable:
+    case DataSourceFiles::Check::Foreign:
+        qCWarning(lcStorage) << "not opening" << path << "at start-up:" << why;
+        m_refusedPath = path;
+        m_refusedCheck = check;
+        return;
+    }
     m_db = std::make_shared<AppDatabase>(path);
     m_path = path;
 }
@@ -87,6 +109,7 @@ bool DatabaseManager::openChosen(const QString &path)
     m_db = std::make_shared<AppDatabase>(path);
     m_path = path;
     m_selectionUnknown = false;
+    m_refusedPath.clear();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/database/data_source_files.h"
+
 #include <QFuture>
 #include <QLatin1String>
 #include <QObject>
@@ -28,12 +30,19 @@ public:
 
     // Creates the AppDatabase of the selected data source, or of the default file in the documents folder
     // when none is selected. No file is touched before the first statement. When the key-value box that
-    // holds the selection could not be read, which file was chosen is not known: no database is made and
-    // needsChoice() tells that the user picks one (openChosen).
+    // holds the selection could not be read, which file was chosen is not known; when that file is there
+    // but is no database of this app (text, cut short, foreign; empty, unless it is the default file with
+    // nothing selected), opening it would show an empty list and write this app's tables into it. Either
+    // way no database is made, the file is left as it is, and needsChoice() tells that the user picks one
+    // (openChosen). A file locked by another program or one that cannot be read now is opened as before:
+    // its reads fail until it is free.
     void init();
 
-    // Whether no database is open because the selection could not be read.
-    bool needsChoice() const { return !m_db && m_selectionUnknown; }
+    // Whether no database is open because the selection could not be read or its file was refused.
+    bool needsChoice() const { return !m_db && (m_selectionUnknown || !m_refusedPath.isEmpty()); }
+    // The file init() did not open, and why; empty when none was refused.
+    QString refusedPath() const { return m_refusedPath; }
+    DataSourceFiles::Check refusedCheck() const { return m_refusedCheck; }
     // Opens the file the user picked while needsChoice(); false when a database is open already.
     bool openChosen(const QString &path);
     // The data-source files of `folder`: the default file and the files ending in ".db" that are SQLite
@@ -90,4 +99,6 @@ private:
     bool m_switching = false;
     bool m_shutDown = false;
     bool m_selectionUnknown = false;
+    QString m_refusedPath;
+    DataSourceFiles::Check m_refusedCheck = DataSourceFiles::Check::Ok;
 };

@@ -373,6 +373,14 @@ const Entry kEntries[] = {
     {"shujuyuanbushishujuku", "此数据源的文件不是本应用的数据库，仍使用当前数据源",
      "This data source's file is not a database of this app; the current data source stays open"},
     {"wenjianzhengzaishiyong", "本应用正在使用此文件，不能替换", "The app uses this file; it cannot be replaced"},
+    // A data-source file that cannot be read now (selecting, importing, at start-up).
+    {"wenjianwufadakai", "无法打开此文件，请检查它的权限", "This file cannot be opened; check its permissions"},
+    {"wenjianzhengbeizhanyong", "此文件正被其他程序使用，请先关闭该程序",
+     "This file is in use by another program; close that program first"},
+    // At start-up: the chosen data source's file was refused (the reason on the second line).
+    {"errorshujuyuanweidakai", "已选的数据源文件未打开，也未被改动：%1\n%2\n请选择要打开的数据源",
+     "The chosen data source's file was not opened and was left as it is: %1\n%2\nChoose the data source to open"},
+    {"wenjianbushibenyingyongshujuku", "此文件不是本应用的数据库", "This file is not a database of this app"},
 };
 
 struct Tables

@@ -10,6 +10,7 @@
 #include "utils/yd_cache.h"
 
 #include "support/app_database_internals.h"
+#include "support/file_access.h"
 #include "support/temp_home.h"
 #include "support/wait_for_future.h"
 
@@ -20,6 +21,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -376,6 +378,70 @@ private Q_SLOTS:
         QCOMPARE(int(imported.error), error);
         QVERIFY(imported.path.isEmpty());
         QCOMPARE(filesOf(docs()), before);
+    }
+
+    void unusableNow_data()
+    {
+        QTest::addColumn<QString>("hold"); // "noread": the file's mode; "lock", "lock writing": another program
+        QTest::addColumn<int>("opening");
+        QTest::addColumn<int>("import");
+        using C = DataSourceFiles::Check;
+        using E = DataSources::ImportError;
+        QTest::newRow("free") << "" << int(C::Ok) << int(E::None);
+        QTest::newRow("no read permission") << "noread" << int(C::NoAccess) << int(E::NoAccess);
+        QTest::newRow("locked by another program") << "lock" << int(C::Locked) << int(E::Locked);
+        QTest::newRow("locked while it writes") << "lock writing" << int(C::Locked) << int(E::Locked);
+    }
+    // A database of this app that cannot be read now is named for why, neither opened nor taken in, and
+    // left as it was.
+    void unusableNow()
+    {
+        QFETCH(QString, hold);
+        QFETCH(int, opening);
+        QFETCH(int, import);
+        const QString path = makeSource(m_home->file(QStringLiteral("pelomar_u.db")), QStringLiteral("u"));
+        const QByteArray before = digest(path);
+        std::optional<NoReadAccess> noRead;
+        std::optional<HeldLock> held;
+        if (hold == QLatin1String("noread"))
+            QVERIFY(noRead.emplace(path).isValid());
+        else if (hold.startsWith(QLatin1String("lock")))
+            QVERIFY(held.emplace(path, hold.endsWith(QLatin1String("writing"))).isValid());
+        if (hold.endsWith(QLatin1String("writing")))
+            QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 0);
+        QString why;
+        QCOMPARE(int(DataSourceFiles::checkForOpening(path, &why)), opening);
+        DataSourceFiles::Check check = DataSourceFiles::Check::Ok;
+        QCOMPARE(m_sources->opensAsDataSource(path, &why, &check), opening == int(DataSourceFiles::Check::Ok));
+        QCOMPARE(int(check), opening);
+        const QStringList inDocuments = filesOf(docs());
+        QCOMPARE(int(resultOf(DataSources::importCopy(path)).error), import);
+        if (import != int(DataSources::ImportError::None))
+            QCOMPARE(filesOf(docs()), inDocuments);
+        noRead.reset();
+        held.reset();
+        QCOMPARE(digest(path), before);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
+    // A writer that stopped mid-change left its journal, and no program holds the file: it passes, as
+    // opening plays the journal back; the same file while its writer still holds it is locked.
+    void hotJournalStillOpens()
+    {
+        const QString path = makeSource(m_home->file(QStringLiteral("pelomar_w.db")), QStringLiteral("w"));
+        const QString left = m_home->file(QStringLiteral("pelomar_left.db"));
+        {
+            HeldLock writer(path, true);
+            QVERIFY(writer.isValid());
+            QCOMPARE(DataSourceFiles::checkForOpening(path), DataSourceFiles::Check::Locked);
+            QVERIFY(QFile::copy(path, left));
+            QVERIFY(QFile::copy(path + QStringLiteral("-journal"), left + QStringLiteral("-journal")));
+        }
+        QVERIFY(QFileInfo(left + QStringLiteral("-journal")).size() > 0);
+        QCOMPARE(DataSourceFiles::checkForOpening(left), DataSourceFiles::Check::Ok);
+        AppDatabase db(left);
+        QCOMPARE(codesIn(db), QStringList{"w"});
+        finish(db.close());
     }
 
     // A good file is copied under its own name, or a free one: never over a file there.

@@ -11,6 +11,7 @@
 #include "utils/yd_cache.h"
 #include "utils/yd_hud.h"
 
+#include "support/file_access.h"
 #include "support/temp_home.h"
 #include "support/wait_for_future.h"
 
@@ -22,6 +23,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -196,26 +198,39 @@ private Q_SLOTS:
     // message: the open data source, the selection and the file stay as they were. A database switches.
     void selectingRefusesNonDatabase_data()
     {
-        QTest::addColumn<QByteArray>("content"); // "db": a database of this app, "cut": one cut to half
+        // "db": a database of this app, "cut": one cut to half; "noread": one that cannot be read (its mode),
+        // "locked": one another program holds locked
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("switches");
-        QTest::newRow("text file") << QByteArray("notes, not a database\n") << false;
-        QTest::newRow("zero bytes") << QByteArray() << false;
-        QTest::newRow("cut short") << QByteArray("cut") << false;
-        QTest::newRow("a database") << QByteArray("db") << true;
+        QTest::addColumn<QString>("toastKey");
+        QTest::newRow("text file") << QByteArray("notes, not a database\n") << false << "shujuyuanbushishujuku";
+        QTest::newRow("zero bytes") << QByteArray() << false << "shujuyuanbushishujuku";
+        QTest::newRow("cut short") << QByteArray("cut") << false << "shujuyuanbushishujuku";
+        QTest::newRow("no read permission") << QByteArray("noread") << false << "wenjianwufadakai";
+        QTest::newRow("locked by another program") << QByteArray("locked") << false << "wenjianzhengbeizhanyong";
+        QTest::newRow("a database") << QByteArray("db") << true << "";
     }
     void selectingRefusesNonDatabase()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, switches);
+        QFETCH(QString, toastKey);
         const QString ab = selectedAb();
         const QString cd = doc(QStringLiteral("pelomar_cd.db"));
-        if (content == "db" || content == "cut")
+        const bool database = content == "db" || content == "cut" || content == "noread" || content == "locked";
+        if (database)
             makeSource(cd, QStringLiteral("cd"));
         if (content == "cut")
             cutToHalf(cd);
-        else if (content != "db")
+        else if (!database)
             writeFile(cd, content);
         const QByteArray before = bytesOf(cd);
+        std::optional<NoReadAccess> noRead;
+        std::optional<HeldLock> held;
+        if (content == "noread")
+            QVERIFY(noRead.emplace(cd).isValid());
+        if (content == "locked")
+            QVERIFY(held.emplace(cd, false).isValid());
         QList<DataSourceEntry> list = DataSources::entries();
         list.append({QStringLiteral("cd"), cd, {}});
         DataSources::storeEntries(list);
@@ -229,7 +244,7 @@ private Q_SLOTS:
             QCOMPARE(codesIn(*m_manager->db()), QStringList{"cd"});
             return;
         }
-        QCOMPARE(toast(), Langs::text(u"shujuyuanbushishujuku"));
+        QCOMPARE(toast(), Langs::text(toastKey));
         QCOMPARE(c->selectedName(), QStringLiteral("ab"));
         QCOMPARE(c->entries()->index(0).data(DatesourceListModel::SelectedRole).toBool(), true);
         QCOMPARE(c->entries()->index(1).data(DatesourceListModel::SelectedRole).toBool(), false);
@@ -240,14 +255,19 @@ private Q_SLOTS:
         QVERIFY(waitForFuture(selected, 5000));
         QVERIFY_THROWS_EXCEPTION(NotADataSourceFile, QFuture<void>(selected).waitForFinished());
         QCOMPARE(DataSources::selectedName(), QStringLiteral("ab"));
-        // And so is a switch to it by its path.
+        // And so is a switch to it by its path; the page names the same reason.
         const QFuture<void> switched = sources.switchTo(cd);
         QVERIFY(waitForFuture(switched, 5000));
         QVERIFY_THROWS_EXCEPTION(NotADataSourceFile, QFuture<void>(switched).waitForFinished());
+        YdHud::showToast(QStringLiteral("-"));
+        finish(c->setDbDateSource(cd));
+        QCOMPARE(toast(), Langs::text(toastKey));
         QTest::qWait(50);
         QCOMPARE(m_changed, 0);
         QVERIFY(m_manager->isOpenFile(ab));
         QCOMPARE(codesIn(*m_manager->db()), QStringList{"ab"});
+        noRead.reset();
+        held.reset();
         QCOMPARE(bytesOf(cd), before);
         QVERIFY(!QFileInfo::exists(cd + QStringLiteral("-journal")));
     }
@@ -462,6 +482,9 @@ private Q_SLOTS:
         QTest::newRow("not a database") << "pelomar_t.db" << QByteArray("not a database, only text") << "wenjianbushishujuku";
         QTest::newRow("empty") << "pelomar_e.db" << QByteArray() << "wenjianbushishujuku";
         QTest::newRow("cut short") << "pelomar_c.db" << QByteArray("cut") << "wenjianbushishujuku";
+        QTest::newRow("no read permission") << "pelomar_r.db" << QByteArray("noread") << "wenjianwufadakai";
+        QTest::newRow("locked by another program") << "pelomar_l.db" << QByteArray("locked") << "wenjianzhengbeizhanyong";
+        QTest::newRow("locked while it writes") << "pelomar_w.db" << QByteArray("writing") << "wenjianzhengbeizhanyong";
     }
     void importRefused()
     {
@@ -470,10 +493,17 @@ private Q_SLOTS:
         QFETCH(QString, toastKey);
         selectedAb();
         const QString source = m_home->file(fileName);
-        if (content == "cut")
+        std::optional<NoReadAccess> noRead;
+        std::optional<HeldLock> held;
+        if (content == "cut") {
             cutToHalf(makeSource(source, QStringLiteral("c")));
-        else
+        } else if (content == "noread") {
+            QVERIFY(noRead.emplace(makeSource(source, QStringLiteral("r"))).isValid());
+        } else if (content == "locked" || content == "writing") {
+            QVERIFY(held.emplace(makeSource(source, QStringLiteral("l")), content == "writing").isValid());
+        } else {
             writeFile(source, content);
+        }
         const QStringList before = QDir(docs()).entryList(QDir::Files);
         auto c = page();
         c->onReady();

@@ -31,21 +31,48 @@ QString toastText(const QString &key)
     return Langs::text(key);
 }
 
-// A file that is no database of this app is named as such; a wrong name or a failed copy is a file error.
+// A file that is no database of this app, cannot be opened or is locked is named as such; a wrong name or a
+// failed copy is a file error.
 QString importErrorKey(DataSources::ImportError error)
 {
+    using Refused = DatesourceController::Refused;
     switch (error) {
     case DataSources::ImportError::Empty:
     case DataSources::ImportError::NotSqlite:
     case DataSources::ImportError::Unreadable:
     case DataSources::ImportError::Foreign:
-        return QStringLiteral("wenjianbushishujuku");
+        return DatesourceController::refusalKey(DataSourceFiles::Check::Foreign, Refused::Import);
+    case DataSources::ImportError::NoAccess:
+        return DatesourceController::refusalKey(DataSourceFiles::Check::NoAccess, Refused::Import);
+    case DataSources::ImportError::Locked:
+        return DatesourceController::refusalKey(DataSourceFiles::Check::Locked, Refused::Import);
     default:
         return QStringLiteral("errorFile");
     }
 }
 
 } // namespace
+
+QString DatesourceController::refusalKey(DataSourceFiles::Check check, Refused when)
+{
+    switch (check) {
+    case DataSourceFiles::Check::NoAccess:
+        return QStringLiteral("wenjianwufadakai");
+    case DataSourceFiles::Check::Locked:
+        return QStringLiteral("wenjianzhengbeizhanyong");
+    default:
+        break;
+    }
+    switch (when) {
+    case Refused::Switch:
+        return QStringLiteral("shujuyuanbushishujuku");
+    case Refused::Import:
+        return QStringLiteral("wenjianbushishujuku");
+    case Refused::Reason:
+        break;
+    }
+    return QStringLiteral("wenjianbushibenyingyongshujuku");
+}
 
 DatesourceListModel::DatesourceListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -219,9 +246,10 @@ void DatesourceController::clickSelectedDateSource(const QString &name)
     // the selection stay (opened, it would show as an empty list).
     const QList<DataSourceEntry> list = DataSources::entries();
     const int index = DataSources::indexOf(list, name);
-    if (QString why; index >= 0 && !m_sources.opensAsDataSource(list.at(index).path, &why)) {
+    DataSourceFiles::Check check = DataSourceFiles::Check::Ok;
+    if (QString why; index >= 0 && !m_sources.opensAsDataSource(list.at(index).path, &why, &check)) {
         qCWarning(lcDatesource) << "not switching to" << name << ":" << why;
-        YdHud::showToast(toastText(QStringLiteral("shujuyuanbushishujuku")));
+        YdHud::showToast(toastText(refusalKey(check, Refused::Switch)));
         return;
     }
     DataSources::storeSelectedName(name);
@@ -251,7 +279,7 @@ QFuture<void> DatesourceController::setDbDateSource(const QString &path)
                                      done.waitForFinished();
                                  } catch (const NotADataSourceFile &e) {
                                      qCWarning(lcDatesource) << "switching the data source refused:" << e.message();
-                                     YdHud::showToast(toastText(QStringLiteral("shujuyuanbushishujuku")));
+                                     YdHud::showToast(toastText(refusalKey(e.check(), Refused::Switch)));
                                      return;
                                  } catch (const std::exception &e) {
                                      qCWarning(lcDatesource) << "switching the data source failed:" << e.what();

@@ -62,6 +62,12 @@ public:
     static constexpr int maxNameLength = 10;
     static constexpr int handOverDelayMs = 1000;
 
+    // The translation key telling why a file is not opened or taken in: one that cannot be opened (its
+    // permissions), one another program holds locked, or one that is no database of this app. `Switch`
+    // adds that the open data source stays, `Import` that nothing was taken in; `Reason` is the bare reason.
+    enum class Refused { Switch, Import, Reason };
+    static QString refusalKey(DataSourceFiles::Check check, Refused when);
+
     // Asks for one file to take in; calls back with its path, or empty when none was picked.
     using FilePicker = std::function<void(std::function<void(const QString &)>)>;
     // Shows a written export in the desktop's file manager.
