@@ -1,4 +1,5 @@
 #include "app/routes/hover_tips.h"
+#include "app/routes/item_walk.h"
 
 #include "utils/registry.h"
 
@@ -8,7 +9,6 @@
 #include <QMouseEvent>
 #include <QQmlEngine>
 
-#include <algorithm>
 
 HoverTips::HoverTips(QObject *parent)
     : QObject(parent)
@@ -88,43 +88,17 @@ QString HoverTips::tipOf(const QQuickItem *item)
     return shortcut.isEmpty() ? tip : tip + QStringLiteral(" (") + shortcut + QLatin1Char(')');
 }
 
-// The topmost item at the point that has a tip or takes hover events (as the window delivers them; a modal
-// pop-up's dimmer takes them): `*found` is it when it has a tip, else null.
-// False when no such item lies at the point in this part of the tree.
-static bool pointerItemIn(QQuickItem *item, const QPointF &scenePos, QQuickItem **found)
-{
-    if (!item->isVisible() || item->opacity() <= 0)
-        return false;
-    const bool inside = item->contains(item->mapFromScene(scenePos));
-    if (item->clip() && !inside)
-        return false;
-    QList<QQuickItem *> children = item->childItems();
-    // Topmost first: higher z, then later children.
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (pointerItemIn(*it, scenePos, found))
-            return true;
-    }
-    if (!inside)
-        return false;
-    if (!HoverTips::tipOf(item).isEmpty() && item->isEnabled()) {
-        *found = item;
-        return true;
-    }
-    if (item->acceptHoverEvents()) {
-        *found = nullptr;
-        return true;
-    }
-    return false;
-}
-
 QQuickItem *HoverTips::tipItemAt(const QPointF &scenePos) const
 {
-    QQuickItem *found = nullptr;
-    if (m_window && m_window->contentItem())
-        pointerItemIn(m_window->contentItem(), scenePos, &found);
-    return found;
+    if (!m_window)
+        return nullptr;
+    // The topmost item at the point that has a tip or takes hover events (as the window delivers them; a
+    // modal pop-up's dimmer takes them): it when it has a tip, else none.
+    return ItemWalk::topmostAt(m_window->contentItem(), scenePos, [](QQuickItem *item) {
+        if (!tipOf(item).isEmpty() && item->isEnabled())
+            return ItemWalk::Hit::Take;
+        return item->acceptHoverEvents() ? ItemWalk::Hit::Block : ItemWalk::Hit::Pass;
+    });
 }
 
 void HoverTips::hover(QQuickItem *item)

@@ -1,4 +1,5 @@
 #include "app/routes/key_router.h"
+#include "app/routes/item_walk.h"
 
 #include "utils/app_exit.h"
 #include "utils/registry.h"
@@ -384,29 +385,12 @@ static bool isControl(const QQuickItem *item)
     return false;
 }
 
-static QQuickItem *controlIn(QQuickItem *item, const QPointF &scenePos)
-{
-    if (!item->isVisible() || item->opacity() <= 0)
-        return nullptr;
-    const bool inside = item->contains(item->mapFromScene(scenePos));
-    if (item->clip() && !inside)
-        return nullptr;
-    QList<QQuickItem *> children = item->childItems();
-    // Topmost first: higher z, then later children.
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (QQuickItem *found = controlIn(*it, scenePos))
-            return found;
-    }
-    return inside && isControl(item) ? item : nullptr;
-}
-
 QQuickItem *KeyRouter::controlAt(const QPointF &scenePos) const
 {
-    if (!m_window || !m_window->contentItem())
+    if (!m_window)
         return nullptr;
-    return controlIn(m_window->contentItem(), scenePos);
+    return ItemWalk::topmostAt(m_window->contentItem(), scenePos,
+                               [](QQuickItem *item) { return isControl(item) ? ItemWalk::Hit::Take : ItemWalk::Hit::Pass; });
 }
 
 bool KeyRouter::clearTextFocus()
