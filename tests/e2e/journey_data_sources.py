@@ -1,8 +1,10 @@
 """Data sources from the drawer: the first creation (the app works in the new file at once), an export under
 another name, a stock added in the new data source, the export handed to the running program by a second
 start and taken in, the export picked again in the file dialog (by browsing, then by its typed path),
-switching back and forth (each list shows its own rows), a restart that keeps the selection, and a data
-source whose file is no longer a database refused when selected. Pictures of the drawer, the page and the file dialog in both themes and languages."""
+switching back and forth (each list shows its own rows), a restart that keeps the selection, a data source
+whose file is no longer a database refused when selected, Up and Down between the entries, and the selected
+data source's file turned into text: start-up asks which one to open and leaves the file as it is. Pictures
+of the drawer, the page, the file dialog and the start-up question in both themes and languages."""
 
 import os
 import sqlite3
@@ -29,6 +31,16 @@ def box(s):
 def open_page(app):
     app.click(app.find("push button", "更多"))
     app.click(settled(app, "list item", contains="数据源"))
+
+
+def focus_by_tab(app, role, name, limit=30):
+    """Presses Tab until the control of `role` named `name` has the focus."""
+    for _ in range(limit):
+        node = app.query(role, name)
+        if node and "focused" in node[0].states():
+            return node[0]
+        app.key("Tab")
+    raise AssertionError("Tab never reached %r:\n%s" % (name, app.dump()))
 
 
 def shows_rows(app, shown, hidden):
@@ -192,6 +204,16 @@ def journey(s):
         with open(cd1, "rb") as f:
             assert f.read() == b"notes, not a database\n"
         assert not os.path.exists(cd1 + "-journal")
+        # Up and Down move the focus between the entries (cd1, cd, ab), not beyond the first or the last.
+        focus_by_tab(app, "radio button", "cd1")
+        for key, focused in (("Down", "cd"), ("Down", "ab"), ("Down", "ab"), ("Up", "cd"), ("Up", "cd1"),
+                             ("Up", "cd1")):
+            app.key(key)
+            app.wait_states(app.find("radio button", focused), present=("focused",))
+        app.key("Down")
+        app.wait_states(app.find("radio button", "cd"), present=("focused",))
+        s.screenshot("entry-focused-zh-light")
+        app.find("label", "数据源：ab")
         app.click(app.find("push button", "导入"))
         settled(app, "list item", "pelomar_cd.db")
         s.screenshot("pick-zh-light")
@@ -222,6 +244,36 @@ def journey(s):
             app.key("Escape")
             app.wait_gone("text", "Import")
             assert app.close() == 0
+
+        # The selected data source's file turned into text while the app was closed: start-up opens
+        # nothing, writes nothing, and asks which data source to open ("退出" opens none).
+        with open(ab, "rb") as f:
+            ab_bytes = f.read()
+        with open(ab, "wb") as f:
+            f.write(b"a shopping list\n")
+        for lang, theme in (("zh", "dark"), ("en", "light")):
+            s.seed(prefs={"themeCodeKey": theme, "languageCodeKey": lang})
+            app = s.start(lang="en_US.UTF-8") if lang == "en" else s.start()
+            reason = "此文件不是本应用的数据库" if lang == "zh" else "This file is not a database of this app"
+            question = app.find(contains=reason, timeout=15)
+            assert ab in question.name, question.name
+            offered = [b.name for b in app.query("push button") if b.name in ("ab", "cd", "cd1", "stock_database.sqlite")]
+            assert offered == ["cd", "stock_database.sqlite"], offered
+            s.screenshot("start-refused-%s-%s" % (lang, theme))
+            if lang == "zh":
+                app.click(settled(app, "push button", "退出"))
+                assert app.wait_exit() == 0, app.log()
+                assert box(s)["selectedDateSourceKey"] == "ab"
+            else:
+                app.click(settled(app, "push button", "cd"))
+                shows_rows(app, ["股票0", "股票1"], ["贵州茅台"])
+                wait_until("cd selected", lambda: box(s).get("selectedDateSourceKey") == "cd")
+                assert app.close() == 0
+            with open(ab, "rb") as f:
+                assert f.read() == b"a shopping list\n"
+            assert not os.path.exists(ab + "-journal")
+        with open(ab, "wb") as f:
+            f.write(ab_bytes)
 
 
 run(journey)

@@ -1,6 +1,7 @@
 """The message list from the stock list's message button: five seeded messages over two days, read top to
 bottom (each day's date above its first card), the dot cleared on return, a card swiped away at once, the
-same delete from a card's menu (right click, Menu key) and by the Delete key on a card reached by Tab,
+same delete from a card's menu (right click, Menu key) and by the Delete key on a card reached by Tab, Up
+and Down between the cards,
 clear-all through its confirmation, and the two switches of the message settings kept across a restart."""
 
 import datetime
@@ -116,6 +117,12 @@ def steps(s, srv):
     wait_sql(s, "SELECT stock_code FROM message_items ORDER BY created_at DESC",
              [("sh600002",), ("sh600001",), ("sh600000",)])
     wait_order(app, [today.strftime("%Y-%m-%d"), "消息股2", yesterday.strftime("%Y-%m-%d"), "消息股1", "消息股0"])
+    # Up and Down move the focus between the cards, past the day's date, not beyond the last one.
+    focus_card_by_tab(app, "消息股2(sh600002)")
+    for key, focused in (("Down", "消息股1(sh600001)"), ("Down", "消息股0(sh600000)"), ("Down", "消息股0(sh600000)"),
+                         ("Up", "消息股1(sh600001)"), ("Up", "消息股2(sh600002)"), ("Up", "消息股2(sh600002)")):
+        app.key(key)
+        app.wait_states(app.find("list item", contains=focused), present=("focused",))
     # Delete on a card reached by Tab; the Menu key on another, Return on its entry.
     focus_card_by_tab(app, "消息股2(sh600002)")
     app.key("Delete")

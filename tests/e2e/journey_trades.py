@@ -1,7 +1,8 @@
 """The trade list from the stock list's trade button: two seeded open trades and one completed (never listed),
 a trade edited through the trade dialog (its type radio buttons, opening price, a partial close, a new date
 from the date picker), then closed in full as a short trade so that it leaves the list, and the other deleted
-through its confirmation; the list, the dialog and the picker pictured in both themes and languages."""
+through its confirmation; Up and Down between the cards; the list, the dialog and the picker pictured in both
+themes and languages."""
 
 import datetime
 import sqlite3
@@ -73,6 +74,16 @@ def card(app, contains):
     return app.find(role="push button", contains=contains)
 
 
+def focus_card_by_tab(app, name, limit=30):
+    """Presses Tab until the object named `name` has the focus."""
+    for _ in range(limit):
+        node = app.query(name=name)
+        if node and "focused" in node[0].states():
+            return node[0]
+        app.key("Tab")
+    raise AssertionError("Tab never reached %r:\n%s" % (name, app.dump()))
+
+
 def card_button(app, card_node, name):
     """The card's own edit or delete button: the one at the card's height."""
     _, y, _, h = card_node.extents()
@@ -119,6 +130,13 @@ def steps(s, srv):
     assert first.center()[1] < second.center()[1], (first.extents(), second.extents())
     assert not app.query(contains="2026-01-05"), app.dump()
     s.screenshot("list")
+    # Up and Down move the focus between the cards reached by Tab, not beyond the first or the last.
+    focus_card_by_tab(app, first.name)
+    for key, focused in (("Down", second), ("Down", second), ("Up", first), ("Up", first), ("Down", second)):
+        app.key(key)
+        app.wait_states(app.find(name=focused.name), present=("focused",))
+    app.key("Up")
+    app.wait_states(app.find(name=first.name), present=("focused",))
 
     # Edit the first: a new opening price, a partial close and a date a month later from the picker.
     app.click(card_button(app, first, "编辑"))

@@ -13,6 +13,9 @@ RoutePage {
     readonly property DatesourceController sources: controller as DatesourceController
     readonly property real f: ScreenAdapt.factor
 
+    // Up and Down on a focused entry: the entry at `index` takes the focus (its ring) and is scrolled into view.
+    signal entryFocusAsked(int index, int reason)
+
     header: YdAppBar { title: qsTrId("shujuyuan") }
     background: Rectangle { color: AppTheme.colors.surface }
 
@@ -117,6 +120,7 @@ RoutePage {
             Heading { text: qsTrId("shujuyuan") }
             SlidableGroup { id: rows }
             Repeater {
+                id: entryRows
                 model: page.sources ? page.sources.entries : null
                 delegate: SlidableRow {
                     id: row
@@ -135,7 +139,28 @@ RoutePage {
                         { color: "#E53935", icon: "\uec2a", name: qsTrId("delete"), action: () => row.remove(), kind: "delete" }
                     ]
 
+                    Connections {
+                        target: page
+                        function onEntryFocusAsked(index: int, reason: int) {
+                            if (index !== row.index)
+                                return
+                            const y = row.mapToItem(flick.contentItem, 0, 0).y
+                            if (y < flick.contentY)
+                                flick.contentY = y
+                            else if (y + row.height > flick.contentY + flick.height)
+                                flick.contentY = y + row.height - flick.height
+                            entryButton.forceActiveFocus(reason)
+                        }
+                    }
+                    // To the entry above or below; the first and the last keep the focus.
+                    function focusBy(step: int) {
+                        const to = row.index + step
+                        if (to >= 0 && to < entryRows.count)
+                            page.entryFocusAsked(to, step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    }
+
                     RadioButton {
+                        id: entryButton
                         objectName: "datesourceRow"
                         width: row.width
                         checkable: false
@@ -146,6 +171,8 @@ RoutePage {
                         onClicked: page.sources.clickSelectedDateSource(row.name)
                         Accessible.onPressAction: page.sources.clickSelectedDateSource(row.name)
                         Keys.onDeletePressed: row.remove()
+                        Keys.onUpPressed: row.focusBy(-1)
+                        Keys.onDownPressed: row.focusBy(1)
                         Keys.onPressed: event => {
                             if (event.key === Qt.Key_F2) {
                                 row.edit()

@@ -112,6 +112,10 @@ RoutePage {
         bottomMargin: 16 * ScreenAdapt.factor
         Accessible.role: Accessible.List
         Accessible.name: qsTrId("xiaoxi")
+        // Up and Down on a focused card move the focus to the card above or below.
+        ListRowKeys { id: rowKeys; view: listView }
+        Keys.onUpPressed: event => event.accepted = rowKeys.focusRowBy(-1)
+        Keys.onDownPressed: event => event.accepted = rowKeys.focusRowBy(1)
 
         delegate: Column {
             id: entry

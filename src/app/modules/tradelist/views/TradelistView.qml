@@ -282,6 +282,10 @@ RoutePage {
             bottomMargin: 12 * page.f
             model: page.trades ? page.trades.shownTrades : null
             ScrollBar.vertical: ScrollBar {}
+            // Up and Down on a focused card move the focus to the card above or below.
+            ListRowKeys { id: rowKeys; view: list }
+            Keys.onUpPressed: event => event.accepted = rowKeys.focusRowBy(-1)
+            Keys.onDownPressed: event => event.accepted = rowKeys.focusRowBy(1)
             delegate: StockTradeItem {
                 required property var tradeId
                 width: list.width
