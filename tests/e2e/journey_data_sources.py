@@ -9,7 +9,7 @@ of the drawer, the page, the file dialog and the start-up question in both theme
 import os
 import sqlite3
 
-from pelomar_e2e import run, settled, FakeHttpServer
+from pelomar_e2e import run, settled, focus_by_tab, FakeHttpServer
 from stock_list_support import cell
 from stock_edit_support import LISTING_PATH, listing_body, quote_body, quote_record, wait_until
 
@@ -31,16 +31,6 @@ def box(s):
 def open_page(app):
     app.click(app.find("push button", "更多"))
     app.click(settled(app, "list item", contains="数据源"))
-
-
-def focus_by_tab(app, role, name, limit=30):
-    """Presses Tab until the control of `role` named `name` has the focus."""
-    for _ in range(limit):
-        node = app.query(role, name)
-        if node and "focused" in node[0].states():
-            return node[0]
-        app.key("Tab")
-    raise AssertionError("Tab never reached %r:\n%s" % (name, app.dump()))
 
 
 def shows_rows(app, shown, hidden):

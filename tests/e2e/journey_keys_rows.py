@@ -5,7 +5,7 @@ Return opens one; Delete on a row moves it to the recycle
 bin as its swipe action does; a right click on a tag chip offers its menu, and the
 rename dialog of a chip gives its field the focus and takes Return."""
 
-from pelomar_e2e import run, FakeHttpServer, settled
+from pelomar_e2e import run, FakeHttpServer, focus_by_tab, settled
 from stock_list_support import cell, wait_gone_contains, wait_sql
 
 FLAGS = "SELECT name, op_top, op_delete FROM stock_items ORDER BY id"
@@ -13,16 +13,6 @@ FLAGS = "SELECT name, op_top, op_delete FROM stock_items ORDER BY id"
 
 def row_menu_items(app):
     return [n.name for n in app.query("menu item")]
-
-
-def focus_by_tab(app, name, limit=40):
-    """Presses Tab until the object named `name` has the focus."""
-    for _ in range(limit):
-        node = app.query(name=name)
-        if node and "focused" in node[0].states():
-            return node[0]
-        app.key("Tab")
-    raise AssertionError("Tab never reached %r:\n%s" % (name, app.dump()))
 
 
 def journey(s):
@@ -53,7 +43,7 @@ def journey(s):
         settled(app, "push button", "新增")
 
         # The Menu key on a row reached by Tab; Down and Return choose in the menu.
-        row = focus_by_tab(app, cell(app, "股票4").name)
+        row = focus_by_tab(app, name=cell(app, "股票4").name)
         s.screenshot("row-focused")
         app.hover(at=app.find("label", "股票").center())  # the pointer away from where the menu opens
         app.key("Menu")
@@ -66,7 +56,7 @@ def journey(s):
         app.wait_gone("menu item", "多选")
         # Up and Down move the focus between the rows (not past the last one); Return opens the focused row.
         first, second = cell(app, "股票4").name, cell(app, "股票0").name
-        focus_by_tab(app, first)
+        focus_by_tab(app, name=first)
         for key, focused in (("Down", second), ("Down", second), ("Up", first), ("Down", second)):
             app.key(key)
             app.wait_states(app.find(name=focused), present=("focused",))
@@ -76,7 +66,7 @@ def journey(s):
         app.key("Left", ("alt",))
         cell(app, "股票0")
         # Delete on the row: to the recycle bin, as its swipe action.
-        row = focus_by_tab(app, cell(app, "股票0").name)
+        row = focus_by_tab(app, name=cell(app, "股票0").name)
         app.key("Delete")
         wait_sql(s, "SELECT op_delete FROM stock_items WHERE name = '股票0'", [(1,)])
         wait_gone_contains(app, "股票0 ")

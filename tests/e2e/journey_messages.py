@@ -9,7 +9,7 @@ import re
 import sqlite3
 import time
 
-from pelomar_e2e import run, FakeHttpServer, settled
+from pelomar_e2e import run, FakeHttpServer, focus_by_tab, settled
 from stock_list_support import drag, wait_sql
 
 
@@ -44,16 +44,6 @@ def wait_order(app, expected, timeout=10):
     while (seen := list_order(app)) != expected:
         assert time.monotonic() < end, "list %r, expected %r:\n%s" % (seen, expected, app.dump())
         time.sleep(0.05)
-
-
-def focus_card_by_tab(app, contains, limit=30):
-    """Presses Tab until the card whose name contains `contains` has the focus."""
-    for _ in range(limit):
-        node = app.query("list item", contains=contains)
-        if node and "focused" in node[0].states():
-            return node[0]
-        app.key("Tab")
-    raise AssertionError("Tab never reached the card %r:\n%s" % (contains, app.dump()))
 
 
 def settled_menu(app):
@@ -118,16 +108,16 @@ def steps(s, srv):
              [("sh600002",), ("sh600001",), ("sh600000",)])
     wait_order(app, [today.strftime("%Y-%m-%d"), "消息股2", yesterday.strftime("%Y-%m-%d"), "消息股1", "消息股0"])
     # Up and Down move the focus between the cards, past the day's date, not beyond the last one.
-    focus_card_by_tab(app, "消息股2(sh600002)")
+    focus_by_tab(app, "list item", contains="消息股2(sh600002)")
     for key, focused in (("Down", "消息股1(sh600001)"), ("Down", "消息股0(sh600000)"), ("Down", "消息股0(sh600000)"),
                          ("Up", "消息股1(sh600001)"), ("Up", "消息股2(sh600002)"), ("Up", "消息股2(sh600002)")):
         app.key(key)
         app.wait_states(app.find("list item", contains=focused), present=("focused",))
     # Delete on a card reached by Tab; the Menu key on another, Return on its entry.
-    focus_card_by_tab(app, "消息股2(sh600002)")
+    focus_by_tab(app, "list item", contains="消息股2(sh600002)")
     app.key("Delete")
     wait_sql(s, "SELECT stock_code FROM message_items ORDER BY created_at DESC", [("sh600001",), ("sh600000",)])
-    focus_card_by_tab(app, "消息股1(sh600001)")
+    focus_by_tab(app, "list item", contains="消息股1(sh600001)")
     app.key("Menu")
     app.wait_states(settled(app, "menu item", "删除"), present=("focused",))
     app.key("Return")

@@ -8,7 +8,7 @@ import datetime
 import sqlite3
 import time
 
-from pelomar_e2e import run, FakeHttpServer, JourneyFailed, settled
+from pelomar_e2e import run, FakeHttpServer, JourneyFailed, focus_by_tab, settled
 from stock_list_support import quote_answer, wait_sql
 from stock_edit_support import wait_until
 
@@ -74,16 +74,6 @@ def card(app, contains):
     return app.find(role="push button", contains=contains)
 
 
-def focus_card_by_tab(app, name, limit=30):
-    """Presses Tab until the object named `name` has the focus."""
-    for _ in range(limit):
-        node = app.query(name=name)
-        if node and "focused" in node[0].states():
-            return node[0]
-        app.key("Tab")
-    raise AssertionError("Tab never reached %r:\n%s" % (name, app.dump()))
-
-
 def card_button(app, card_node, name):
     """The card's own edit or delete button: the one at the card's height."""
     _, y, _, h = card_node.extents()
@@ -131,7 +121,7 @@ def steps(s, srv):
     assert not app.query(contains="2026-01-05"), app.dump()
     s.screenshot("list")
     # Up and Down move the focus between the cards reached by Tab, not beyond the first or the last.
-    focus_card_by_tab(app, first.name)
+    focus_by_tab(app, name=first.name)
     for key, focused in (("Down", second), ("Down", second), ("Up", first), ("Up", first), ("Down", second)):
         app.key(key)
         app.wait_states(app.find(name=focused.name), present=("focused",))

@@ -858,6 +858,15 @@ def settled(app, role=None, name=None, contains=None, timeout=10):
         time.sleep(0.15)
     return node
 
+def focus_by_tab(app, role=None, name=None, contains=None, limit=40):
+    """Presses Tab until the one shown object of that role and name has the keyboard focus; returns it."""
+    for _ in range(limit):
+        node = app.query(role, name, contains=contains)
+        if node and "focused" in node[0].states():
+            return node[0]
+        app.key("Tab")
+    raise AssertionError("Tab never reached %r:\n%s" % (name or contains, app.dump()))
+
 def run(journey, screen="1600x1000x24"):
     """The main of a journey file: `run(function_of_session)`. Exits 0 when the journey passes."""
     _private_bus()
