@@ -245,6 +245,9 @@ private:
                     attachLinkListener();
             },
             [] { AppExit::request(); }, this);
+        // The refused file is there: with nothing else to open, the user is told what to do with it.
+        if (!boxUnreadable)
+            m_choice->setEmptyText(Langs::text(u"meiyouqitashujuyuan"));
         m_choice->show();
     }
 

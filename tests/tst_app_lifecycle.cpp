@@ -350,6 +350,36 @@ private Q_SLOTS:
         QCOMPARE(digest(refused), before);
     }
 
+    // The refused file is the default one and no other data source is listed: the question names the file
+    // and says what to do with it (not that there is no file), and the file stays as it is.
+    void refusedDefaultFileWithNothingElse()
+    {
+        const QString documents = AppPaths::current().documents();
+        QVERIFY(QDir().mkpath(documents));
+        const QString fallback = documents + QStringLiteral("/stock_database.sqlite");
+        {
+            QFile f(fallback);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("my shopping list\n") > 0);
+        }
+        const QByteArray before = digest(fallback);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not opening .* at start-up"));
+        m_app = std::make_unique<AppLifecycle>(AppStartOptions{});
+        QVERIFY(m_app->start());
+        auto *manager = Registry::global().find<DatabaseManager>();
+        QVERIFY(manager && manager->needsChoice());
+        HudModel *hud = HudModel::current();
+        QCOMPARE(hud->rowCount(), 1);
+        const QVariantMap properties = hud->data(hud->index(0), HudModel::PropertiesRole).toMap();
+        auto *choice = qobject_cast<SourceChoice *>(properties.value(QStringLiteral("choice")).value<QObject *>());
+        QVERIFY(choice);
+        QVERIFY2(choice->message().contains(QDir::toNativeSeparators(fallback)), qPrintable(choice->message()));
+        QVERIFY(choice->names().isEmpty());
+        QCOMPARE(choice->emptyText(), Langs::text(u"meiyouqitashujuyuan"));
+        m_app->shutDown();
+        m_app.reset();
+        QCOMPARE(digest(fallback), before);
+    }
+
     // A store that cannot be written (its folder gone, a full disk): one toast in a run, the values kept in
     // memory, and the next change writes them all.
     void failedStoreWriteIsToldOnceAndRetried()

@@ -33,7 +33,7 @@ QStringList SourceChoice::names() const
 
 QString SourceChoice::emptyText() const
 {
-    return Langs::text(u"meiyoushujuyuanwenjian");
+    return m_emptyText.isEmpty() ? Langs::text(u"meiyoushujuyuanwenjian") : m_emptyText;
 }
 
 void SourceChoice::choose(int index)

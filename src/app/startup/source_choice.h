@@ -31,6 +31,8 @@ public:
     QStringList names() const;
     QStringList files() const { return m_files; }
     QString emptyText() const;
+    // Replaces the usual line shown when there is nothing to choose.
+    void setEmptyText(QString text) { m_emptyText = std::move(text); }
 
     // Opens the file at `index` of files(); an index out of range does nothing.
     Q_INVOKABLE void choose(int index);
@@ -43,6 +45,7 @@ private:
     QString m_message;
     QStringList m_files;
     QStringList m_labels;
+    QString m_emptyText;
     Chosen m_onChosen;
     Quit m_onQuit;
     int m_dialogId = 0;

@@ -381,6 +381,8 @@ const Entry kEntries[] = {
     {"errorshujuyuanweidakai", "已选的数据源文件未打开，也未被改动：%1\n%2\n请选择要打开的数据源",
      "The chosen data source's file was not opened and was left as it is: %1\n%2\nChoose the data source to open"},
     {"wenjianbushibenyingyongshujuku", "此文件不是本应用的数据库", "This file is not a database of this app"},
+    {"meiyouqitashujuyuan", "没有其他可打开的数据源：请移走或重命名此文件，然后重新打开本应用",
+     "No other data source can be opened: move or rename this file, then start the app again"},
 };
 
 struct Tables
