@@ -109,10 +109,8 @@ public:
         return added.result();
     }
 
-    // Opens the stored note in the editor of a shown window, types `typed` at its end, then runs `save`
-    // from the event loop and measures until `done` says it is stored and shown, and one more frame is drawn.
-    Saving measure(qint64 noteId, const QString &typed,
-                   const std::function<void(RichTextDocumentController *, std::function<void()>)> &save)
+    // A shown window holding a rich-text editor in a Flickable, as the note editor lays it out.
+    std::unique_ptr<QQuickWindow> showEditorWindow(const QString &name)
     {
         QQmlComponent component(&m_engine);
         component.setData(R"(
@@ -120,7 +118,7 @@ public:
             import Pelomar
             Window { Flickable { anchors.fill: parent; contentHeight: edit.height
                 RichTextEditor { id: edit; objectName: "edit"; width: 780 } } })",
-                          QUrl(QStringLiteral("qrc:/bench/Save.qml")));
+                          QUrl(QStringLiteral("qrc:/bench/%1.qml").arg(name)));
         std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
         if (!window) {
             std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
@@ -128,6 +126,15 @@ public:
         }
         window->resize(800, 900);
         window->show();
+        return window;
+    }
+
+    // Opens the stored note in the editor of a shown window, types `typed` at its end, then runs `save`
+    // from the event loop and measures until `done` says it is stored and shown, and one more frame is drawn.
+    Saving measure(qint64 noteId, const QString &typed,
+                   const std::function<void(RichTextDocumentController *, std::function<void()>)> &save)
+    {
+        std::unique_ptr<QQuickWindow> window = showEditorWindow(QStringLiteral("Save"));
         QQuickItem *edit = window->findChild<QQuickItem *>(QStringLiteral("edit"));
         auto *document = edit->property("documentController").value<RichTextDocumentController *>();
         m_fixture.navigator().offAllNamed(QStringLiteral("/tabs"));
@@ -203,20 +210,7 @@ public:
     };
     Leave measureLeave(qint64 noteId, const QString &change, int calls)
     {
-        QQmlComponent component(&m_engine);
-        component.setData(R"(
-            import QtQuick
-            import Pelomar
-            Window { Flickable { anchors.fill: parent; contentHeight: edit.height
-                RichTextEditor { id: edit; objectName: "edit"; width: 780 } } })",
-                          QUrl(QStringLiteral("qrc:/bench/Leave.qml")));
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-            std::exit(1);
-        }
-        window->resize(800, 900);
-        window->show();
+        std::unique_ptr<QQuickWindow> window = showEditorWindow(QStringLiteral("Leave"));
         QQuickItem *edit = window->findChild<QQuickItem *>(QStringLiteral("edit"));
         auto *document = edit->property("documentController").value<RichTextDocumentController *>();
         m_fixture.navigator().offAllNamed(QStringLiteral("/tabs"));
